@@ -1,0 +1,1 @@
+// Keeps a library defined while its folder is still empty.

@@ -1,0 +1,114 @@
+// The machine under the Windows layer: screen, input, clock, audio.
+//
+// One narrow contract with two implementations: SdlHost (a real display) and
+// HeadlessHost (virtual clock, scripted input, snapshots). The Windows layer
+// asks the host for time and input only from its message loop, and draws into
+// the host's framebuffer; the host never calls the application.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ctime>
+#include <string>
+
+#include "host/framebuffer.h"
+
+namespace qms::host {
+
+enum class Button { Left, Right, Middle };
+
+struct InputEvent {
+    enum class Kind {
+        MouseMove,   // x, y: new cursor position in screen coordinates
+        ButtonDown,  // x, y, button, dblclick
+        ButtonUp,    // x, y, button
+        KeyDown,     // vk (Windows virtual key), alt/shift/ctrl held
+        KeyUp,       // vk, alt/shift/ctrl
+        Text,        // text: CP932 bytes typed (one character or more)
+        Deactivate,  // another application takes the activation
+        SysCommand,  // syscmd: an SC_* value for the active window
+        Shutdown,    // the session ends (signal: the signal number)
+        ScriptEnd,   // headless: the script ran out while the program runs
+    };
+    Kind kind = Kind::MouseMove;
+    int x = 0;
+    int y = 0;
+    Button button = Button::Left;
+    bool dblclick = false;
+    int vk = 0;
+    bool alt = false;
+    bool shift = false;
+    bool ctrl = false;
+    std::string text;
+    uint16_t syscmd = 0;
+    int signal = 0;
+};
+
+// Sound output of the saver: interleaved signed 16-bit samples.
+class AudioOut {
+public:
+    virtual ~AudioOut() = default;
+    virtual bool open(int rate, int channels) = 0;  // false: no device, run silently
+    virtual void queue(const int16_t* samples, size_t count) = 0;
+    virtual size_t queuedSamples() const = 0;
+    virtual void clear() = 0;
+    virtual void close() = 0;
+};
+
+enum class Mode { Saver, Configure };
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Called once before anything is drawn: saver mode covers the display.
+    virtual bool start(Mode mode) = 0;
+    virtual int screenWidth() const = 0;
+    virtual int screenHeight() const = 0;
+    virtual Framebuffer& framebuffer() = 0;
+    // Show what the framebuffer holds now (after drawing settles).
+    virtual void present() = 0;
+
+    // Milliseconds since the host started.
+    virtual uint32_t ticks() = 0;
+    // Local date and time at this moment.
+    virtual std::tm localTime() = 0;
+
+    // Blocks until an input event arrives or the clock reaches `deadline`
+    // (no deadline: wait for input). Called only when the program is idle.
+    virtual std::optional<InputEvent> waitEvent(std::optional<uint32_t> deadline) = 0;
+    // Non-blocking: one pending input event, if any.
+    virtual std::optional<InputEvent> pollEvent() = 0;
+
+    virtual void cursorPos(int& x, int& y) const = 0;
+    virtual void setCursorPos(int x, int y) = 0;  // already clipped to the screen
+    virtual void showCursor(bool visible) = 0;
+    // Takes or releases the keyboard and mouse; false when they cannot be taken.
+    virtual bool grabInput(bool on) = 0;
+
+    // The input method (host text input): state now, and switching it.
+    virtual bool textInputOn() const = 0;
+    virtual void setTextInput(bool on) = 0;
+
+    virtual AudioOut& audio() = 0;
+
+    // Machine settings the Windows layer reads (headless: from the environment).
+    virtual bool penLoaded() const { return false; }
+    virtual bool helpFails() const { return false; }
+    // Wave-out start value; nullopt when the device cannot report it.
+    virtual std::optional<uint32_t> waveOutStart() const { return 0xFFFFFFFFu; }
+    // "" or "no-init" / "no-enter": the movie toolbox fails at that step.
+    virtual std::string movieFault() const { return {}; }
+
+    // Opens a document (help page) with the desktop's opener; false on failure.
+    virtual bool openDocument(const std::string& path) = 0;
+
+    // The window tree, for the script's `dump` line.
+    void setDumpProvider(std::function<std::string()> f) { dumpProvider_ = std::move(f); }
+
+protected:
+    std::function<std::string()> dumpProvider_;
+};
+
+}  // namespace qms::host

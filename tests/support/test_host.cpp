@@ -1,0 +1,96 @@
+#include "support/test_host.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace qms::test {
+
+bool MemoryAudio::open(int r, int c) {
+    if (!available) return false;
+    opened = true;
+    rate = r;
+    channels = c;
+    return true;
+}
+
+void MemoryAudio::queue(const int16_t* s, size_t count) { samples.insert(samples.end(), s, s + count); }
+
+TestHost::TestHost(int width, int height) : fb(width, height), cx(width / 2), cy(height / 2) {
+    local.tm_year = 126;
+    local.tm_mon = 11;
+    local.tm_mday = 20;
+    local.tm_hour = 12;
+}
+
+bool TestHost::start(host::Mode m) {
+    started = true;
+    mode = m;
+    return true;
+}
+
+std::optional<host::InputEvent> TestHost::waitEvent(std::optional<uint32_t> deadline) {
+    if (!input.empty()) return pollEvent();
+    if (deadline && *deadline > now) now = *deadline;
+    if (!deadline) {
+        host::InputEvent e;
+        e.kind = host::InputEvent::Kind::ScriptEnd;
+        return e;
+    }
+    return std::nullopt;
+}
+
+std::optional<host::InputEvent> TestHost::pollEvent() {
+    if (input.empty()) return std::nullopt;
+    host::InputEvent e = input.front();
+    input.pop_front();
+    if (e.kind == host::InputEvent::Kind::MouseMove || e.kind == host::InputEvent::Kind::ButtonDown ||
+        e.kind == host::InputEvent::Kind::ButtonUp) {
+        cx = e.x;
+        cy = e.y;
+    }
+    return e;
+}
+
+bool TestHost::openDocument(const std::string& path) {
+    if (helpFail) return false;
+    opened.push_back(path);
+    return true;
+}
+
+TempDir::TempDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "qmstest-XXXXXX").string();
+    char* made = mkdtemp(templ.data());
+    path_ = made ? std::filesystem::path(made) : std::filesystem::path(templ);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path TempDir::write(const std::string& name, const std::string& bytes) const {
+    std::filesystem::path p = path_ / name;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return p;
+}
+
+std::string TempDir::read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TestWorld::TestWorld(int width, int height) : host(width, height) {
+    context = std::make_unique<win::Context>(host, windir.str());
+    context->trace().setSink(nullptr);
+    context->trace().captureTo(&traceText);
+    scope = std::make_unique<win::ContextScope>(*context);
+}
+
+}  // namespace qms::test

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build, the demo and the tests need.
+# Run as root on a fresh machine; does nothing when everything is present.
+set -euo pipefail
+packages=(
+  g++ cmake ninja-build make pkg-config
+  libsdl2-dev libsdl2-ttf-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  fonts-ipafont-gothic fontconfig
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xdotool x11-apps
+  libfontconfig-dev libpng-dev
+  clang libclang-rt-14-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+if [ "$(id -u)" -ne 0 ]; then
+  echo "setup: missing packages: ${missing[*]}" >&2
+  echo "setup: run 'make setup' as root (or install them with apt-get) and try again" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"

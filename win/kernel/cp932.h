@@ -1,0 +1,24 @@
+// Code page 932 (Shift-JIS) byte helpers. All program texts are CP932 bytes;
+// UTF-8 appears only at the edges (drawing, tracing, script input).
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace qms::cp932 {
+
+// A lead byte starts a two-byte character: 0x81-0x9F and 0xE0-0xFC.
+constexpr bool isLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// ASCII letters upper-cased; trail bytes of double-byte characters untouched.
+void upperInPlace(char* s);
+// Case-insensitive comparison in the same DBCS-aware way: <0, 0, >0.
+int compareNoCase(std::string_view a, std::string_view b);
+
+// Conversions through iconv. Bytes that do not convert become U+FFFD (to
+// UTF-8) or '?' (to CP932); nothing throws.
+std::string toUtf8(std::string_view cp932);
+std::string fromUtf8(std::string_view utf8);
+
+}  // namespace qms::cp932

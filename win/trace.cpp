@@ -1,0 +1,69 @@
+#include "win/trace.h"
+
+#include <vector>
+
+namespace qms {
+
+const std::set<std::string, std::less<>>& Trace::knownChannels() {
+    static const std::set<std::string, std::less<>> names = {
+        "host", "win", "msg", "timer", "hook", "ime", "wave", "profile",
+        "drive", "movie", "dialog", "help", "pen", "input", "dump"};
+    return names;
+}
+
+bool Trace::configure(std::string_view spec, std::string& bad) {
+    on_.clear();
+    if (spec.empty()) return true;
+    if (spec == "all") {
+        on_ = knownChannels();
+        return true;
+    }
+    size_t start = 0;
+    while (start <= spec.size()) {
+        size_t comma = spec.find(',', start);
+        if (comma == std::string_view::npos) comma = spec.size();
+        std::string_view name = spec.substr(start, comma - start);
+        if (name == "all") {
+            on_ = knownChannels();
+        } else if (knownChannels().count(name) == 0) {
+            bad = std::string(name);
+            on_.clear();
+            return false;
+        } else {
+            on_.emplace(name);
+        }
+        start = comma + 1;
+    }
+    return true;
+}
+
+void Trace::write(std::string_view channel, std::string_view text) const {
+    if (!enabled(channel)) return;
+    std::string line = std::to_string(clock_ ? clock_() : 0);
+    line += ' ';
+    line += channel;
+    line += ": ";
+    line += text;
+    line += '\n';
+    if (capture_) *capture_ += line;
+    if (sink_) {
+        fwrite(line.data(), 1, line.size(), sink_);
+        fflush(sink_);
+    }
+}
+
+void Trace::printf(std::string_view channel, const char* fmt, ...) const {
+    if (!enabled(channel)) return;
+    va_list ap;
+    va_start(ap, fmt);
+    va_list copy;
+    va_copy(copy, ap);
+    int n = vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    std::vector<char> buf(size_t(n > 0 ? n : 0) + 1);
+    vsnprintf(buf.data(), buf.size(), fmt, ap);
+    va_end(ap);
+    write(channel, std::string_view(buf.data(), size_t(n > 0 ? n : 0)));
+}
+
+}  // namespace qms

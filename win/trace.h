@@ -1,0 +1,41 @@
+// Trace channels: "TICKS channel: text" lines, switched on by QMS_TRACE.
+// Texts are UTF-8; callers convert CP932 copies with cp932::toUtf8 first.
+#pragma once
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace qms {
+
+class Trace {
+public:
+    // Every channel name the program knows.
+    static const std::set<std::string, std::less<>>& knownChannels();
+
+    // Parses a QMS_TRACE value ("all" or "a,b,c"); on an unknown name returns
+    // false and puts the name into `bad`.
+    bool configure(std::string_view spec, std::string& bad);
+    // Lines go to this stream (standard error unless a file was given).
+    void setSink(FILE* sink) { sink_ = sink; }
+    void setClock(std::function<uint32_t()> clock) { clock_ = std::move(clock); }
+    void enable(std::string_view channel) { on_.emplace(channel); }
+
+    bool enabled(std::string_view channel) const { return on_.find(channel) != on_.end(); }
+    void write(std::string_view channel, std::string_view text) const;
+    [[gnu::format(printf, 3, 4)]] void printf(std::string_view channel, const char* fmt, ...) const;
+
+    // Lines written since the last call (for tests reading the trace).
+    void captureTo(std::string* buffer) { capture_ = buffer; }
+
+private:
+    std::set<std::string, std::less<>> on_;
+    FILE* sink_ = stderr;
+    std::string* capture_ = nullptr;
+    std::function<uint32_t()> clock_;
+};
+
+}  // namespace qms

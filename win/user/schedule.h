@@ -1,0 +1,15 @@
+// Messages posted for a later time: the layer's own way to wake a window
+// (the movie controller services itself so) without using its timers.
+#pragma once
+#include <cstdint>
+
+#include "win/win16.h"
+
+namespace qms::win::user {
+
+// Posts (hwnd, msg, wParam, lParam) once the tick count reaches `due`. A
+// message already scheduled for the same hwnd and msg is replaced.
+void PostMessageAt(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t due);
+void CancelScheduled(HWND hwnd, UINT msg);
+
+}  // namespace qms::win::user
