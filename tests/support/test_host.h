@@ -93,11 +93,11 @@ private:
 // A fresh host, Windows folder and current context for one test.
 struct TestWorld {
     explicit TestWorld(int width = 640, int height = 480);
+    std::string traceText;  // everything traced on enabled channels
     TempDir windir;
     TestHost host;
     std::unique_ptr<win::Context> context;
     std::unique_ptr<win::ContextScope> scope;
-    std::string traceText;  // everything traced on enabled channels
 };
 
 }  // namespace qms::test
