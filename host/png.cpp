@@ -1,0 +1,67 @@
+#include "host/png.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace qms::host {
+
+namespace {
+
+void setError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+}  // namespace
+
+bool writePng(const Framebuffer& fb, const std::string& path, std::string* error) {
+    if (fb.width <= 0 || fb.height <= 0 || fb.pixels.size() != size_t(fb.width) * size_t(fb.height)) {
+        setError(error, "cannot write " + path + ": the framebuffer is empty");
+        return false;
+    }
+    std::vector<uint8_t> rgb(size_t(fb.width) * size_t(fb.height) * 3);
+    uint8_t* p = rgb.data();
+    for (uint32_t px : fb.pixels) {
+        *p++ = uint8_t(px >> 16);
+        *p++ = uint8_t(px >> 8);
+        *p++ = uint8_t(px);
+    }
+
+    // The simplified API reports errors in `image.message` without longjmp
+    // crossing our frames, and writes no tIME chunk.
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(fb.width);
+    image.height = png_uint_32(fb.height);
+    image.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), fb.width * 3, nullptr)) {
+        setError(error, "cannot write " + path + ": " + image.message);
+        png_image_free(&image);
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool readPng(const std::string& path, Framebuffer& out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    Framebuffer fb(int(image.width), int(image.height));
+    const uint8_t* p = rgb.data();
+    for (uint32_t& px : fb.pixels) {
+        px = host::rgb(p[0], p[1], p[2]);
+        p += 3;
+    }
+    out = std::move(fb);
+    return true;
+}
+
+}  // namespace qms::host
