@@ -1,6 +1,7 @@
 // The screen's pixels: one 32-bit XRGB word per pixel, row after row.
 // win/gdi draws into it, movies/ copies frames into it, hosts show or snap it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

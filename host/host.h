@@ -25,11 +25,12 @@ struct InputEvent {
         ButtonUp,    // x, y, button
         KeyDown,     // vk (Windows virtual key), alt/shift/ctrl held
         KeyUp,       // vk, alt/shift/ctrl
-        Text,        // text: CP932 bytes typed (one character or more)
+        Text,        // text: UTF-8 typed (one character or more)
         Deactivate,  // another application takes the activation
         SysCommand,  // syscmd: an SC_* value for the active window
         Shutdown,    // the session ends (signal: the signal number)
         ScriptEnd,   // headless: the script ran out while the program runs
+        Abort,       // the host cannot go on (a script line failed): status
     };
     Kind kind = Kind::MouseMove;
     int x = 0;
@@ -43,6 +44,7 @@ struct InputEvent {
     std::string text;
     uint16_t syscmd = 0;
     int signal = 0;
+    int status = 0;
 };
 
 // Sound output of the saver: interleaved signed 16-bit samples.
@@ -62,7 +64,8 @@ class Host {
 public:
     virtual ~Host() = default;
 
-    // Called once before anything is drawn: saver mode covers the display.
+    // Called when the program makes its first top-level window, before it
+    // draws: saver mode covers the display, configure mode opens a window.
     virtual bool start(Mode mode) = 0;
     virtual int screenWidth() const = 0;
     virtual int screenHeight() const = 0;
@@ -104,11 +107,17 @@ public:
     // Opens a document (help page) with the desktop's opener; false on failure.
     virtual bool openDocument(const std::string& path) = 0;
 
-    // The window tree, for the script's `dump` line.
-    void setDumpProvider(std::function<std::string()> f) { dumpProvider_ = std::move(f); }
+    // Writes the window tree to the trace, for the script's `dump` line.
+    void setDumpProvider(std::function<void()> f) { dumpProvider_ = std::move(f); }
+    // Host messages for the trace's host channel.
+    void setLog(std::function<void(const std::string&)> f) { log_ = std::move(f); }
 
 protected:
-    std::function<std::string()> dumpProvider_;
+    void log(const std::string& text) const {
+        if (log_) log_(text);
+    }
+    std::function<void()> dumpProvider_;
+    std::function<void(const std::string&)> log_;
 };
 
 }  // namespace qms::host

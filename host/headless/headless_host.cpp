@@ -1,0 +1,176 @@
+#include "host/headless/headless_host.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "host/png.h"
+#include "host/signals.h"
+
+namespace qms::host {
+
+HeadlessHost::HeadlessHost(HeadlessSettings settings)
+    : settings_(std::move(settings)),
+      fb_(settings_.width, settings_.height),
+      cx_(settings_.width / 2),
+      cy_(settings_.height / 2),
+      ime_(settings_.ime) {}
+
+bool HeadlessHost::start(Mode mode) {
+    log(mode == Mode::Saver ? "headless screen for the saver" : "headless screen for the configure dialog");
+    return true;
+}
+
+std::tm HeadlessHost::localTime() {
+    std::tm t = settings_.localStart;
+    t.tm_sec += int(now_ / 1000);
+    t.tm_isdst = 0;
+    // Normalise without the machine's time zone getting in.
+    time_t flat = timegm(&t);
+    std::tm out{};
+    gmtime_r(&flat, &out);
+    return out;
+}
+
+void HeadlessHost::cursorPos(int& x, int& y) const {
+    x = cx_;
+    y = cy_;
+}
+
+void HeadlessHost::setCursorPos(int x, int y) {
+    cx_ = std::clamp(x, 0, fb_.width - 1);
+    cy_ = std::clamp(y, 0, fb_.height - 1);
+}
+
+bool HeadlessHost::openDocument(const std::string& path) {
+    log("open document " + path + (settings_.helpFails ? ": fails" : ""));
+    return !settings_.helpFails;
+}
+
+std::optional<InputEvent> HeadlessHost::takePending() {
+    if (int sig = pendingShutdownSignal()) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Shutdown;
+        e.signal = sig;
+        return e;
+    }
+    if (pending_.empty()) return std::nullopt;
+    InputEvent e = pending_.front();
+    pending_.pop_front();
+    if (e.kind == InputEvent::Kind::MouseMove || e.kind == InputEvent::Kind::ButtonDown ||
+        e.kind == InputEvent::Kind::ButtonUp)
+        setCursorPos(e.x, e.y);
+    return e;
+}
+
+std::optional<InputEvent> HeadlessHost::pollEvent() { return takePending(); }
+
+std::optional<InputEvent> HeadlessHost::waitEvent(std::optional<uint32_t> deadline) {
+    if (auto e = takePending()) return e;
+    return runScript(deadline);
+}
+
+std::optional<InputEvent> HeadlessHost::runScript(std::optional<uint32_t> deadline) {
+    using K = ScriptStep::Kind;
+    while (pending_.empty()) {
+        if (next_ >= settings_.script.size()) {
+            InputEvent e;
+            e.kind = InputEvent::Kind::ScriptEnd;
+            return e;
+        }
+        const ScriptStep& s = settings_.script[next_];
+        auto mouse = [&](InputEvent::Kind kind, bool dbl = false) {
+            InputEvent e;
+            e.kind = kind;
+            e.x = std::clamp(s.x, 0, fb_.width - 1);
+            e.y = std::clamp(s.y, 0, fb_.height - 1);
+            e.button = s.button;
+            e.dblclick = dbl;
+            pending_.push_back(e);
+        };
+        switch (s.kind) {
+            case K::Wait: {
+                if (!waitUntil_) waitUntil_ = now_ + s.ms;
+                if (deadline && *deadline < *waitUntil_) {
+                    now_ = std::max(now_, *deadline);
+                    return std::nullopt;  // something of the program is due first
+                }
+                now_ = *waitUntil_;
+                waitUntil_.reset();
+                break;
+            }
+            case K::Move: mouse(InputEvent::Kind::MouseMove); break;
+            case K::Click:
+                mouse(InputEvent::Kind::ButtonDown);
+                mouse(InputEvent::Kind::ButtonUp);
+                break;
+            case K::DblClick:
+                mouse(InputEvent::Kind::ButtonDown);
+                mouse(InputEvent::Kind::ButtonUp);
+                mouse(InputEvent::Kind::ButtonDown, true);
+                mouse(InputEvent::Kind::ButtonUp);
+                break;
+            case K::Down: mouse(InputEvent::Kind::ButtonDown); break;
+            case K::Up: mouse(InputEvent::Kind::ButtonUp); break;
+            case K::Key: {
+                InputEvent e;
+                e.kind = InputEvent::Kind::KeyDown;
+                e.vk = s.vk;
+                e.alt = s.alt;
+                e.shift = s.shift;
+                e.ctrl = s.ctrl;
+                pending_.push_back(e);
+                e.kind = InputEvent::Kind::KeyUp;
+                pending_.push_back(e);
+                break;
+            }
+            case K::Type: {
+                InputEvent e;
+                e.kind = InputEvent::Kind::Text;
+                e.text = s.text;
+                pending_.push_back(e);
+                break;
+            }
+            case K::Deactivate: {
+                InputEvent e;
+                e.kind = InputEvent::Kind::Deactivate;
+                pending_.push_back(e);
+                break;
+            }
+            case K::SysCommand: {
+                InputEvent e;
+                e.kind = InputEvent::Kind::SysCommand;
+                e.syscmd = s.syscmd;
+                pending_.push_back(e);
+                break;
+            }
+            case K::Snap: {
+                std::string error;
+                if (!writePng(fb_, s.text, &error)) {
+                    log("script line " + std::to_string(s.line) + ": snap " + s.text + ": " + error);
+                    fprintf(stderr, "qmsmov: script line %d: cannot write %s: %s\n", s.line, s.text.c_str(),
+                            error.c_str());
+                    InputEvent e;
+                    e.kind = InputEvent::Kind::Abort;
+                    e.status = 2;
+                    ++next_;
+                    return e;
+                }
+                log("snap " + s.text);
+                break;
+            }
+            case K::Dump:
+                if (dumpProvider_) dumpProvider_();
+                break;
+            case K::End: {
+                next_ = settings_.script.size();
+                InputEvent e;
+                e.kind = InputEvent::Kind::ScriptEnd;
+                return e;
+            }
+        }
+        ++next_;
+    }
+    return takePending();
+}
+
+}  // namespace qms::host

@@ -1,0 +1,77 @@
+// The host without a display: a virtual clock, input from a script, the
+// screen in memory and snapshots as PNG. The same script and environment
+// always give the same trace and the same pixels.
+#pragma once
+#include <deque>
+#include <vector>
+
+#include "host/headless/script.h"
+#include "host/host.h"
+
+namespace qms::host {
+
+struct HeadlessSettings {
+    int width = 640;
+    int height = 480;
+    std::tm localStart{};
+    std::optional<uint32_t> waveOut = 0xFFFFFFFFu;
+    bool ime = false;
+    bool pen = false;
+    bool helpFails = false;
+    std::string movieFault;
+    std::vector<ScriptStep> script;
+};
+
+class SilentAudio : public AudioOut {
+public:
+    bool open(int, int) override { return false; }
+    void queue(const int16_t*, size_t) override {}
+    size_t queuedSamples() const override { return 0; }
+    void clear() override {}
+    void close() override {}
+};
+
+class HeadlessHost : public Host {
+public:
+    explicit HeadlessHost(HeadlessSettings settings);
+
+    bool start(Mode mode) override;
+    int screenWidth() const override { return fb_.width; }
+    int screenHeight() const override { return fb_.height; }
+    Framebuffer& framebuffer() override { return fb_; }
+    void present() override {}
+    uint32_t ticks() override { return now_; }
+    std::tm localTime() override;
+    std::optional<InputEvent> waitEvent(std::optional<uint32_t> deadline) override;
+    std::optional<InputEvent> pollEvent() override;
+    void cursorPos(int& x, int& y) const override;
+    void setCursorPos(int x, int y) override;
+    void showCursor(bool visible) override { cursorVisible_ = visible; }
+    bool grabInput(bool) override { return true; }
+    bool textInputOn() const override { return ime_; }
+    void setTextInput(bool on) override { ime_ = on; }
+    AudioOut& audio() override { return audio_; }
+    bool penLoaded() const override { return settings_.pen; }
+    bool helpFails() const override { return settings_.helpFails; }
+    std::optional<uint32_t> waveOutStart() const override { return settings_.waveOut; }
+    std::string movieFault() const override { return settings_.movieFault; }
+    bool openDocument(const std::string& path) override;
+
+private:
+    // Runs script steps until one yields input or the clock must stop at `deadline`.
+    std::optional<InputEvent> runScript(std::optional<uint32_t> deadline);
+    std::optional<InputEvent> takePending();
+
+    HeadlessSettings settings_;
+    Framebuffer fb_;
+    uint32_t now_ = 0;
+    size_t next_ = 0;
+    std::optional<uint32_t> waitUntil_;
+    std::deque<InputEvent> pending_;
+    int cx_, cy_;
+    bool cursorVisible_ = true;
+    bool ime_ = false;
+    SilentAudio audio_;
+};
+
+}  // namespace qms::host

@@ -1,0 +1,319 @@
+#include "host/sdl/sdl_host.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "host/signals.h"
+
+extern char** environ;
+
+namespace qms::host {
+
+// ---- Sound ----------------------------------------------------------------
+
+bool SdlAudio::open(int rate, int channels) {
+    close();
+    if (failed_) return false;
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        failed_ = true;
+        return false;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = Uint8(channels);
+    want.samples = 1024;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device_) return false;  // no sound card: the saver runs silently
+    channels_ = channels;
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void SdlAudio::queue(const int16_t* samples, size_t count) {
+    if (device_) SDL_QueueAudio(device_, samples, Uint32(count * sizeof(int16_t)));
+}
+
+size_t SdlAudio::queuedSamples() const { return device_ ? SDL_GetQueuedAudioSize(device_) / sizeof(int16_t) : 0; }
+
+void SdlAudio::clear() {
+    if (device_) SDL_ClearQueuedAudio(device_);
+}
+
+void SdlAudio::close() {
+    if (device_) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+}
+
+// ---- The display -------------------------------------------------------------
+
+std::unique_ptr<SdlHost> SdlHost::create(std::string& error) {
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SdlHost> h(new SdlHost());
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
+        error = SDL_GetError();
+        SDL_Quit();
+        return nullptr;
+    }
+    h->fb_ = Framebuffer(mode.w, mode.h);
+    h->startTicks_ = SDL_GetTicks();
+    SDL_GetGlobalMouseState(&h->cx_, &h->cy_);
+    SDL_StopTextInput();  // the input method starts off unless something turns it on
+    return h;
+}
+
+SdlHost::~SdlHost() {
+    audio_.close();
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    for (SDL_Window* w : blackouts_) SDL_DestroyWindow(w);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+bool SdlHost::start(Mode mode) {
+    mode_ = mode;
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    int x = 0, y = 0;
+    if (mode == Mode::Saver) {
+        flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_INPUT_GRABBED;
+        SDL_Rect b{};
+        SDL_GetDisplayBounds(0, &b);
+        x = b.x;
+        y = b.y;
+    } else {
+        // The configure dialog gets a desktop of its own in a normal window.
+        fb_ = Framebuffer(640, 480);
+        x = y = SDL_WINDOWPOS_CENTERED;
+    }
+    window_ = SDL_CreateWindow("qmsmov", x, y, fb_.width, fb_.height, flags);
+    if (!window_) {
+        fprintf(stderr, "qmsmov: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_)
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, fb_.width, fb_.height);
+    if (mode == Mode::Saver) {
+        SDL_ShowCursor(SDL_DISABLE);
+        // Every other display is covered black as well.
+        for (int d = 1; d < SDL_GetNumVideoDisplays(); ++d) {
+            SDL_Rect b{};
+            if (SDL_GetDisplayBounds(d, &b) != 0) continue;
+            SDL_Window* w = SDL_CreateWindow("qmsmov", b.x, b.y, b.w, b.h,
+                                             SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
+            if (!w) continue;
+            SDL_Surface* s = SDL_GetWindowSurface(w);
+            if (s) {
+                SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+                SDL_UpdateWindowSurface(w);
+            }
+            blackouts_.push_back(w);
+        }
+        SDL_RaiseWindow(window_);
+        if (!grabInput(true))
+            fprintf(stderr, "qmsmov: cannot take the keyboard and mouse (%s); running on\n", SDL_GetError());
+    } else {
+        std::fill(fb_.pixels.begin(), fb_.pixels.end(), 0x008080u);  // the desktop
+    }
+    SDL_PumpEvents();
+    present();
+    return true;
+}
+
+void SdlHost::present() {
+    if (!renderer_ || !texture_) return;
+    SDL_UpdateTexture(texture_, nullptr, fb_.pixels.data(), fb_.width * int(sizeof(uint32_t)));
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+uint32_t SdlHost::ticks() { return SDL_GetTicks() - startTicks_; }
+
+std::tm SdlHost::localTime() {
+    time_t now = time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return t;
+}
+
+static int virtualKey(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
+    if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
+    if (k >= SDLK_F1 && k <= SDLK_F12) return 0x70 + (k - SDLK_F1);
+    switch (k) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return 0x0D;
+        case SDLK_ESCAPE: return 0x1B;
+        case SDLK_TAB: return 0x09;
+        case SDLK_SPACE: return 0x20;
+        case SDLK_BACKSPACE: return 0x08;
+        case SDLK_DELETE: return 0x2E;
+        case SDLK_LEFT: return 0x25;
+        case SDLK_UP: return 0x26;
+        case SDLK_RIGHT: return 0x27;
+        case SDLK_DOWN: return 0x28;
+        case SDLK_HOME: return 0x24;
+        case SDLK_END: return 0x23;
+        case SDLK_PAGEUP: return 0x21;
+        case SDLK_PAGEDOWN: return 0x22;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return 0x10;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return 0x11;
+        case SDLK_LALT:
+        case SDLK_RALT: return 0x12;
+        default: return 0xFF;  // some other key: still a key press
+    }
+}
+
+std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
+    InputEvent e;
+    auto button = [](Uint8 b) { return b == SDL_BUTTON_RIGHT ? Button::Right : b == SDL_BUTTON_MIDDLE ? Button::Middle : Button::Left; };
+    switch (ev.type) {
+        case SDL_MOUSEMOTION:
+            cx_ = ev.motion.x;
+            cy_ = ev.motion.y;
+            e.kind = InputEvent::Kind::MouseMove;
+            e.x = cx_;
+            e.y = cy_;
+            return e;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            cx_ = ev.button.x;
+            cy_ = ev.button.y;
+            e.kind = ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
+            e.x = cx_;
+            e.y = cy_;
+            e.button = button(ev.button.button);
+            e.dblclick = ev.type == SDL_MOUSEBUTTONDOWN && ev.button.clicks == 2;
+            return e;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            e.kind = ev.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+            e.vk = virtualKey(ev.key.keysym.sym);
+            Uint16 mod = ev.key.keysym.mod;
+            e.alt = mod & KMOD_ALT;
+            e.shift = mod & KMOD_SHIFT;
+            e.ctrl = mod & KMOD_CTRL;
+            return e;
+        }
+        case SDL_TEXTINPUT: {
+            // ASCII comes from the key presses; only other text is taken here.
+            bool ascii = true;
+            for (const char* p = ev.text.text; *p; ++p)
+                if (static_cast<unsigned char>(*p) >= 0x80) ascii = false;
+            if (ascii) return std::nullopt;
+            e.kind = InputEvent::Kind::Text;
+            e.text = ev.text.text;
+            return e;
+        }
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mode_ == Mode::Saver) {
+                e.kind = InputEvent::Kind::Deactivate;
+                return e;
+            }
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) present();
+            if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
+                e.kind = InputEvent::Kind::SysCommand;
+                e.syscmd = 0xF060;  // SC_CLOSE to the active window
+                return e;
+            }
+            return std::nullopt;
+        case SDL_QUIT:
+            e.kind = InputEvent::Kind::SysCommand;
+            e.syscmd = 0xF060;
+            return e;
+        default: return std::nullopt;
+    }
+}
+
+std::optional<InputEvent> SdlHost::pollEvent() {
+    if (int sig = pendingShutdownSignal()) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Shutdown;
+        e.signal = sig;
+        return e;
+    }
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev))
+        if (auto e = translate(ev)) return e;
+    return std::nullopt;
+}
+
+std::optional<InputEvent> SdlHost::waitEvent(std::optional<uint32_t> deadline) {
+    for (;;) {
+        if (auto e = pollEvent()) return e;
+        uint32_t now = ticks();
+        if (deadline && *deadline <= now) return std::nullopt;
+        // Short slices so that a signal is seen promptly.
+        int slice = 100;
+        if (deadline) slice = int(std::min<uint32_t>(*deadline - now, 100));
+        SDL_Event ev;
+        if (SDL_WaitEventTimeout(&ev, slice))
+            if (auto e = translate(ev)) return e;
+    }
+}
+
+void SdlHost::cursorPos(int& x, int& y) const {
+    x = cx_;
+    y = cy_;
+}
+
+void SdlHost::setCursorPos(int x, int y) {
+    cx_ = x;
+    cy_ = y;
+    if (window_) SDL_WarpMouseInWindow(window_, x, y);
+    // The warp reports itself as a motion; it is no movement of the user's.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+}
+
+void SdlHost::showCursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+bool SdlHost::grabInput(bool on) {
+    if (!window_) return false;
+    // The grab takes effect once the window has the input focus.
+    for (int i = 0; i < 20 && on && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS); ++i) {
+        SDL_PumpEvents();
+        SDL_Delay(10);
+    }
+    SDL_SetWindowGrab(window_, on ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowKeyboardGrab(window_, on ? SDL_TRUE : SDL_FALSE);
+    SDL_PumpEvents();
+    return !on || SDL_GetWindowGrab(window_);
+}
+
+bool SdlHost::textInputOn() const { return SDL_IsTextInputActive(); }
+
+void SdlHost::setTextInput(bool on) {
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+bool SdlHost::openDocument(const std::string& path) {
+    // The desktop's opener, started without a shell.
+    const char* argv[] = {"xdg-open", path.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace qms::host

@@ -1,0 +1,67 @@
+// The real machine through SDL2: the display, keyboard, mouse and sound.
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace qms::host {
+
+class SdlAudio : public AudioOut {
+public:
+    ~SdlAudio() override { close(); }
+    bool open(int rate, int channels) override;
+    void queue(const int16_t* samples, size_t count) override;
+    size_t queuedSamples() const override;
+    void clear() override;
+    void close() override;
+
+private:
+    SDL_AudioDeviceID device_ = 0;
+    int channels_ = 0;
+    bool failed_ = false;
+};
+
+class SdlHost : public Host {
+public:
+    // Starts SDL's video; false with a reason when there is no display.
+    static std::unique_ptr<SdlHost> create(std::string& error);
+    ~SdlHost() override;
+
+    bool start(Mode mode) override;
+    int screenWidth() const override { return fb_.width; }
+    int screenHeight() const override { return fb_.height; }
+    Framebuffer& framebuffer() override { return fb_; }
+    void present() override;
+    uint32_t ticks() override;
+    std::tm localTime() override;
+    std::optional<InputEvent> waitEvent(std::optional<uint32_t> deadline) override;
+    std::optional<InputEvent> pollEvent() override;
+    void cursorPos(int& x, int& y) const override;
+    void setCursorPos(int x, int y) override;
+    void showCursor(bool visible) override;
+    bool grabInput(bool on) override;
+    bool textInputOn() const override;
+    void setTextInput(bool on) override;
+    AudioOut& audio() override { return audio_; }
+    bool openDocument(const std::string& path) override;
+
+private:
+    SdlHost() = default;
+    std::optional<InputEvent> translate(const SDL_Event& ev);
+
+    Framebuffer fb_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::vector<SDL_Window*> blackouts_;  // the other displays, covered black
+    Mode mode_ = Mode::Configure;
+    uint32_t startTicks_ = 0;
+    int cx_ = 0, cy_ = 0;
+    SdlAudio audio_;
+};
+
+}  // namespace qms::host

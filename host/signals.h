@@ -1,0 +1,11 @@
+// SIGTERM, SIGINT and SIGHUP end a run as a system shutdown would: the
+// handler only records the signal; the hosts turn it into a Shutdown event.
+#pragma once
+
+namespace qms::host {
+
+void installShutdownSignals();
+// The signal that asked for the end, or 0.
+int pendingShutdownSignal();
+
+}  // namespace qms::host

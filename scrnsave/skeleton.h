@@ -1,0 +1,25 @@
+// The screen-saver library: the program's entry, the saver window's default
+// behaviour, the F1 hook, and the globals the movie saver shares with it.
+#pragma once
+#include "win/win16.h"
+
+extern HINSTANCE hMainInstance;
+extern HWND hMainWindow;
+extern char szAppName[40];
+extern UINT MyHelpMessage;
+extern FARPROC fpMessageFilter;
+extern FARPROC fnNextMsgFilterHookFunc;
+
+INT WINMAIN(HINSTANCE hInst, HINSTANCE hPrevInst, LPSTR lpCmdLine, INT nCmdShow);
+BOOL AppInit(HINSTANCE hInst, HINSTANCE hPrevInst, INT nCmdShow, LPSTR lpCmdLine);
+INT DoConfigureDialog(HINSTANCE hInst, BOOL fOwner);
+LRESULT DEFSCREENSAVERPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT HELPMESSAGEFILTERHOOKFUNCTION(INT nCode, WPARAM wParam, LPARAM lParam);
+
+// Supplied by the movie saver.
+LRESULT ScreenSaverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL RegisterDialogClasses(HINSTANCE hInst);
+
+// Supplied by the password part of the library: nonzero when the saver may end.
+INT fnGetPassword(HWND hwnd);

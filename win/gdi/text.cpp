@@ -1,0 +1,68 @@
+// Text on device contexts: the system font, TextOut and GetTextExtent.
+#include "win/gdi/text.h"
+
+#include <map>
+
+#include "win/gdi/dc.h"
+#include "win/screen.h"
+
+namespace qms::win::gdi {
+
+namespace {
+struct FontCache {
+    std::map<int, std::shared_ptr<qms::gdi::Font>> byHeight;
+    bool reported = false;
+};
+
+std::shared_ptr<qms::gdi::Font> fontOfHeight(int height) {
+    auto& c = ctx().state<FontCache>();
+    auto it = c.byHeight.find(height);
+    if (it != c.byHeight.end()) return it->second;
+    std::string error;
+    auto f = qms::gdi::Font::open(height, &error);
+    if (!f && !c.reported) {
+        c.reported = true;
+        ctx().trace().printf("host", "no font: %s", error.c_str());
+        fprintf(stderr, "qmsmov: no Japanese font: %s\n", error.c_str());
+    }
+    c.byHeight[height] = f;
+    return f;
+}
+}  // namespace
+
+std::shared_ptr<qms::gdi::Font> systemFont() { return fontOfHeight(16); }
+
+std::shared_ptr<qms::gdi::Font> dialogFont(int points) {
+    return fontOfHeight(qms::gdi::Font::heightForPoints(points > 0 ? points : 10));
+}
+
+}  // namespace qms::win::gdi
+
+using namespace qms;
+using namespace qms::win;
+using namespace qms::win::gdi;
+
+BOOL TextOut(HDC hdc, INT x, INT y, LPCSTR text, INT count) {
+    DeviceContext* dc = findDc(hdc);
+    auto font = systemFont();
+    if (!dc || !text || count < 0) return FALSE;
+    if (!font) return TRUE;
+    std::string_view t(text, size_t(count));
+    auto& fb = ctx().host().framebuffer();
+    std::optional<uint32_t> bk;
+    if (dc->bkMode == OPAQUE) bk = pixelOf(dc->bkColor);
+    for (const RECT& r : dc->clip) {
+        qms::gdi::Canvas canvas(fb, qms::gdi::Rect{r.left, r.top, r.right, r.bottom});
+        font->draw(canvas, dc->origin.x + x, dc->origin.y + y, t, pixelOf(dc->textColor), bk);
+    }
+    qms::win::invalidateScreen();
+    return TRUE;
+}
+
+DWORD GetTextExtent(HDC hdc, LPCSTR text, INT count) {
+    auto font = systemFont();
+    if (!findDc(hdc) || !text || count < 0) return 0;
+    if (!font) return MAKELONG(count * 8, 16);
+    auto size = font->measure(std::string_view(text, size_t(count)));
+    return DWORD(MAKELONG(WORD(size.cx), WORD(size.cy)));
+}

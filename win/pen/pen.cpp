@@ -1,0 +1,23 @@
+// The pen extensions' module, present only when the host says it is loaded:
+// its one entry the program looks up is the application registration.
+#include <cstring>
+
+#include "win/context.h"
+#include "win/win16.h"
+
+namespace {
+
+constexpr HMODULE kPenModule = 0x3F00;
+
+void RegisterPenApp(WORD flags, BOOL reg) {
+    qms::win::ctx().trace().printf("pen", "RegisterPenApp flags %u %s", flags, reg ? "register" : "unregister");
+}
+
+}  // namespace
+
+FARPROC GetProcAddress(HMODULE hModule, LPCSTR name) {
+    auto& c = qms::win::ctx();
+    bool found = hModule == kPenModule && c.host().penLoaded() && name && std::strcmp(name, "RegisterPenApp") == 0;
+    c.trace().printf("pen", "GetProcAddress 0x%04X \"%s\" %s", hModule, name ? name : "", found ? "found" : "not found");
+    return found ? reinterpret_cast<FARPROC>(&RegisterPenApp) : nullptr;
+}

@@ -1,0 +1,40 @@
+// Dialog templates as data, and what the dialog manager shares with the
+// controls it hosts.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "win/win16.h"
+
+namespace qms::win::user {
+
+// One control of a template; positions and sizes in dialog units, texts in
+// UTF-8 in the source (held as CP932 once registered).
+struct DialogItem {
+    INT id;
+    const char* className;
+    DWORD style;  // WS_CHILD | WS_VISIBLE are implied
+    INT x, y, cx, cy;
+    const char* text;
+};
+
+struct DialogTemplate {
+    DWORD style;
+    INT x, y, cx, cy;
+    const char* caption;
+    const char* fontName;  // with DS_SETFONT
+    INT pointSize;
+    std::vector<DialogItem> items;
+};
+
+void registerDialogTemplate(UINT id, const DialogTemplate& t);
+
+// Pixels of dialog units for a dialog's font.
+POINT dialogUnitsToPixels(HWND dlg, INT x, INT y);
+
+// The dialog window that hosts a control (0 when it is not in a dialog).
+HWND dialogOf(HWND control);
+// The control classes tell the manager about a push button's click.
+void notifyParent(HWND control, WORD code);
+
+}  // namespace qms::win::user

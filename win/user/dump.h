@@ -1,0 +1,8 @@
+// Writes the window tree to the dump channel.
+#pragma once
+
+namespace qms::win::user {
+
+void dumpWindowTree();
+
+}  // namespace qms::win::user

@@ -1,0 +1,535 @@
+// The message queue and loop: send, post, get, timers, scheduled messages,
+// host input turned into window messages, and the message-filter hooks.
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "win/kernel/cp932.h"
+#include "win/screen.h"
+#include "win/user/schedule.h"
+#include "win/user/user.h"
+
+using namespace qms;
+using namespace qms::win;
+using namespace qms::win::user;
+
+namespace qms::win::user {
+
+
+namespace {
+
+struct SelectorTable {
+    std::unordered_map<const void*, LPARAM> bySelector;
+    std::unordered_map<LPARAM, const void*> byValue;
+    LPARAM next = 0x7F000000;
+};
+
+bool inFilter(const MSG& m, HWND hwnd, UINT first, UINT last) {
+    if (hwnd && m.hwnd != hwnd) {
+        Window* w = find(m.hwnd);
+        // A filter window takes its children's messages too.
+        bool child = false;
+        while (w && isChild(*w)) {
+            if (w->parent == hwnd) {
+                child = true;
+                break;
+            }
+            w = find(w->parent);
+        }
+        if (!child) return false;
+    }
+    if (first == 0 && last == 0) return true;
+    return m.message >= first && m.message <= last;
+}
+
+DWORD now() { return ctx().host().ticks(); }
+
+MSG makeMsg(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    MSG m{};
+    m.hwnd = hwnd;
+    m.message = msg;
+    m.wParam = wp;
+    m.lParam = lp;
+    m.time = now();
+    int x = 0, y = 0;
+    ctx().host().cursorPos(x, y);
+    m.pt = POINT{INT(x), INT(y)};
+    return m;
+}
+
+bool shouldTraceMsg(UINT msg) { return ctx().trace().enabled("msg"); }
+
+// Mouse input: the window under the cursor (or the capture) gets it in its
+// client coordinates, after WM_SETCURSOR tells it where the cursor is.
+void queueMouse(UINT msgClient, int x, int y) {
+    auto& s = state();
+    HWND target = s.capture ? s.capture : windowFromPoint(x, y);
+    if (!target) return;
+    // A disabled window (or one under a modal dialog) takes no mouse input.
+    HWND w = target;
+    while (w && !s.capture) {
+        if (!IsWindowEnabled(w)) {
+            if (msgClient != WM_MOUSEMOVE) MessageBeep(0);
+            return;
+        }
+        Window* ww = find(w);
+        w = ww && isChild(*ww) ? ww->parent : HWND(0);
+    }
+    POINT pt{INT(x), INT(y)};
+    ScreenToClient(target, &pt);
+    WPARAM keys = 0;
+    if (s.buttonDown[0]) keys |= MK_LBUTTON;
+    if (s.buttonDown[1]) keys |= MK_RBUTTON;
+    if (s.buttonDown[2]) keys |= MK_MBUTTON;
+    if (s.shiftDown) keys |= MK_SHIFT;
+    if (s.ctrlDown) keys |= MK_CONTROL;
+    MSG m = makeMsg(target, msgClient, keys, MAKELPARAM(pt.x, pt.y));
+    m.pt = POINT{INT(x), INT(y)};
+    s.input.push_back(m);
+}
+
+void queueKey(bool down, int vk) {
+    auto& s = state();
+    HWND target = s.focus ? s.focus : s.active;
+    if (!target) return;
+    bool sys = s.altDown || vk == 0x79 /* F10 */;
+    if (vk == VK_MENU) sys = true;
+    UINT msg = down ? (sys && !s.ctrlDown ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys && !s.ctrlDown ? WM_SYSKEYUP : WM_KEYUP);
+    LPARAM lp = 1;
+    if (s.altDown) lp |= (1L << 29);
+    if (!down) lp |= (1L << 30) | LPARAM(1UL << 31);
+    s.input.push_back(makeMsg(target, msg, WPARAM(vk), lp));
+}
+
+int buttonIndex(host::Button b) {
+    switch (b) {
+        case host::Button::Left: return 0;
+        case host::Button::Right: return 1;
+        default: return 2;
+    }
+}
+
+void takeHostEvent(const host::InputEvent& e) {
+    auto& s = state();
+    auto& tr = ctx().trace();
+    using K = host::InputEvent::Kind;
+    s.lastInputTime = now();
+    switch (e.kind) {
+        case K::MouseMove:
+            tr.printf("input", "move %d %d", e.x, e.y);
+            queueMouse(WM_MOUSEMOVE, e.x, e.y);
+            break;
+        case K::ButtonDown: {
+            int i = buttonIndex(e.button);
+            tr.printf("input", "%s %d %d %d", e.dblclick ? "dblclick" : "down", e.x, e.y, i);
+            s.buttonDown[i] = true;
+            HWND under = s.capture ? s.capture : windowFromPoint(e.x, e.y);
+            bool dbl = e.dblclick && under && find(under) && find(under)->cls &&
+                       (find(under)->cls->wc.style & CS_DBLCLKS);
+            static const UINT down[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+            static const UINT dblm[3] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
+            queueMouse(dbl ? dblm[i] : down[i], e.x, e.y);
+            break;
+        }
+        case K::ButtonUp: {
+            int i = buttonIndex(e.button);
+            tr.printf("input", "up %d %d %d", e.x, e.y, i);
+            s.buttonDown[i] = false;
+            static const UINT up[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+            queueMouse(up[i], e.x, e.y);
+            break;
+        }
+        case K::KeyDown:
+        case K::KeyUp: {
+            bool down = e.kind == K::KeyDown;
+            tr.printf("input", "key%s 0x%02X%s%s%s", down ? "down" : "up", e.vk, e.alt ? " alt" : "",
+                      e.shift ? " shift" : "", e.ctrl ? " ctrl" : "");
+            s.altDown = e.alt || (e.vk == VK_MENU && down);
+            s.shiftDown = e.shift || (e.vk == VK_SHIFT && down);
+            s.ctrlDown = e.ctrl || (e.vk == VK_CONTROL && down);
+            queueKey(down, e.vk);
+            break;
+        }
+        case K::Text: {
+            std::string bytes = cp932::fromUtf8(e.text);
+            tr.printf("input", "text of %zu bytes", bytes.size());
+            HWND target = s.focus ? s.focus : s.active;
+            if (!target) break;
+            for (unsigned char c : bytes) s.input.push_back(makeMsg(target, WM_CHAR, WPARAM(c), 1));
+            break;
+        }
+        case K::Deactivate: {
+            tr.printf("input", "deactivate");
+            if (!s.active) break;
+            HWND old = s.active;
+            // The window may refuse to lose the activation.
+            if (!SendMessage(old, WM_NCACTIVATE, FALSE, 0)) {
+                tr.printf("win", "deactivation refused by %s", describe(old).c_str());
+                break;
+            }
+            if (!find(old)) break;
+            SendMessage(old, WM_ACTIVATE, WA_INACTIVE, 0);
+            std::vector<HWND> tops = s.zorder;
+            for (HWND h : tops)
+                if (find(h)) SendMessage(h, WM_ACTIVATEAPP, FALSE, 0);
+            if (s.focus) {
+                HWND f = s.focus;
+                s.focus = 0;
+                SendMessage(f, WM_KILLFOCUS, 0, 0);
+            }
+            s.active = 0;
+            break;
+        }
+        case K::SysCommand:
+            tr.printf("input", "syscommand 0x%04X", e.syscmd);
+            if (s.active) s.posted.push_back(makeMsg(s.active, WM_SYSCOMMAND, e.syscmd, 0));
+            break;
+        case K::Shutdown:
+            tr.printf("host", "shutdown on signal %d", e.signal);
+            terminateRun(128 + e.signal);
+        case K::ScriptEnd:
+            tr.printf("host", "script ended while the program runs");
+            terminateRun(124);
+        case K::Abort:
+            terminateRun(e.status);
+    }
+}
+
+std::optional<uint32_t> nextDeadline() {
+    auto& s = state();
+    std::optional<uint32_t> d;
+    for (auto& t : s.timers)
+        if (!d || t.due < *d) d = t.due;
+    for (auto& m : s.scheduled)
+        if (!d || m.due < *d) d = m.due;
+    return d;
+}
+
+void moveDueScheduled() {
+    auto& s = state();
+    uint32_t t = now();
+    std::stable_sort(s.scheduled.begin(), s.scheduled.end(),
+                     [](const Scheduled& a, const Scheduled& b) { return a.due < b.due; });
+    while (!s.scheduled.empty() && s.scheduled.front().due <= t) {
+        MSG m = s.scheduled.front().msg;
+        m.time = t;
+        s.scheduled.erase(s.scheduled.begin());
+        s.posted.push_back(m);
+    }
+}
+
+bool takeFrom(std::deque<MSG>& q, LPMSG out, HWND hwnd, UINT first, UINT last, bool remove) {
+    for (auto it = q.begin(); it != q.end(); ++it) {
+        if (!inFilter(*it, hwnd, first, last)) continue;
+        *out = *it;
+        if (remove) q.erase(it);
+        return true;
+    }
+    return false;
+}
+
+HWND findPaintable(HWND hwnd) {
+    Window* w = find(hwnd);
+    if (!w || !(w->style & WS_VISIBLE)) return 0;
+    if (w->invalid) return hwnd;
+    for (HWND c : w->children)
+        if (HWND p = findPaintable(c)) return p;
+    return 0;
+}
+
+// One pass over the sources of messages; false when nothing is there now.
+bool peekOnce(LPMSG msg, HWND hwnd, UINT first, UINT last, bool remove) {
+    auto& s = state();
+    moveDueScheduled();
+    if (takeFrom(s.posted, msg, hwnd, first, last, remove)) return true;
+    if (s.quit) {
+        *msg = makeMsg(0, WM_QUIT, WPARAM(*s.quit), 0);
+        if (remove) s.quit.reset();
+        return true;
+    }
+    pumpHostInput(false, std::nullopt);
+    if (takeFrom(s.input, msg, hwnd, first, last, remove)) {
+        // The cursor shape is settled before the mouse message is handled.
+        if (msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK && find(msg->hwnd) && remove)
+            SendMessage(msg->hwnd, WM_SETCURSOR, msg->hwnd, MAKELPARAM(HTCLIENT, msg->message));
+        return true;
+    }
+    if (first == 0 || (WM_PAINT >= first && WM_PAINT <= last)) {
+        for (HWND top : s.zorder) {
+            if (HWND p = findPaintable(top); p && inFilter(makeMsg(p, WM_PAINT, 0, 0), hwnd, 0, 0)) {
+                *msg = makeMsg(p, WM_PAINT, 0, 0);
+                return true;
+            }
+        }
+    }
+    if (first == 0 || (WM_TIMER >= first && WM_TIMER <= last)) {
+        uint32_t t = now();
+        for (auto& tm : s.timers) {
+            if (tm.due > t) continue;
+            MSG m = makeMsg(tm.hwnd, WM_TIMER, WPARAM(tm.id), 0);
+            if (!inFilter(m, hwnd, first, last)) continue;
+            if (remove) tm.due = t + tm.interval;
+            *msg = m;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void pumpHostInput(bool wait, std::optional<uint32_t> deadline) {
+    auto& h = ctx().host();
+    if (wait) {
+        if (auto e = h.waitEvent(deadline)) takeHostEvent(*e);
+    }
+    while (auto e = h.pollEvent()) takeHostEvent(*e);
+}
+
+void terminateRun(int exitCode) {
+    ctx().trace().printf("host", "ending the run with status %d", exitCode);
+    destroyAllWindows();
+    fflush(stdout);
+    fflush(stderr);
+    std::exit(exitCode);
+}
+
+bool callMsgFilter(MSG& msg, INT code) {
+    auto& s = state();
+    if (s.msgFilterHooks.empty()) return false;
+    HOOKPROC hook = reinterpret_cast<HOOKPROC>(s.msgFilterHooks.front());
+    ctx().trace().printf("hook", "WH_MSGFILTER code %d msg %s hwnd %s", code, messageName(msg.message).c_str(),
+                         describe(msg.hwnd).c_str());
+    LRESULT r = hook(code, 0, PtrToLParam(&msg));
+    if (r) ctx().trace().printf("hook", "consumed %s", messageName(msg.message).c_str());
+    return r != 0;
+}
+
+void PostMessageAt(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t due) {
+    CancelScheduled(hwnd, msg);
+    Scheduled sc;
+    sc.msg = makeMsg(hwnd, msg, wParam, lParam);
+    sc.due = due;
+    state().scheduled.push_back(sc);
+}
+
+void CancelScheduled(HWND hwnd, UINT msg) {
+    auto& v = state().scheduled;
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const Scheduled& s) { return s.msg.hwnd == hwnd && s.msg.message == msg; }),
+            v.end());
+}
+
+std::string messageName(UINT msg) {
+    static const std::unordered_map<UINT, const char*> names = {
+        {WM_NULL, "WM_NULL"}, {WM_CREATE, "WM_CREATE"}, {WM_DESTROY, "WM_DESTROY"}, {WM_MOVE, "WM_MOVE"},
+        {WM_SIZE, "WM_SIZE"}, {WM_ACTIVATE, "WM_ACTIVATE"}, {WM_SETFOCUS, "WM_SETFOCUS"},
+        {WM_KILLFOCUS, "WM_KILLFOCUS"}, {WM_ENABLE, "WM_ENABLE"}, {WM_SETTEXT, "WM_SETTEXT"},
+        {WM_GETTEXT, "WM_GETTEXT"}, {WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH"}, {WM_PAINT, "WM_PAINT"},
+        {WM_CLOSE, "WM_CLOSE"}, {WM_QUIT, "WM_QUIT"}, {WM_ERASEBKGND, "WM_ERASEBKGND"},
+        {WM_SHOWWINDOW, "WM_SHOWWINDOW"}, {WM_ACTIVATEAPP, "WM_ACTIVATEAPP"}, {WM_SETCURSOR, "WM_SETCURSOR"},
+        {WM_NEXTDLGCTL, "WM_NEXTDLGCTL"}, {WM_SETFONT, "WM_SETFONT"}, {WM_NCCREATE, "WM_NCCREATE"},
+        {WM_NCDESTROY, "WM_NCDESTROY"}, {WM_NCPAINT, "WM_NCPAINT"}, {WM_NCACTIVATE, "WM_NCACTIVATE"},
+        {WM_GETDLGCODE, "WM_GETDLGCODE"}, {WM_KEYDOWN, "WM_KEYDOWN"}, {WM_KEYUP, "WM_KEYUP"},
+        {WM_CHAR, "WM_CHAR"}, {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"}, {WM_SYSKEYUP, "WM_SYSKEYUP"},
+        {WM_SYSCHAR, "WM_SYSCHAR"}, {WM_INITDIALOG, "WM_INITDIALOG"}, {WM_COMMAND, "WM_COMMAND"},
+        {WM_SYSCOMMAND, "WM_SYSCOMMAND"}, {WM_TIMER, "WM_TIMER"}, {WM_HSCROLL, "WM_HSCROLL"},
+        {WM_MOUSEMOVE, "WM_MOUSEMOVE"}, {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"}, {WM_LBUTTONUP, "WM_LBUTTONUP"},
+        {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"}, {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
+        {WM_RBUTTONUP, "WM_RBUTTONUP"}, {WM_RBUTTONDBLCLK, "WM_RBUTTONDBLCLK"},
+        {WM_MBUTTONDOWN, "WM_MBUTTONDOWN"}, {WM_MBUTTONUP, "WM_MBUTTONUP"},
+        {WM_MBUTTONDBLCLK, "WM_MBUTTONDBLCLK"}, {MM_MCINOTIFY, "MM_MCINOTIFY"}, {WM_CTLCOLOR, "WM_CTLCOLOR"},
+        {WM_MOUSEACTIVATE, "WM_MOUSEACTIVATE"}};
+    auto it = names.find(msg);
+    if (it != names.end()) return it->second;
+    char buf[16];
+    snprintf(buf, sizeof buf, "0x%04X", msg);
+    return buf;
+}
+
+}  // namespace qms::win::user
+
+LPARAM PtrToLParam(const void* p) {
+    if (!p) return 0;
+    auto& t = ctx().state<SelectorTable>();
+    auto it = t.bySelector.find(p);
+    if (it != t.bySelector.end()) return it->second;
+    LPARAM v = t.next++;
+    if (t.next == 0) t.next = 0x7F000000;
+    t.bySelector.emplace(p, v);
+    t.byValue[v] = p;
+    return v;
+}
+
+void* LParamToPtr(LPARAM lp) {
+    if (!lp) return nullptr;
+    auto& t = ctx().state<SelectorTable>();
+    auto it = t.byValue.find(lp);
+    return it == t.byValue.end() ? nullptr : const_cast<void*>(it->second);
+}
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Window* w = find(hwnd);
+    if (!w || !w->proc) return 0;
+    if (shouldTraceMsg(msg))
+        ctx().trace().printf("msg", "send %s %s 0x%04X 0x%08lX", describe(hwnd).c_str(), messageName(msg).c_str(),
+                             wParam, (unsigned long)(DWORD)lParam);
+    return w->proc(hwnd, msg, wParam, lParam);
+}
+
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (hwnd && !find(hwnd)) return FALSE;
+    state().posted.push_back(makeMsg(hwnd, msg, wParam, lParam));
+    return TRUE;
+}
+
+void PostQuitMessage(INT exitCode) {
+    ctx().trace().printf("win", "PostQuitMessage %d", exitCode);
+    state().quit = exitCode;
+}
+
+BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
+    return peekOnce(msg, hwnd, first, last, remove & PM_REMOVE) ? TRUE : FALSE;
+}
+
+BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
+    for (;;) {
+        if (peekOnce(msg, hwnd, first, last, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+        // Idle: show what was drawn, then wait for input or the next due time.
+        if (takeScreenDirty()) ctx().host().present();
+        pumpHostInput(true, nextDeadline());
+    }
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+    auto& s = state();
+    int vk = msg->wParam;
+    int ch = 0;
+    if (vk >= 'A' && vk <= 'Z')
+        ch = (s.shiftDown ? vk : vk + 32);
+    else if (vk >= '0' && vk <= '9')
+        ch = s.shiftDown ? ")!\"#$%&'()"[vk - '0'] : vk;
+    else if (vk == VK_SPACE || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB || vk == VK_BACK)
+        ch = vk;
+    if (!ch) return FALSE;
+    if (s.ctrlDown && vk >= 'A' && vk <= 'Z') ch = vk - 'A' + 1;
+    UINT out = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    MSG m = *msg;
+    m.message = out;
+    m.wParam = WPARAM(ch);
+    s.posted.push_front(m);
+    return TRUE;
+}
+
+LONG DispatchMessage(const MSG* msg) {
+    if (!msg) return 0;
+    if (msg->message == WM_TIMER) {
+        for (auto& t : state().timers)
+            if (t.hwnd == msg->hwnd && t.id == msg->wParam && t.proc) {
+                ctx().trace().printf("timer", "fire %s id %u", describe(t.hwnd).c_str(), t.id);
+                reinterpret_cast<void (*)(HWND, UINT, UINT, DWORD)>(t.proc)(t.hwnd, WM_TIMER, t.id, msg->time);
+                return 0;
+            }
+        ctx().trace().printf("timer", "WM_TIMER %s id %u", describe(msg->hwnd).c_str(), msg->wParam);
+    }
+    if (msg->message == WM_PAINT) {
+        Window* w = find(msg->hwnd);
+        if (!w) return 0;
+        LONG r = SendMessage(msg->hwnd, WM_PAINT, 0, 0);
+        // A window that did not validate itself would be painted forever.
+        if ((w = find(msg->hwnd)) && w->invalid) ValidateRect(msg->hwnd, nullptr);
+        return r;
+    }
+    if (!find(msg->hwnd)) return 0;
+    return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return proc ? proc(hwnd, msg, wParam, lParam) : 0;
+}
+
+UINT RegisterWindowMessage(LPCSTR name) {
+    if (!name || !*name) return 0;
+    auto& s = state();
+    std::string key = name;
+    cp932::upperInPlace(key.data());
+    auto it = s.registeredMessages.find(key);
+    UINT id;
+    if (it != s.registeredMessages.end()) {
+        id = it->second;
+    } else {
+        if (s.nextRegistered == 0) return 0;  // the range 0xC000-0xFFFF is used up
+        id = s.nextRegistered++;
+        s.registeredMessages.emplace(key, id);
+    }
+    ctx().trace().printf("win", "RegisterWindowMessage \"%s\" = 0x%04X", cp932::toUtf8(name).c_str(), id);
+    return id;
+}
+
+UINT SetTimer(HWND hwnd, UINT id, UINT elapse, FARPROC proc) {
+    auto& s = state();
+    if (hwnd && !find(hwnd)) return 0;
+    uint32_t due = now() + elapse;
+    ctx().trace().printf("timer", "SetTimer %s id %u %u ms", describe(hwnd).c_str(), id, elapse);
+    for (auto& t : s.timers)
+        if (t.hwnd == hwnd && t.id == id) {
+            t.interval = elapse;
+            t.due = due;
+            t.proc = proc;
+            return id ? id : 1;
+        }
+    s.timers.push_back(Timer{hwnd, id, elapse, due, proc});
+    return id ? id : 1;
+}
+
+BOOL KillTimer(HWND hwnd, UINT id) {
+    auto& s = state();
+    auto it = std::find_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    ctx().trace().printf("timer", "KillTimer %s id %u%s", describe(hwnd).c_str(), id, it == s.timers.end() ? " (none)" : "");
+    if (it == s.timers.end()) return FALSE;
+    s.timers.erase(it);
+    // A WM_TIMER already taken from the queue is not recalled; none waits.
+    return TRUE;
+}
+
+FARPROC SetWindowsHook(INT kind, FARPROC proc) {
+    if (kind != WH_MSGFILTER || !proc) return nullptr;
+    auto& s = state();
+    FARPROC previous = s.msgFilterHooks.empty() ? nullptr : s.msgFilterHooks.front();
+    s.msgFilterHooks.insert(s.msgFilterHooks.begin(), proc);
+    ctx().trace().printf("hook", "SetWindowsHook WH_MSGFILTER");
+    return previous;
+}
+
+BOOL UnhookWindowsHook(INT kind, FARPROC proc) {
+    if (kind != WH_MSGFILTER) return FALSE;
+    auto& v = state().msgFilterHooks;
+    auto it = std::find(v.begin(), v.end(), proc);
+    if (it == v.end()) return FALSE;
+    v.erase(it);
+    ctx().trace().printf("hook", "UnhookWindowsHook WH_MSGFILTER");
+    return TRUE;
+}
+
+DWORD DefHookProc(INT code, WPARAM wParam, LPARAM lParam, FARPROC* next) {
+    if (!next || !*next) return 0;
+    // The next hook is the one installed before the caller's.
+    auto& v = state().msgFilterHooks;
+    auto it = std::find(v.begin(), v.end(), *next);
+    if (it == v.end()) return 0;
+    return DWORD(reinterpret_cast<HOOKPROC>(*next)(code, wParam, lParam));
+}
+
+BOOL CallMsgFilter(LPMSG msg, INT code) { return msg && callMsgFilter(*msg, code) ? TRUE : FALSE; }
+
+FARPROC MakeProcInstance(FARPROC proc, HINSTANCE) {
+    if (!proc) return nullptr;
+    state().procInstances.push_back(proc);
+    return proc;
+}
+
+void FreeProcInstance(FARPROC proc) {
+    auto& v = state().procInstances;
+    auto it = std::find(v.begin(), v.end(), proc);
+    if (it != v.end()) v.erase(it);
+}

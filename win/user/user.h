@@ -1,0 +1,140 @@
+// USER's internal state: classes, windows, the queue, timers, hooks, focus.
+//
+// The message model, in one place:
+// - SendMessage calls the window procedure at once (also from inside modal
+//   loops); WM_CREATE runs inside CreateWindowEx.
+// - GetMessage returns, in this order: posted messages (and scheduled ones
+//   that are due), the quit message, input, WM_PAINT for a window with an
+//   invalid region, WM_TIMER for a due timer (one per timer at most). With
+//   nothing to return it presents the screen and waits on the host until
+//   input arrives or the next timer or scheduled message is due.
+// - Modal loops (dialog boxes, message boxes) are GetMessage loops of their
+//   own; they pass every message to the WH_MSGFILTER hooks first, and other
+//   windows keep receiving their messages meanwhile.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "win/context.h"
+#include "win/win16.h"
+
+namespace qms::win::user {
+
+struct WindowClass {
+    WNDCLASS wc{};
+    std::string name;  // as registered (CP932)
+};
+
+struct Window {
+    HWND hwnd = 0;
+    const WindowClass* cls = nullptr;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    RECT rect{};  // window rectangle in screen coordinates
+    HWND parent = 0;  // child windows: the parent
+    HWND owner = 0;   // pop-ups: the owner
+    WORD id = 0;
+    HINSTANCE instance = 0;
+    std::string text;  // CP932
+    std::vector<HWND> children;  // in creation (tab) order
+    bool destroying = false;
+    // Painting.
+    bool invalid = false;
+    bool needErase = false;
+    bool needNcPaint = false;
+    RECT invalidRect{};  // client coordinates
+    // Private per-window data of the layer's own classes (dialogs, controls).
+    std::shared_ptr<void> data;
+    LONG msgResult = 0;  // DWL_MSGRESULT of dialogs
+};
+
+struct Timer {
+    HWND hwnd = 0;
+    UINT id = 0;
+    UINT interval = 0;
+    uint32_t due = 0;
+    FARPROC proc = nullptr;
+};
+
+struct Scheduled {
+    MSG msg{};
+    uint32_t due = 0;
+};
+
+struct UserState {
+    explicit UserState(Context& c);
+
+    Context& context;
+    std::map<std::string, std::unique_ptr<WindowClass>> classes;  // key: upper-cased name
+    std::map<HWND, std::unique_ptr<Window>> windows;
+    std::vector<HWND> zorder;  // top-level windows, top first
+    HWND nextHandle = 0x1000;
+
+    std::deque<MSG> posted;
+    std::deque<MSG> input;
+    std::vector<Scheduled> scheduled;
+    std::vector<Timer> timers;
+    std::optional<INT> quit;
+
+    std::vector<FARPROC> msgFilterHooks;  // newest first
+    std::map<std::string, UINT> registeredMessages;  // key: upper-cased name
+    UINT nextRegistered = 0xC000;
+    std::vector<FARPROC> procInstances;
+
+    HWND focus = 0;
+    HWND active = 0;
+    HWND capture = 0;
+    HCURSOR cursor = 0;
+    int cursorShowCount = 0;
+    bool altDown = false;
+    bool shiftDown = false;
+    bool ctrlDown = false;
+    bool buttonDown[3] = {false, false, false};
+    uint32_t lastInputTime = 0;
+    int modalDepth = 0;
+    bool hostStarted = false;
+};
+
+UserState& state();
+Window* find(HWND hwnd);
+Window& get(HWND hwnd);  // asserts that it exists
+bool isChild(const Window& w);
+HWND topLevelOf(HWND hwnd);
+// The client rectangle of a window, in screen coordinates.
+RECT clientRectScreen(const Window& w);
+// Non-client insets (frame, caption) that the style gives.
+RECT frameInsets(DWORD style, DWORD exStyle);
+// The window that takes mouse input at a screen point (deepest enabled child).
+HWND windowFromPoint(int x, int y);
+// Destroys every window of the program (a shutdown) so that clean-ups run.
+void destroyAllWindows();
+
+// Trace helpers: the msg channel names messages this way.
+std::string messageName(UINT msg);
+std::string describe(HWND hwnd);
+
+// The program's own queue work: pulls host input into the input queue.
+void pumpHostInput(bool wait, std::optional<uint32_t> deadline);
+// Handles a host event that is not window input (shutdown, end of script).
+[[noreturn]] void terminateRun(int exitCode);
+
+// Paint bookkeeping.
+void invalidateWindowTree(HWND hwnd, bool erase);
+void invalidateBelow(const RECT& screenRect);
+
+// Calls the WH_MSGFILTER chain; true when a hook consumed the message.
+bool callMsgFilter(MSG& msg, INT code);
+
+// Registers the layer's own window classes (dialogs and controls) once.
+void registerSystemClasses();
+// Raises a top-level window (and what it owns) in the z-order.
+void bringToTop(HWND hwnd);
+
+}  // namespace qms::win::user

@@ -1,0 +1,576 @@
+// Window classes and windows: creation, destruction, styles, geometry, text.
+#include <algorithm>
+#include <cstring>
+
+#include "win/gdi/look.h"
+#include "win/kernel/cp932.h"
+#include "win/screen.h"
+#include "win/user/user.h"
+
+namespace qms::win::user {
+
+UserState::UserState(Context& c) : context(c) {}
+
+UserState& state() { return ctx().state<UserState>(); }
+
+Window* find(HWND hwnd) {
+    if (hwnd == 0) return nullptr;
+    auto& s = state();
+    auto it = s.windows.find(hwnd);
+    return it == s.windows.end() ? nullptr : it->second.get();
+}
+
+Window& get(HWND hwnd) {
+    Window* w = find(hwnd);
+    assert(w);
+    return *w;
+}
+
+bool isChild(const Window& w) { return (w.style & WS_CHILD) != 0; }
+
+HWND topLevelOf(HWND hwnd) {
+    Window* w = find(hwnd);
+    while (w && isChild(*w) && w->parent) w = find(w->parent);
+    return w ? w->hwnd : 0;
+}
+
+RECT frameInsets(DWORD style, DWORD exStyle) {
+    bool caption = (style & WS_CAPTION) == WS_CAPTION;
+    if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME) || (style & WS_THICKFRAME)) {
+        // The modal frame's own geometry, as the look draws it.
+        qms::gdi::Rect probe{0, 0, 1000, 1000};
+        qms::gdi::Rect c = qms::gdi::dialogClientRect(probe, caption);
+        return RECT{INT(c.left), INT(c.top), INT(probe.right - c.right), INT(probe.bottom - c.bottom)};
+    }
+    INT b = (style & WS_BORDER) ? 1 : 0;
+    return RECT{b, INT(b + (caption ? qms::gdi::kCaptionHeight - 1 : 0)), b, b};
+}
+
+RECT clientRectScreen(const Window& w) {
+    RECT in = frameInsets(w.style, w.exStyle);
+    RECT r = w.rect;
+    r.left += in.left;
+    r.top += in.top;
+    r.right -= in.right;
+    r.bottom -= in.bottom;
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+
+static std::string upperKey(LPCSTR s) {
+    std::string k = s ? s : "";
+    cp932::upperInPlace(k.data());
+    return k;
+}
+
+std::string describe(HWND hwnd) {
+    char buf[16];
+    snprintf(buf, sizeof buf, "0x%04X", hwnd);
+    return buf;
+}
+
+static bool visibleOnScreen(const Window& w) {
+    const Window* p = &w;
+    while (p) {
+        if (!(p->style & WS_VISIBLE)) return false;
+        if (!isChild(*p)) return true;
+        p = find(p->parent);
+    }
+    return false;
+}
+
+HWND windowFromPoint(int x, int y) {
+    auto& s = state();
+    POINT pt{INT(x), INT(y)};
+    for (HWND top : s.zorder) {
+        Window* w = find(top);
+        if (!w || !(w->style & WS_VISIBLE) || !PtInRect(&w->rect, pt)) continue;
+        // Descend into the child under the point, if any.
+        Window* cur = w;
+        for (;;) {
+            Window* hit = nullptr;
+            for (auto it = cur->children.rbegin(); it != cur->children.rend(); ++it) {
+                Window* c = find(*it);
+                if (c && (c->style & WS_VISIBLE) && PtInRect(&c->rect, pt)) {
+                    // Group boxes are transparent to the mouse.
+                    if (c->cls && lstrcmpi(c->cls->name.c_str(), "button") == 0 &&
+                        (c->style & 0x0F) == BS_GROUPBOX)
+                        continue;
+                    hit = c;
+                    break;
+                }
+            }
+            if (!hit) break;
+            cur = hit;
+        }
+        return cur->hwnd;
+    }
+    return 0;
+}
+
+static void invalidateOne(Window& w, bool erase) {
+    w.invalid = true;
+    w.needNcPaint = true;
+    if (erase) w.needErase = true;
+    RECT c = clientRectScreen(w);
+    SetRect(&w.invalidRect, 0, 0, INT(c.right - c.left), INT(c.bottom - c.top));
+}
+
+void invalidateWindowTree(HWND hwnd, bool erase) {
+    Window* w = find(hwnd);
+    if (!w) return;
+    invalidateOne(*w, erase);
+    for (HWND c : w->children) invalidateWindowTree(c, erase);
+}
+
+void invalidateBelow(const RECT& r) {
+    auto& s = state();
+    for (HWND top : s.zorder) {
+        Window* w = find(top);
+        if (!w || !(w->style & WS_VISIBLE)) continue;
+        RECT x;
+        x.left = std::max(w->rect.left, r.left);
+        x.top = std::max(w->rect.top, r.top);
+        x.right = std::min(w->rect.right, r.right);
+        x.bottom = std::min(w->rect.bottom, r.bottom);
+        if (x.left < x.right && x.top < x.bottom) invalidateWindowTree(top, true);
+    }
+    invalidateScreen();
+}
+
+static void placeInZOrder(HWND hwnd) {
+    auto& s = state();
+    s.zorder.erase(std::remove(s.zorder.begin(), s.zorder.end(), hwnd), s.zorder.end());
+    Window& w = get(hwnd);
+    auto pos = s.zorder.begin();
+    if (!(w.exStyle & WS_EX_TOPMOST)) {
+        // Below every top-most window, unless it is owned by one: owned
+        // pop-ups (a dialog over the saver) stay above their owner.
+        HWND ownerTop = w.owner ? topLevelOf(w.owner) : 0;
+        while (pos != s.zorder.end()) {
+            Window* o = find(*pos);
+            if (!o || !(o->exStyle & WS_EX_TOPMOST) || *pos == ownerTop) break;
+            ++pos;
+        }
+        if (ownerTop) {
+            auto it = std::find(s.zorder.begin(), s.zorder.end(), ownerTop);
+            if (it != s.zorder.end() && it < pos) pos = it;
+            if (it != s.zorder.end()) pos = std::min(pos, it);
+        }
+    }
+    s.zorder.insert(pos, hwnd);
+}
+
+void bringToTop(HWND hwnd) {
+    HWND top = topLevelOf(hwnd);
+    if (top) placeInZOrder(top);
+}
+
+}  // namespace qms::win::user
+
+using namespace qms;
+using namespace qms::win;
+using namespace qms::win::user;
+
+BOOL RegisterClass(const WNDCLASS* wc) {
+    if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return FALSE;
+    auto& s = state();
+    std::string key = upperKey(wc->lpszClassName);
+    if (s.classes.count(key)) return FALSE;
+    auto cls = std::make_unique<WindowClass>();
+    cls->wc = *wc;
+    cls->name = wc->lpszClassName;
+    cls->wc.lpszClassName = nullptr;  // the copy owns the name
+    ctx().trace().printf("win", "RegisterClass \"%s\" style 0x%04X", cp932::toUtf8(cls->name).c_str(),
+                         wc->style);
+    s.classes.emplace(key, std::move(cls));
+    return TRUE;
+}
+
+BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
+    auto& s = state();
+    return s.classes.erase(upperKey(className)) ? TRUE : FALSE;
+}
+
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, INT x, INT y,
+                    INT width, INT height, HWND parent, HMENU menu, HINSTANCE hInst, LPVOID param) {
+    auto& s = state();
+    registerSystemClasses();
+    auto it = s.classes.find(upperKey(className));
+    if (it == s.classes.end()) {
+        ctx().trace().printf("win", "CreateWindowEx \"%s\": no such class",
+                             cp932::toUtf8(className ? className : "").c_str());
+        return 0;
+    }
+    if ((style & WS_CHILD) && !find(parent)) return 0;
+
+    if (!(style & WS_CHILD) && !s.hostStarted) {
+        // The first top-level window decides how the host shows the screen.
+        s.hostStarted = true;
+        bool saver = (exStyle & WS_EX_TOPMOST) && (style & WS_POPUP) && !(style & WS_CAPTION);
+        ctx().host().start(saver ? host::Mode::Saver : host::Mode::Configure);
+    }
+    auto w = std::make_unique<Window>();
+    while (s.windows.count(s.nextHandle) || s.nextHandle == 0) s.nextHandle = HWND(s.nextHandle + 2);
+    w->hwnd = s.nextHandle;
+    s.nextHandle = HWND(s.nextHandle + 2);
+    w->cls = it->second.get();
+    w->proc = w->cls->wc.lpfnWndProc;
+    w->style = DWORD(style);
+    w->exStyle = exStyle;
+    w->instance = hInst;
+    w->text = windowName ? windowName : "";
+    if (style & WS_CHILD) {
+        w->parent = parent;
+        w->id = WORD(menu);
+        RECT pc = clientRectScreen(get(parent));
+        SetRect(&w->rect, INT(pc.left + x), INT(pc.top + y), INT(pc.left + x + width),
+                INT(pc.top + y + height));
+    } else {
+        w->owner = parent ? topLevelOf(parent) : 0;
+        SetRect(&w->rect, x, y, INT(x + width), INT(y + height));
+    }
+    HWND hwnd = w->hwnd;
+    Window* raw = w.get();
+    s.windows.emplace(hwnd, std::move(w));
+    if (raw->style & WS_CHILD)
+        get(parent).children.push_back(hwnd);
+    else
+        placeInZOrder(hwnd);
+    ctx().trace().printf("win", "CreateWindowEx %s class \"%s\" style 0x%08lX ex 0x%08lX (%d,%d)-(%d,%d)",
+                         describe(hwnd).c_str(), cp932::toUtf8(raw->cls->name).c_str(),
+                         (unsigned long)raw->style, (unsigned long)exStyle, raw->rect.left,
+                         raw->rect.top, raw->rect.right, raw->rect.bottom);
+
+    CREATESTRUCT cs{};
+    cs.lpCreateParams = param;
+    cs.hInstance = hInst;
+    cs.hMenu = menu;
+    cs.hwndParent = parent;
+    cs.cy = height;
+    cs.cx = width;
+    cs.y = y;
+    cs.x = x;
+    cs.style = LONG(style);
+    cs.lpszName = windowName;
+    cs.lpszClass = className;
+    cs.dwExStyle = exStyle;
+    LPARAM lp = PtrToLParam(&cs);
+    if (!SendMessage(hwnd, WM_NCCREATE, 0, lp) || SendMessage(hwnd, WM_CREATE, 0, lp) == -1) {
+        DestroyWindow(hwnd);
+        return 0;
+    }
+    if (!find(hwnd)) return 0;  // destroyed while it was being created
+    Window& made = get(hwnd);
+    if (made.style & WS_VISIBLE) {
+        made.style &= ~DWORD(WS_VISIBLE);
+        ShowWindow(hwnd, SW_SHOW);
+    }
+    return find(hwnd) ? hwnd : HWND(0);
+}
+
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, INT x, INT y, INT width, INT height,
+                  HWND parent, HMENU menu, HINSTANCE hInst, LPVOID param) {
+    return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu, hInst,
+                          param);
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+    Window* w = find(hwnd);
+    if (!w || w->destroying) return FALSE;
+    auto& s = state();
+    w->destroying = true;
+    ctx().trace().printf("win", "DestroyWindow %s", describe(hwnd).c_str());
+    RECT was = w->rect;
+    bool wasVisible = visibleOnScreen(*w);
+    bool topLevel = !isChild(*w);
+
+    // Owned pop-ups go first, as Windows does.
+    if (topLevel) {
+        std::vector<HWND> owned;
+        for (auto& [h, o] : s.windows)
+            if (!isChild(*o) && o->owner == hwnd) owned.push_back(h);
+        for (HWND h : owned) DestroyWindow(h);
+    }
+    if (topLevel && wasVisible) ShowWindow(hwnd, SW_HIDE);
+    SendMessage(hwnd, WM_DESTROY, 0, 0);
+    w = find(hwnd);
+    if (w) {
+        std::vector<HWND> kids = w->children;
+        for (HWND c : kids) DestroyWindow(c);
+    }
+    SendMessage(hwnd, WM_NCDESTROY, 0, 0);
+
+    // Forget it: focus, capture, timers, queued messages.
+    if (s.focus == hwnd) s.focus = 0;
+    if (s.capture == hwnd) s.capture = 0;
+    if (s.active == hwnd) s.active = 0;
+    s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
+                   s.timers.end());
+    s.scheduled.erase(std::remove_if(s.scheduled.begin(), s.scheduled.end(),
+                                     [&](const Scheduled& m) { return m.msg.hwnd == hwnd; }),
+                      s.scheduled.end());
+    auto dropFor = [&](std::deque<MSG>& q) {
+        q.erase(std::remove_if(q.begin(), q.end(), [&](const MSG& m) { return m.hwnd == hwnd; }), q.end());
+    };
+    dropFor(s.posted);
+    dropFor(s.input);
+    w = find(hwnd);
+    if (w && w->parent) {
+        if (Window* p = find(w->parent)) {
+            auto& ch = p->children;
+            ch.erase(std::remove(ch.begin(), ch.end(), hwnd), ch.end());
+        }
+    }
+    s.zorder.erase(std::remove(s.zorder.begin(), s.zorder.end(), hwnd), s.zorder.end());
+    s.windows.erase(hwnd);
+    if (wasVisible) invalidateBelow(was);
+    return TRUE;
+}
+
+namespace qms::win::user {
+void destroyAllWindows() {
+    auto& s = state();
+    for (;;) {
+        if (s.zorder.empty()) break;
+        // The top-most owner first: destroying it takes its owned pop-ups.
+        HWND victim = s.zorder.back();
+        for (HWND h : s.zorder)
+            if (!find(h)->owner) victim = h;
+        if (!DestroyWindow(victim)) {
+            s.zorder.erase(std::remove(s.zorder.begin(), s.zorder.end(), victim), s.zorder.end());
+            s.windows.erase(victim);
+        }
+    }
+}
+}  // namespace qms::win::user
+
+BOOL IsWindow(HWND hwnd) { return find(hwnd) ? TRUE : FALSE; }
+
+BOOL IsWindowVisible(HWND hwnd) {
+    Window* w = find(hwnd);
+    return w && visibleOnScreen(*w) ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+    Window* w = find(hwnd);
+    return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+    Window* w = find(hwnd);
+    if (!w) return FALSE;
+    BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
+    if (enable && wasDisabled) {
+        w->style &= ~DWORD(WS_DISABLED);
+        SendMessage(hwnd, WM_ENABLE, TRUE, 0);
+        InvalidateRect(hwnd, nullptr, TRUE);
+    } else if (!enable && !wasDisabled) {
+        w->style |= WS_DISABLED;
+        auto& s = state();
+        if (s.focus == hwnd || (s.focus && isChild(get(s.focus)) && get(s.focus).parent == hwnd)) SetFocus(0);
+        if (s.capture == hwnd) ReleaseCapture();
+        SendMessage(hwnd, WM_ENABLE, FALSE, 0);
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    return wasDisabled;
+}
+
+BOOL ShowWindow(HWND hwnd, INT cmd) {
+    Window* w = find(hwnd);
+    if (!w) return FALSE;
+    BOOL was = (w->style & WS_VISIBLE) ? TRUE : FALSE;
+    bool show = cmd != SW_HIDE;
+    if (show == bool(was)) return was;
+    SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    w = find(hwnd);
+    if (!w) return was;
+    if (show) {
+        w->style |= WS_VISIBLE;
+        invalidateWindowTree(hwnd, true);
+        invalidateScreen();
+        if (!isChild(*w) && !(w->style & WS_DISABLED)) SetActiveWindow(hwnd);
+    } else {
+        w->style &= ~DWORD(WS_VISIBLE);
+        auto& s = state();
+        if (s.focus && (s.focus == hwnd || topLevelOf(s.focus) == hwnd)) SetFocus(0);
+        if (!isChild(*w) && s.active == hwnd) {
+            // Activation passes to the owner, or to the next visible window.
+            HWND next = w->owner && IsWindowVisible(w->owner) && IsWindowEnabled(w->owner) ? w->owner : HWND(0);
+            if (!next)
+                for (HWND h : s.zorder)
+                    if (h != hwnd && IsWindowVisible(h) && IsWindowEnabled(h)) {
+                        next = h;
+                        break;
+                    }
+            SetActiveWindow(next);
+        }
+        invalidateBelow(w->rect);
+        if (isChild(*w)) InvalidateRect(w->parent, nullptr, TRUE);
+    }
+    return was;
+}
+
+static void moveTree(Window& w, INT dx, INT dy) {
+    OffsetRect(&w.rect, dx, dy);
+    for (HWND c : w.children)
+        if (Window* cw = find(c)) moveTree(*cw, dx, dy);
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND, INT x, INT y, INT cx, INT cy, UINT flags) {
+    Window* w = find(hwnd);
+    if (!w) return FALSE;
+    RECT old = w->rect;
+    INT ox = 0, oy = 0;
+    if (isChild(*w)) {
+        RECT pc = clientRectScreen(get(w->parent));
+        ox = pc.left;
+        oy = pc.top;
+    }
+    if (!(flags & SWP_NOMOVE)) moveTree(*w, INT(ox + x - w->rect.left), INT(oy + y - w->rect.top));
+    if (!(flags & SWP_NOSIZE)) {
+        w->rect.right = INT(w->rect.left + cx);
+        w->rect.bottom = INT(w->rect.top + cy);
+    }
+    if (!(flags & SWP_NOZORDER) && !isChild(*w)) bringToTop(hwnd);
+    if (IsWindowVisible(hwnd)) {
+        invalidateBelow(old);
+        invalidateWindowTree(hwnd, true);
+    }
+    if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, INT x, INT y, INT cx, INT cy, BOOL) {
+    return SetWindowPos(hwnd, 0, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND GetParent(HWND hwnd) {
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    return isChild(*w) ? w->parent : w->owner;
+}
+
+HWND GetDlgItem(HWND dlg, INT id) {
+    Window* d = find(dlg);
+    if (!d) return 0;
+    for (HWND c : d->children)
+        if (Window* w = find(c); w && w->id == WORD(id)) return c;
+    return 0;
+}
+
+INT GetDlgCtrlID(HWND hwnd) {
+    Window* w = find(hwnd);
+    return w ? INT(w->id) : 0;
+}
+
+LONG GetWindowLong(HWND hwnd, INT index) {
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    switch (index) {
+        case GWL_STYLE: return LONG(w->style);
+        case GWL_EXSTYLE: return LONG(w->exStyle);
+        case DWL_MSGRESULT: return w->msgResult;
+        default: return 0;
+    }
+}
+
+LONG SetWindowLong(HWND hwnd, INT index, LONG value) {
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    LONG old = GetWindowLong(hwnd, index);
+    switch (index) {
+        case GWL_STYLE: w->style = DWORD(value); break;
+        case GWL_EXSTYLE: w->exStyle = DWORD(value); break;
+        case DWL_MSGRESULT: w->msgResult = value; break;
+        default: break;
+    }
+    return old;
+}
+
+WORD GetWindowWord(HWND hwnd, INT index) {
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    switch (index) {
+        case GWW_HWNDPARENT: return isChild(*w) ? w->parent : w->owner;
+        case GWW_HINSTANCE: return w->instance;
+        case GWW_ID: return w->id;
+        default: return 0;
+    }
+}
+
+void SetWindowText(HWND hwnd, LPCSTR text) { SendMessage(hwnd, WM_SETTEXT, 0, PtrToLParam(text ? text : "")); }
+
+INT GetWindowText(HWND hwnd, LPSTR buffer, INT max) {
+    if (!buffer || max <= 0) return 0;
+    return INT(SendMessage(hwnd, WM_GETTEXT, WPARAM(max), PtrToLParam(buffer)));
+}
+
+INT GetWindowTextLength(HWND hwnd) { return INT(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
+
+void GetClientRect(HWND hwnd, LPRECT rect) {
+    Window* w = find(hwnd);
+    if (!rect) return;
+    if (!w) {
+        SetRectEmpty(rect);
+        return;
+    }
+    RECT c = clientRectScreen(*w);
+    SetRect(rect, 0, 0, INT(c.right - c.left), INT(c.bottom - c.top));
+}
+
+void GetWindowRect(HWND hwnd, LPRECT rect) {
+    Window* w = find(hwnd);
+    if (!rect) return;
+    if (!w)
+        SetRectEmpty(rect);
+    else
+        *rect = w->rect;
+}
+
+void ClientToScreen(HWND hwnd, LPPOINT pt) {
+    Window* w = find(hwnd);
+    if (!w || !pt) return;
+    RECT c = clientRectScreen(*w);
+    pt->x = INT(pt->x + c.left);
+    pt->y = INT(pt->y + c.top);
+}
+
+void ScreenToClient(HWND hwnd, LPPOINT pt) {
+    Window* w = find(hwnd);
+    if (!w || !pt) return;
+    RECT c = clientRectScreen(*w);
+    pt->x = INT(pt->x - c.left);
+    pt->y = INT(pt->y - c.top);
+}
+
+void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+    Window* w = find(hwnd);
+    if (!w) return;
+    RECT c;
+    GetClientRect(hwnd, &c);
+    RECT r = rect ? *rect : c;
+    if (w->invalid) {
+        w->invalidRect.left = std::min(w->invalidRect.left, r.left);
+        w->invalidRect.top = std::min(w->invalidRect.top, r.top);
+        w->invalidRect.right = std::max(w->invalidRect.right, r.right);
+        w->invalidRect.bottom = std::max(w->invalidRect.bottom, r.bottom);
+    } else {
+        w->invalidRect = r;
+    }
+    w->invalid = true;
+    if (erase) w->needErase = true;
+}
+
+void ValidateRect(HWND hwnd, const RECT*) {
+    if (Window* w = find(hwnd)) {
+        w->invalid = false;
+        w->needErase = false;
+    }
+}
+
+void UpdateWindow(HWND hwnd) {
+    Window* w = find(hwnd);
+    if (w && w->invalid && IsWindowVisible(hwnd)) SendMessage(hwnd, WM_PAINT, 0, 0);
+}
