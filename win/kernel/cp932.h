@@ -13,11 +13,15 @@ constexpr bool isLeadByte(unsigned char c) {
 
 // ASCII letters upper-cased; trail bytes of double-byte characters untouched.
 void upperInPlace(char* s);
+// The same on a copy (embedded zero bytes are kept and count as single bytes).
+std::string upperCopy(std::string_view s);
 // Case-insensitive comparison in the same DBCS-aware way: <0, 0, >0.
 int compareNoCase(std::string_view a, std::string_view b);
 
 // Conversions through iconv. Bytes that do not convert become U+FFFD (to
-// UTF-8) or '?' (to CP932); nothing throws.
+// UTF-8) or '?' (to CP932); nothing throws. A double-byte code that does not
+// convert (lead byte and a byte of the trail range) becomes one U+FFFD; a
+// lone lead byte, 0x80, 0xA0 and 0xFD-0xFF become one U+FFFD each.
 std::string toUtf8(std::string_view cp932);
 std::string fromUtf8(std::string_view utf8);
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qms::win::kernel {
 
@@ -12,5 +13,23 @@ namespace qms::win::kernel {
 // regard to letter case. nullopt when the drive does not exist, the file is
 // not there, or the path would leave the drive's folder.
 std::optional<std::string> resolveDosPath(std::string_view dosPath);
+
+// The same for a file that is about to be created: every folder on the way
+// must exist, the last component need not.
+std::optional<std::string> resolveDosPathForCreate(std::string_view dosPath);
+
+// `rest`, a path below a folder in DOS form ("MOVIE\001.MOV"; "\" and "/"
+// both separate, DBCS-aware so that a 0x5C trail byte does not), resolved
+// under the host folder `root`. Each component is matched exactly, else
+// without regard to letter case, as CP932 bytes or in their UTF-8 form; "."
+// is skipped and ".." goes up, never above `root`; once symbolic links are
+// followed the result must still lie inside `root`. `lastMayBeNew`: the last
+// component need not exist (a new name is used in its UTF-8 form).
+std::optional<std::string> resolveUnder(const std::string& root, std::string_view rest,
+                                        bool lastMayBeNew);
+
+// Mount points of iso9660 and udf file systems in the text of a mounts file
+// (/proc/self/mounts format, octal escapes decoded), in file order.
+std::vector<std::string> opticalMountPoints(std::string_view mountsText);
 
 }  // namespace qms::win::kernel

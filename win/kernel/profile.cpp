@@ -1,0 +1,742 @@
+// Profile files: the parser, the per-context cache, the atomic writer and the
+// three KERNEL functions over them. See profile.h for the rules.
+#include "win/kernel/profile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+
+#include "win/context.h"
+#include "win/kernel/cp932.h"
+#include "win/kernel/drives.h"
+#include "win/win16.h"
+
+namespace qms::win::kernel {
+
+namespace {
+
+constexpr size_t kMaxProfileBytes = size_t(64) << 20;
+
+std::string fold(std::string_view s) { return cp932::upperCopy(s); }
+
+// The first "]" that is not the trail byte of a double-byte character.
+size_t findCloseBracket(std::string_view s, size_t from) {
+    for (size_t i = from; i < s.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (cp932::isLeadByte(c)) {
+            ++i;
+            continue;
+        }
+        if (c == ']') return i;
+    }
+    return std::string_view::npos;
+}
+
+bool hasLineBreak(std::string_view s) {
+    return s.find('\n') != std::string_view::npos || s.find('\r') != std::string_view::npos;
+}
+
+}  // namespace
+
+bool isProfileBlank(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == 0x1A;
+}
+
+std::string_view trimProfileBlanks(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && isProfileBlank(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && isProfileBlank(static_cast<unsigned char>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+std::string_view stripProfileQuotes(std::string_view s) {
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
+        return s.substr(1, s.size() - 2);
+    return s;
+}
+
+// ---- The parser ---------------------------------------------------------------
+
+ProfileText::ProfileText(std::string bytes) : bytes_(std::move(bytes)) {
+    const std::string_view all(bytes_);
+    const size_t n = all.size();
+    size_t pos = 0;
+    while (pos < n) {
+        Line l;
+        l.begin = pos;
+        size_t e = pos;
+        while (e < n && all[e] != '\n' && all[e] != '\r') ++e;
+        l.end = e;
+        l.next = e;
+        if (e < n) l.next = (all[e] == '\r' && e + 1 < n && all[e + 1] == '\n') ? e + 2 : e + 1;
+        pos = l.next;
+
+        std::string_view content = all.substr(l.begin, l.end - l.begin);
+        std::string_view t = trimProfileBlanks(content);
+        size_t tOff = l.begin + size_t(t.data() - content.data());
+        const size_t index = lines_.size();
+        if (t.empty()) {
+            l.kind = Kind::Blank;
+        } else if (t[0] == ';') {
+            l.kind = Kind::Comment;
+        } else {
+            size_t close = t[0] == '[' ? findCloseBracket(t, 1) : std::string_view::npos;
+            if (close != std::string_view::npos) {
+                std::string_view name = trimProfileBlanks(t.substr(1, close - 1));
+                l.kind = Kind::Section;
+                l.nameBegin = size_t(name.data() - all.data());
+                l.nameEnd = l.nameBegin + name.size();
+                if (!sections_.empty()) sections_.back().endLine = index;
+                Section s;
+                s.header = index;
+                sections_.push_back(std::move(s));
+                firstSection_.emplace(fold(name), sections_.size() - 1);
+            } else if (size_t eq = t.find('='); eq != std::string_view::npos) {
+                std::string_view name = trimProfileBlanks(t.substr(0, eq));
+                std::string_view value = trimProfileBlanks(t.substr(eq + 1));
+                l.kind = Kind::Key;
+                l.nameBegin = name.empty() ? tOff : size_t(name.data() - all.data());
+                l.nameEnd = l.nameBegin + name.size();
+                l.valueBegin = value.empty() ? tOff + eq + 1 : size_t(value.data() - all.data());
+                l.valueEnd = l.valueBegin + value.size();
+                if (!sections_.empty()) {
+                    Section& s = sections_.back();
+                    s.lastKey = index;
+                    if (!name.empty()) s.keys.emplace(fold(name), index);
+                }
+            } else {
+                l.kind = Kind::Other;
+            }
+        }
+        lines_.push_back(l);
+    }
+    if (!sections_.empty()) sections_.back().endLine = lines_.size();
+}
+
+std::string_view ProfileText::name(const Line& l) const {
+    return std::string_view(bytes_).substr(l.nameBegin, l.nameEnd - l.nameBegin);
+}
+
+std::string_view ProfileText::value(const Line& l) const {
+    return std::string_view(bytes_).substr(l.valueBegin, l.valueEnd - l.valueBegin);
+}
+
+const ProfileText::Section* ProfileText::findSection(std::string_view section) const {
+    section = trimProfileBlanks(section);
+    if (section.empty()) return nullptr;
+    auto it = firstSection_.find(fold(section));
+    return it == firstSection_.end() ? nullptr : &sections_[it->second];
+}
+
+std::optional<size_t> ProfileText::findLine(std::string_view section, std::string_view key) const {
+    const Section* s = findSection(section);
+    key = trimProfileBlanks(key);
+    if (!s || key.empty()) return std::nullopt;
+    auto it = s->keys.find(fold(key));
+    if (it == s->keys.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string_view> ProfileText::find(std::string_view section, std::string_view key) const {
+    auto line = findLine(section, key);
+    if (!line) return std::nullopt;
+    return value(lines_[*line]);
+}
+
+std::vector<std::string_view> ProfileText::sectionNames() const {
+    std::vector<std::string_view> names;
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        std::string_view n = name(lines_[sections_[i].header]);
+        if (n.empty()) continue;
+        auto first = firstSection_.find(fold(n));
+        if (first != firstSection_.end() && first->second == i) names.push_back(n);
+    }
+    return names;
+}
+
+std::optional<std::vector<std::string_view>> ProfileText::keyNames(std::string_view section) const {
+    const Section* s = findSection(section);
+    if (!s) return std::nullopt;
+    std::vector<std::string_view> names;
+    for (size_t i = s->header + 1; i < s->endLine; ++i) {
+        const Line& l = lines_[i];
+        if (l.kind != Kind::Key || l.nameEnd == l.nameBegin) continue;
+        auto first = s->keys.find(fold(name(l)));
+        if (first != s->keys.end() && first->second == i) names.push_back(name(l));
+    }
+    return names;
+}
+
+std::string_view ProfileText::lineBreakAfter(size_t lineIndex) const {
+    const Line& l = lines_[lineIndex];
+    return std::string_view(bytes_).substr(l.end, l.next - l.end);
+}
+
+std::string_view ProfileText::fileLineBreak() const {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        std::string_view b = lineBreakAfter(i);
+        if (!b.empty()) return b;
+    }
+    return "\r\n";
+}
+
+std::optional<std::string> ProfileText::withValue(std::string_view section, std::string_view key,
+                                                  std::string_view value) const {
+    section = trimProfileBlanks(section);
+    key = trimProfileBlanks(key);
+    const Section* s = findSection(section);
+    std::string out;
+    if (!s) {
+        std::string_view br = fileLineBreak();
+        out.reserve(bytes_.size() + section.size() + key.size() + value.size() + 8);
+        out = bytes_;
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += br;
+        out += '[';
+        out += section;
+        out += ']';
+        out += br;
+        out += key;
+        out += '=';
+        out += value;
+        out += br;
+        return out;
+    }
+    auto it = s->keys.find(fold(key));
+    if (it != s->keys.end()) {
+        const Line& l = lines_[it->second];
+        if (this->value(l) == value) return std::nullopt;
+        out.reserve(bytes_.size() + value.size() + 4);
+        out.append(bytes_, 0, l.begin);
+        out += name(l);
+        out += '=';
+        out += value;
+        out.append(bytes_, l.end, std::string::npos);
+        return out;
+    }
+    size_t after = s->lastKey != SIZE_MAX ? s->lastKey : s->header;
+    const Line& l = lines_[after];
+    std::string_view br = lineBreakAfter(after);
+    out.reserve(bytes_.size() + key.size() + value.size() + 4);
+    out.append(bytes_, 0, l.next);
+    if (br.empty()) {
+        br = fileLineBreak();
+        out += br;
+    }
+    out += key;
+    out += '=';
+    out += value;
+    out += br;
+    out.append(bytes_, l.next, std::string::npos);
+    return out;
+}
+
+std::optional<std::string> ProfileText::withoutKey(std::string_view section, std::string_view key) const {
+    auto line = findLine(section, key);
+    if (!line) return std::nullopt;
+    const Line& l = lines_[*line];
+    std::string out;
+    out.reserve(bytes_.size());
+    out.append(bytes_, 0, l.begin);
+    out.append(bytes_, l.next, std::string::npos);
+    return out;
+}
+
+std::optional<std::string> ProfileText::withoutSection(std::string_view section) const {
+    const Section* s = findSection(section);
+    if (!s) return std::nullopt;
+    size_t from = lines_[s->header].begin;
+    size_t to = s->endLine < lines_.size() ? lines_[s->endLine].begin : bytes_.size();
+    std::string out;
+    out.reserve(bytes_.size());
+    out.append(bytes_, 0, from);
+    out.append(bytes_, to, std::string::npos);
+    return out;
+}
+
+const char* profileTextsRefused(std::string_view section, const char* key, const char* value) {
+    std::string_view s = trimProfileBlanks(section);
+    if (s.empty()) return "empty section name";
+    if (hasLineBreak(s)) return "line break in the section name";
+    if (findCloseBracket(s, 0) != std::string_view::npos) return "\"]\" in the section name";
+    if (key) {
+        std::string_view k = trimProfileBlanks(key);
+        if (k.empty()) return "empty key name";
+        if (hasLineBreak(k)) return "line break in the key name";
+        if (k.find('=') != std::string_view::npos) return "\"=\" in the key name";
+        if (k[0] == '[' || k[0] == ';') return "key name starts with \"[\" or \";\"";
+    }
+    if (value && hasLineBreak(value)) return "line break in the value";
+    return nullptr;
+}
+
+// ---- Files ---------------------------------------------------------------------
+
+namespace {
+
+struct FileIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+
+    static FileIdentity of(const struct stat& st) {
+        FileIdentity id;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+        id.size = st.st_size;
+        id.mtime = st.st_mtim;
+        id.ctime = st.st_ctim;
+        return id;
+    }
+    bool operator==(const FileIdentity& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+struct ProfileState {
+    struct Cached {
+        FileIdentity id;
+        std::shared_ptr<const ProfileText> text;
+    };
+    std::unordered_map<std::string, Cached> cache;
+    bool windirReady = false;
+};
+
+constexpr size_t kMaxCachedFiles = 16;
+
+// Opens a regular file for reading without blocking on FIFOs or devices.
+// Returns the descriptor (or -1) and fills `st`.
+int openRegular(const std::string& path, struct stat& st) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > kMaxProfileBytes) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool readAll(int fd, std::string& out) {
+    char buf[65536];
+    for (;;) {
+        ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (r == 0) return true;
+        out.append(buf, size_t(r));
+        if (out.size() > kMaxProfileBytes) return false;
+    }
+}
+
+bool ensureWindowsFolder() {
+    ProfileState& st = ctx().state<ProfileState>();
+    if (st.windirReady) return true;
+    const std::string& dir = ctx().windir();
+    if (dir.empty()) return false;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        std::filesystem::create_directories(dir, ec);
+        if (!std::filesystem::is_directory(dir, ec)) return false;
+        // The folder holds the scrambled password: keep it to its owner.
+        ::chmod(dir.c_str(), 0700);
+    }
+    st.windirReady = true;
+    return true;
+}
+
+bool hasDriveLetter(std::string_view file) {
+    return file.size() >= 2 && file[1] == ':' &&
+           ((file[0] >= 'A' && file[0] <= 'Z') || (file[0] >= 'a' && file[0] <= 'z'));
+}
+
+}  // namespace
+
+std::optional<std::string> profileHostPath(std::string_view file, bool forWrite) {
+    if (file.empty()) return std::nullopt;
+    if (hasDriveLetter(file)) return forWrite ? resolveDosPathForCreate(file) : resolveDosPath(file);
+    if (file[0] == '\\' || file[0] == '/') return std::nullopt;  // no current drive
+    if (!ensureWindowsFolder()) return std::nullopt;
+    return resolveUnder(ctx().windir(), file, true);
+}
+
+std::shared_ptr<const ProfileText> loadProfileFile(const std::string& hostPath) {
+    ProfileState& state = ctx().state<ProfileState>();
+    struct stat st;
+    int fd = openRegular(hostPath, st);
+    if (fd < 0) {
+        state.cache.erase(hostPath);
+        return nullptr;
+    }
+    FileIdentity id = FileIdentity::of(st);
+    auto it = state.cache.find(hostPath);
+    if (it != state.cache.end() && it->second.id == id) {
+        ::close(fd);
+        return it->second.text;
+    }
+    std::string bytes;
+    bytes.reserve(size_t(st.st_size));
+    bool ok = readAll(fd, bytes);
+    ::close(fd);
+    if (!ok) {
+        state.cache.erase(hostPath);
+        return nullptr;
+    }
+    auto text = std::make_shared<const ProfileText>(std::move(bytes));
+    if (state.cache.size() >= kMaxCachedFiles && it == state.cache.end()) state.cache.clear();
+    state.cache[hostPath] = ProfileState::Cached{id, text};
+    return text;
+}
+
+namespace {
+
+enum class EditKind { SetValue, DeleteKey, DeleteSection };
+
+// An exclusive advisory lock on ".NAME.lock" beside the file, held while alive.
+class WriteLock {
+public:
+    explicit WriteLock(const std::string& lockPath) {
+        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ >= 0) {
+            while (flock(fd_, LOCK_EX) != 0) {
+                if (errno != EINTR) {
+                    ::close(fd_);
+                    fd_ = -1;
+                    break;
+                }
+            }
+        }
+    }
+    ~WriteLock() {
+        if (fd_ >= 0) ::close(fd_);  // releases the lock
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += size_t(w);
+    }
+    return true;
+}
+
+// Temporary files of writers that died: only removed while the lock is held,
+// since a live writer holds the lock for as long as its temporary file exists.
+void removeStaleTemporaries(const std::string& dir, const std::string& prefix) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0)
+            ::unlinkat(dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+// Applies one edit to the file at `path`. Returns TRUE when the file holds the
+// edit afterwards (also when it needed no change); `why` says why not.
+bool editProfileFile(std::string path, EditKind kind, std::string_view section, std::string_view key,
+                     std::string_view value, std::string& why) {
+    // Write through a symbolic link to the file it names.
+    struct stat lst;
+    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        std::error_code ec;
+        auto target = std::filesystem::weakly_canonical(path, ec);
+        if (ec) {
+            why = "cannot follow the symbolic link";
+            return false;
+        }
+        path = target.string();
+    }
+    std::filesystem::path p(path);
+    const std::string dir = p.parent_path().string();
+    const std::string name = p.filename().string();
+    WriteLock lock(dir + "/." + name + ".lock");
+    const std::string tempPrefix = "." + name + ".tmp-";
+    if (lock.held()) removeStaleTemporaries(dir, tempPrefix);
+
+    // Re-read under the lock: another writer may have changed the file.
+    std::string bytes;
+    mode_t mode = 0600;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            why = "not a regular file";
+            return false;
+        }
+        int fd = openRegular(path, st);
+        if (fd < 0 || !readAll(fd, bytes)) {
+            if (fd >= 0) ::close(fd);
+            why = std::string("cannot read the file: ") + std::strerror(errno);
+            return false;
+        }
+        ::close(fd);
+        mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        why = std::string("cannot reach the file: ") + std::strerror(errno);
+        return false;
+    }
+
+    ProfileText text(std::move(bytes));
+    std::optional<std::string> edited;
+    switch (kind) {
+    case EditKind::SetValue: edited = text.withValue(section, key, value); break;
+    case EditKind::DeleteKey: edited = text.withoutKey(section, key); break;
+    case EditKind::DeleteSection: edited = text.withoutSection(section); break;
+    }
+    if (!edited) return true;  // the file already says so
+
+    std::string temp = dir + "/" + tempPrefix + "XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        why = std::string("cannot create the temporary file: ") + std::strerror(errno);
+        return false;
+    }
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, *edited) && ::fsync(fd) == 0;
+    int err = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        err = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        why = std::string("cannot replace the file: ") + std::strerror(err);
+        return false;
+    }
+    // Make the rename itself durable.
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    ctx().state<ProfileState>().cache.erase(path);
+    return true;
+}
+
+// ---- Tracing -------------------------------------------------------------------
+
+// The stored password's key, in code page 932: パスワード.
+constexpr std::string_view kPasswordKey = "\x83\x70\x83\x58\x83\x8F\x81\x5B\x83\x68";
+
+bool isSecret(LPCSTR key) {
+    if (!key) return false;
+    std::string_view k = trimProfileBlanks(key);
+    return cp932::compareNoCase(k, kPasswordKey) == 0 || cp932::compareNoCase(k, "Password") == 0;
+}
+
+// A CP932 text as a quoted UTF-8 copy, control characters escaped.
+std::string quoted(std::string_view cp932Text) {
+    std::string u = cp932::toUtf8(cp932Text);
+    std::string out = "\"";
+    for (unsigned char c : u) {
+        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02X", c);
+            out += esc;
+        } else {
+            out += char(c);
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string arg(LPCSTR s) { return s ? quoted(s) : "NULL"; }
+
+std::string list(const char* buffer, int count) {
+    // A list of zero-terminated names as "a", "b", ...
+    std::string out = "{";
+    int start = 0;
+    for (int i = 0; i < count; ++i) {
+        if (buffer[i] == 0) {
+            if (out.size() > 1) out += ", ";
+            out += quoted(std::string_view(buffer + start, size_t(i - start)));
+            start = i + 1;
+        }
+    }
+    out += "}";
+    return out;
+}
+
+bool tracing() { return ctx().trace().enabled("profile"); }
+
+// Copies `s` truncated to bufferSize - 1 bytes and a zero; returns the count.
+int copyTruncated(std::string_view s, LPSTR buffer, int bufferSize) {
+    size_t n = std::min(s.size(), size_t(bufferSize - 1));
+    if (n) std::memcpy(buffer, s.data(), n);
+    buffer[n] = 0;
+    return int(n);
+}
+
+// Names as a double-zero-terminated list; when they do not fit, the list is
+// cut, ended with two zeros, and the result is bufferSize - 2.
+int copyList(const std::vector<std::string_view>& names, LPSTR buffer, int bufferSize) {
+    std::string all;
+    for (std::string_view n : names) {
+        all += n;
+        all += '\0';
+    }
+    if (all.size() + 1 <= size_t(bufferSize)) {
+        std::memcpy(buffer, all.data(), all.size());
+        buffer[all.size()] = 0;
+        if (all.empty() && bufferSize >= 2) buffer[1] = 0;
+        return int(all.size());
+    }
+    if (bufferSize < 2) {
+        buffer[0] = 0;
+        return 0;
+    }
+    size_t n = size_t(bufferSize - 2);
+    std::memcpy(buffer, all.data(), n);
+    buffer[n] = 0;
+    buffer[n + 1] = 0;
+    return int(n);
+}
+
+// Windows 3.1 reads an integer from the value's leading sign and digits and
+// returns it as a 16-bit UINT: a value above 65535 gives 65535, -1 to -32768
+// give their 16-bit two's complement (-5 gives 65531), anything below -32768
+// gives 32768. A value without leading digits (also an empty one) is 0.
+UINT parseProfileInt(std::string_view v) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < v.size() && (v[i] == '-' || v[i] == '+')) negative = v[i++] == '-';
+    long long n = 0;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9') {
+        if (n < 1000000) n = n * 10 + (v[i] - '0');  // saturates well beyond 65535
+        ++i;
+    }
+    if (negative) n = -n;
+    if (n > 65535) return 65535;
+    if (n >= 0) return UINT(n);
+    if (n < -32768) return UINT(32768);
+    return UINT(uint16_t(int16_t(n)));
+}
+
+std::shared_ptr<const ProfileText> loadForRead(LPCSTR file) {
+    if (!file) return nullptr;
+    auto path = profileHostPath(file, false);
+    if (!path) return nullptr;
+    return loadProfileFile(*path);
+}
+
+}  // namespace
+
+}  // namespace qms::win::kernel
+
+using namespace qms::win::kernel;
+using qms::win::ctx;
+
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR file) {
+    UINT result = UINT(defaultValue);
+    if (section && key) {
+        auto text = loadForRead(file);
+        if (text) {
+            if (auto v = text->find(section, key)) result = parseProfileInt(stripProfileQuotes(*v));
+        }
+    }
+    if (tracing()) {
+        bool secret = isSecret(key);
+        ctx().trace().printf("profile", "GetPrivateProfileInt(%s, %s, %s, %s) = %s", arg(section).c_str(),
+                             arg(key).c_str(), secret ? "<hidden>" : std::to_string(defaultValue).c_str(),
+                             arg(file).c_str(), secret ? "<hidden>" : std::to_string(result).c_str());
+    }
+    return result;
+}
+
+// Windows 3.1 semantics: a null section lists the section names, a null key
+// the key names of the section (each zero-terminated, the list ended by a
+// second zero); otherwise the value (quotes removed) or else the default
+// (trailing blanks removed; null is the empty text) is copied, cut to
+// bufferSize - 1 bytes. The result is the number of bytes copied without the
+// terminating zero. No buffer or a size of 0 or less copies nothing.
+INT GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+                            INT bufferSize, LPCSTR file) {
+    int result = 0;
+    enum { Value, Names, Nothing } shown = Value;
+    if (!buffer || bufferSize <= 0) {
+        shown = Nothing;
+    } else {
+        auto text = loadForRead(file);
+        if (!section) {
+            shown = Names;
+            result = copyList(text ? text->sectionNames() : std::vector<std::string_view>{}, buffer, bufferSize);
+        } else if (!key) {
+            shown = Names;
+            std::optional<std::vector<std::string_view>> names;
+            if (text) names = text->keyNames(section);
+            result = copyList(names ? *names : std::vector<std::string_view>{}, buffer, bufferSize);
+        } else {
+            std::optional<std::string_view> v;
+            if (text) v = text->find(section, key);
+            if (v) {
+                result = copyTruncated(stripProfileQuotes(*v), buffer, bufferSize);
+            } else {
+                std::string_view d = defaultValue ? std::string_view(defaultValue) : std::string_view();
+                while (!d.empty() && (d.back() == ' ' || d.back() == '\t')) d.remove_suffix(1);
+                result = copyTruncated(d, buffer, bufferSize);
+            }
+        }
+    }
+    if (tracing()) {
+        bool secret = isSecret(key);
+        std::string out;
+        if (shown == Value) out = secret ? "<hidden>" : quoted(std::string_view(buffer, size_t(result)));
+        else if (shown == Names) out = list(buffer, result);
+        ctx().trace().printf("profile", "GetPrivateProfileString(%s, %s, %s, %d, %s) = %d%s%s", arg(section).c_str(),
+                             arg(key).c_str(), secret && defaultValue ? "<hidden>" : arg(defaultValue).c_str(),
+                             int(bufferSize), arg(file).c_str(), result, out.empty() ? "" : " ", out.c_str());
+    }
+    return INT(result);
+}
+
+// A null value deletes the key, a null key deletes the whole section (its
+// header and every line up to the next section); deleting what is not there
+// succeeds without touching the file. A null section writes nothing and
+// fails. Texts that could not be read back as written (line breaks, "]" in a
+// section name, "=" in a key name, empty names) are refused with FALSE.
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+    std::string why;
+    bool ok = false;
+    if (!section) {
+        why = "no section";
+    } else if (const char* refused = profileTextsRefused(section, key, value)) {
+        why = refused;
+    } else if (!file) {
+        why = "no file name";
+    } else if (auto path = profileHostPath(file, true); !path) {
+        why = "no such folder or drive";
+    } else {
+        EditKind kind = !key ? EditKind::DeleteSection : !value ? EditKind::DeleteKey : EditKind::SetValue;
+        ok = editProfileFile(*path, kind, section, key ? key : "", value ? value : "", why);
+    }
+    if (tracing()) {
+        bool secret = isSecret(key);
+        ctx().trace().printf("profile", "WritePrivateProfileString(%s, %s, %s, %s) = %d%s%s%s", arg(section).c_str(),
+                             arg(key).c_str(), secret && value ? "<hidden>" : arg(value).c_str(), arg(file).c_str(),
+                             ok ? 1 : 0, ok ? "" : " (", ok ? "" : why.c_str(), ok ? "" : ")");
+    }
+    return ok ? TRUE : FALSE;
+}
