@@ -1,0 +1,141 @@
+// The movie engine: one open movie file, its video and sound decoded with
+// FFmpeg and timed by the tick clock it is given.
+//
+// Time has two measures here. The clock is in milliseconds of the host's
+// tick count; the movie's own position is in its time scale's units, read
+// from the QuickTime movie header (or 600 a second for other files). The
+// position runs at rate 1.0 with the clock and is clamped to exactly the
+// duration; a damaged or cut-short stream ends the movie where its data
+// ends, the position then jumping to the duration.
+//
+// Video and sound each have their own demuxer over the same file, so a file
+// whose tracks are not interleaved plays without buffering the other track.
+// Every decode loop is bounded: bad data ends a stream, it never hangs.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/framebuffer.h"
+#include "movies/blit.h"
+
+namespace qms::movies {
+
+enum class OpenResult {
+    Ok,
+    NotFound,   // no such file, or it cannot be read
+    NotAMovie,  // FFmpeg cannot open it as a movie
+    NoVideo,    // a movie without a video track
+};
+const char* describe(OpenResult r);
+
+struct MovieInfo {
+    uint32_t timeScale = 600;
+    uint32_t duration = 0;  // in timeScale units
+    int16_t preferredVolume = 0x0100;
+    int width = 0;  // the natural box is (0, 0, width, height)
+    int height = 0;
+    bool hasSound = false;
+    bool fromMovieHeader = false;  // timeScale/duration came from mvhd
+    std::string videoCodec;
+    std::string soundCodec;
+};
+
+// Sound gain: the movie's volume (8.8 fixed point, 0x0100 = full, 0 or less
+// is silent) times each channel's device word (0 silent, 0xFFFF full).
+struct Gain {
+    int16_t volume = 0x0100;
+    uint16_t left = 0xFFFF;
+    uint16_t right = 0xFFFF;
+};
+
+class StreamDecoder;
+
+class Player {
+public:
+    static std::unique_ptr<Player> open(const std::string& path, OpenResult& result);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    const MovieInfo& info() const { return info_; }
+
+    // Decodes the first frame ahead of playing.
+    void preroll();
+    // Starts (or resumes) playing at rate 1.0 at tick `now`; stop() holds the
+    // position.
+    void start(uint32_t now);
+    void stop(uint32_t now);
+    bool playing() const { return playing_; }
+    bool started() const { return everStarted_; }
+
+    // Position in movie units at tick `now` (decodes video up to it, so a
+    // damaged stream is noticed).
+    uint32_t currentTime(uint32_t now);
+    bool finished(uint32_t now) { return currentTime(now) == info_.duration; }
+
+    // Decodes up to the frame due at `now`. frameSerial() changes whenever
+    // the frame to show changes; 0 means none has been shown yet.
+    void advance(uint32_t now);
+    uint64_t frameSerial() const { return serial_; }
+    bool hasFrame() const { return serial_ != 0; }
+    // Tick at which the next frame is due; nullopt when no frame follows or
+    // the movie is not playing.
+    std::optional<uint32_t> nextFrameDue();
+    // Converts the current frame into `box` of `fb`, clipped to it.
+    DrawPath draw(host::Framebuffer& fb, const Box& box);
+    // True once the video or the sound hit bad data.
+    bool damaged() const;
+
+    // Sound, resampled to interleaved 16-bit samples at `rate` and
+    // `channels`. Must be set before the first takeSound().
+    void setSoundOutput(int rate, int channels);
+    // Appends the samples due up to `now` + `leadMs` (never past the
+    // duration) to `out`, scaled by `gain`.
+    void takeSound(uint32_t now, uint32_t leadMs, const Gain& gain, std::vector<int16_t>& out);
+    // Drops the sound (no device): the movie then ends by its video alone.
+    void dropSound();
+    bool soundActive() const;
+    // True once every sample up to the end has been handed out.
+    bool soundComplete() const;
+
+private:
+    Player();
+    uint64_t elapsed(uint32_t now) const;
+    uint64_t soundEndFrames() const;
+    void fetchNext();
+    bool endedEarly(uint64_t elapsedMs) const;
+    bool decodeSound();
+
+    MovieInfo info_;
+    std::unique_ptr<StreamDecoder> video_;
+    std::unique_ptr<StreamDecoder> sound_;
+    Blitter blitter_;
+
+    bool playing_ = false;
+    bool everStarted_ = false;
+    uint32_t startTick_ = 0;
+    uint64_t heldMs_ = 0;  // position while stopped
+
+    av::Frame current_;
+    av::Frame next_;
+    bool haveNext_ = false;
+    bool videoDone_ = false;
+    uint64_t nextDueMs_ = 0;
+    uint64_t serial_ = 0;
+    uint64_t videoEndMs_ = 0;  // end of the last decoded frame
+
+    int outRate_ = 0;
+    int outChannels_ = 0;
+    av::Swr swr_;
+    av::Frame soundFrame_;
+    std::vector<int16_t> pending_;  // converted, not yet handed out
+    size_t pendingPos_ = 0;         // first sample of pending_ not handed out
+    uint64_t soundOut_ = 0;         // frames handed out so far
+    uint64_t soundDecoded_ = 0;     // frames converted so far
+    bool soundDone_ = false;
+};
+
+}  // namespace qms::movies
