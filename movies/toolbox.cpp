@@ -1,0 +1,516 @@
+#include "movies/toolbox.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "movies/engine.h"
+#include "win/context.h"
+#include "win/kernel/cp932.h"
+#include "win/kernel/drives.h"
+#include "win/mmsystem/waveout.h"
+#include "win/screen.h"
+#include "win/user/schedule.h"
+
+namespace qms::movies {
+
+namespace {
+
+// The saver's sound output: one format for every movie.
+constexpr int kSoundRate = 44100;
+constexpr int kSoundChannels = 2;
+// Sound is queued this far ahead of the clock, topped up at least this often.
+constexpr uint32_t kSoundLeadMs = 250;
+constexpr uint32_t kSoundPumpMs = 100;
+
+struct FileEntry {
+    std::string dosPath;  // CP932, as the caller gave it
+    std::string path;     // the Linux file
+    std::unique_ptr<Player> player;  // opened by OpenMovieFile, taken by NewMovieFromFile
+};
+
+struct MovieEntry {
+    std::string dosPath;
+    std::unique_ptr<Player> player;
+    bool active = false;
+};
+
+struct ControllerEntry {
+    Movie movie = 0;
+    RECT box{};  // client coordinates
+    LONG flags = 0;
+    HWND hwnd = 0;
+    bool active = true;
+    bool visible = true;
+    int16_t volume = 0x0100;
+    uint64_t drawnSerial = 0;
+    bool redraw = false;
+    bool tracedDraw = false;
+    bool tracedDamage = false;
+};
+
+struct ToolboxState {
+    explicit ToolboxState(win::Context& c) : context(c) {}
+    ~ToolboxState() {
+        if (sound == Sound::Open) context.host().audio().close();
+    }
+
+    win::Context& context;
+    bool initialized = false;
+    bool entered = false;
+    UINT serviceMsg = 0;
+    std::map<MovieFile, FileEntry> files;
+    std::map<Movie, MovieEntry> movies;
+    std::map<MovieController, ControllerEntry> controllers;
+    MovieFile nextFile = 1;
+    Movie nextMovie = 1;
+    MovieController nextController = 1;
+    enum class Sound { Closed, Open, Failed } sound = Sound::Closed;
+};
+
+ToolboxState& state() { return win::ctx().state<ToolboxState>(); }
+bool ready(const ToolboxState& s) { return s.initialized && s.entered; }
+uint32_t now() { return win::ctx().host().ticks(); }
+
+[[gnu::format(printf, 1, 2)]] void trace(const char* fmt, ...) {
+    const Trace& t = win::ctx().trace();
+    if (!t.enabled("movie")) return;
+    char line[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(line, sizeof line, fmt, ap);
+    va_end(ap);
+    t.write("movie", line);
+}
+
+std::string show(LPCSTR path) { return path ? cp932::toUtf8(path) : std::string("(null)"); }
+
+MovieEntry* findMovie(ToolboxState& s, Movie m) {
+    auto it = s.movies.find(m);
+    return it == s.movies.end() ? nullptr : &it->second;
+}
+
+ControllerEntry* findController(ToolboxState& s, MovieController mc) {
+    auto it = s.controllers.find(mc);
+    return it == s.controllers.end() ? nullptr : &it->second;
+}
+
+// The movie's player when the movie exists; traces a call on a missing one.
+Player* playerOf(ToolboxState& s, Movie m, const char* call) {
+    if (MovieEntry* e = findMovie(s, m)) return e->player.get();
+    if (ready(s)) trace("%s: no movie %lu", call, static_cast<unsigned long>(m));
+    return nullptr;
+}
+
+MovieFile newFileRef(ToolboxState& s) {
+    // References are 16-bit; skip any still open when they wrap.
+    for (int tries = 0; tries < 0x8000; ++tries) {
+        MovieFile r = s.nextFile;
+        s.nextFile = s.nextFile == 0x7FFF ? 1 : MovieFile(s.nextFile + 1);
+        if (!s.files.count(r)) return r;
+    }
+    return 0;
+}
+
+void stopSound(ToolboxState& s) {
+    if (s.sound == ToolboxState::Sound::Open) s.context.host().audio().clear();
+}
+
+Box drawBox(const ControllerEntry& c, const Player& p) {
+    POINT origin{0, 0};
+    ClientToScreen(c.hwnd, &origin);
+    Box b{c.box.left + origin.x, c.box.top + origin.y, c.box.right + origin.x, c.box.bottom + origin.y};
+    if (c.flags & mcScaleMovieToFit) return b;
+    // At its own size: at the box's top left, or centred in it.
+    int w = p.info().width, h = p.info().height;
+    int x = b.left, y = b.top;
+    if (!(c.flags & mcTopLeftMovie)) {
+        x += (b.width() - w) / 2;
+        y += (b.height() - h) / 2;
+    }
+    return Box{x, y, x + w, y + h};
+}
+
+const char* pathName(DrawPath p) {
+    switch (p) {
+    case DrawPath::Copy: return "copy";
+    case DrawPath::Replicate: return "pixel repeat";
+    case DrawPath::Scale: return "scaling";
+    case DrawPath::None: break;
+    }
+    return "nothing";
+}
+
+void pumpSound(ToolboxState& s, const ControllerEntry& c, Player& p) {
+    if (!p.soundActive()) return;
+    host::AudioOut& audio = s.context.host().audio();
+    if (s.sound == ToolboxState::Sound::Closed) {
+        if (audio.open(kSoundRate, kSoundChannels)) {
+            s.sound = ToolboxState::Sound::Open;
+        } else {
+            s.sound = ToolboxState::Sound::Failed;
+            trace("the sound device cannot be opened: movies play silently");
+        }
+    }
+    if (s.sound == ToolboxState::Sound::Failed) {
+        p.dropSound();
+        return;
+    }
+    uint32_t wave = win::mmsystem::waveOutGain();
+    Gain gain{c.volume, uint16_t(wave & 0xFFFF), uint16_t(wave >> 16)};
+    std::vector<int16_t> samples;
+    p.takeSound(now(), kSoundLeadMs, gain, samples);
+    if (!samples.empty()) audio.queue(samples.data(), samples.size());
+}
+
+void schedule(ToolboxState& s, MovieController id, const ControllerEntry& c, uint32_t at) {
+    if (s.serviceMsg) win::user::PostMessageAt(c.hwnd, s.serviceMsg, 0, LPARAM(id), at);
+}
+
+// One round of the controller's work: the frame due now, the sound due
+// next, and the wake-up for the frame after.
+void service(ToolboxState& s, MovieController id, ControllerEntry& c) {
+    MovieEntry* m = findMovie(s, c.movie);
+    if (!m || !m->active) return;
+    Player& p = *m->player;
+    uint32_t t = now();
+    p.advance(t);
+    if (p.started() && p.hasFrame() && (p.frameSerial() != c.drawnSerial || c.redraw)) {
+        Box box = drawBox(c, p);
+        DrawPath how = p.draw(s.context.host().framebuffer(), box);
+        c.drawnSerial = p.frameSerial();
+        win::invalidateScreen();
+        if (!c.tracedDraw) {
+            c.tracedDraw = true;
+            trace("controller %lu draws movie %lu into (%d, %d, %d, %d) by %s",
+                  static_cast<unsigned long>(id), static_cast<unsigned long>(c.movie), box.left,
+                  box.top, box.right, box.bottom, pathName(how));
+        }
+    }
+    c.redraw = false;
+    if (p.damaged() && !c.tracedDamage) {
+        c.tracedDamage = true;
+        trace("movie %lu: damaged data, the movie ends where its data ends",
+              static_cast<unsigned long>(c.movie));
+    }
+    pumpSound(s, c, p);
+
+    std::optional<uint32_t> due = p.nextFrameDue();
+    if (p.playing() && !p.soundComplete())
+        due = due ? std::min(*due, t + kSoundPumpMs) : t + kSoundPumpMs;
+    if (due) schedule(s, id, c, int32_t(*due - t) > 0 ? *due : t + 1);
+}
+
+void disposeController(ToolboxState& s, MovieController mc) {
+    auto it = s.controllers.find(mc);
+    if (it == s.controllers.end()) return;
+    if (s.serviceMsg) win::user::CancelScheduled(it->second.hwnd, s.serviceMsg);
+    s.controllers.erase(it);
+    stopSound(s);
+}
+
+void releaseAll(ToolboxState& s) {
+    while (!s.controllers.empty()) disposeController(s, s.controllers.begin()->first);
+    s.movies.clear();
+    s.files.clear();
+}
+
+}  // namespace
+
+}  // namespace qms::movies
+
+using namespace qms::movies;
+
+OSErr QTInitialize(void*) {
+    auto& s = state();
+    if (s.context.host().movieFault() == "no-init") {
+        trace("QTInitialize = %ld (the movie toolbox cannot start)", static_cast<long>(qtiFailed));
+        return qtiFailed;
+    }
+    s.initialized = true;
+    trace("QTInitialize = 0");
+    return noErr;
+}
+
+void QTTerminate() {
+    auto& s = state();
+    releaseAll(s);
+    s.entered = false;
+    if (s.sound == ToolboxState::Sound::Open) s.context.host().audio().close();
+    s.sound = ToolboxState::Sound::Closed;
+    if (s.initialized) trace("QTTerminate");
+    s.initialized = false;
+}
+
+OSErr EnterMovies() {
+    auto& s = state();
+    if (!s.initialized || s.context.host().movieFault() == "no-enter") {
+        trace("EnterMovies = %ld (the movie toolbox cannot be entered)",
+              static_cast<long>(movieToolboxUninitialized));
+        return movieToolboxUninitialized;
+    }
+    if (!s.serviceMsg) s.serviceMsg = RegisterWindowMessage("qms.movie.service");
+    s.entered = true;
+    trace("EnterMovies = 0");
+    return noErr;
+}
+
+void ExitMovies() {
+    auto& s = state();
+    releaseAll(s);
+    if (s.entered) trace("ExitMovies");
+    s.entered = false;
+}
+
+OSErr OpenMovieFile(LPCSTR path, MovieFile* ref, INT) {
+    auto& s = state();
+    if (!ref) return paramErr;
+    *ref = 0;
+    if (!ready(s)) {
+        trace("OpenMovieFile \"%s\" = %ld (the toolbox is not entered)", show(path).c_str(),
+              static_cast<long>(movieToolboxUninitialized));
+        return movieToolboxUninitialized;
+    }
+    std::optional<std::string> file = path ? qms::win::kernel::resolveDosPath(path) : std::nullopt;
+    if (!file) {
+        trace("OpenMovieFile \"%s\" = %ld (file not found)", show(path).c_str(), static_cast<long>(fnfErr));
+        return fnfErr;
+    }
+    OpenResult why = OpenResult::Ok;
+    std::unique_ptr<Player> player = Player::open(*file, why);
+    if (!player) {
+        OSErr err = why == OpenResult::NotFound ? fnfErr : noMovieFound;
+        trace("OpenMovieFile \"%s\" = %ld (%s: %s)", show(path).c_str(), static_cast<long>(err),
+              describe(why), file->c_str());
+        return err;
+    }
+    MovieFile r = newFileRef(s);
+    if (!r) return noMovieFound;
+    s.files[r] = FileEntry{path, *file, std::move(player)};
+    *ref = r;
+    trace("OpenMovieFile \"%s\" = 0, file %d (%s)", show(path).c_str(), int(r), file->c_str());
+    return noErr;
+}
+
+OSErr CloseMovieFile(MovieFile ref) {
+    auto& s = state();
+    if (!s.files.erase(ref)) return ready(s) ? invalidMovie : movieToolboxUninitialized;
+    trace("CloseMovieFile %d", int(ref));
+    return noErr;
+}
+
+OSErr NewMovieFromFile(Movie* movie, MovieFile ref, INT*, LPSTR, INT, BOOL* dataRefWasChanged) {
+    auto& s = state();
+    if (dataRefWasChanged) *dataRefWasChanged = FALSE;
+    if (!movie) return paramErr;
+    *movie = 0;
+    if (!ready(s)) return movieToolboxUninitialized;
+    auto it = s.files.find(ref);
+    if (it == s.files.end()) {
+        trace("NewMovieFromFile: no open file %d", int(ref));
+        return invalidMovie;
+    }
+    FileEntry& f = it->second;
+    std::unique_ptr<Player> player = std::move(f.player);
+    if (!player) {
+        // A second movie from the same file: open it afresh.
+        OpenResult why = OpenResult::Ok;
+        player = Player::open(f.path, why);
+        if (!player) {
+            trace("NewMovieFromFile file %d = %ld (%s)", int(ref), static_cast<long>(noMovieFound),
+                  describe(why));
+            return noMovieFound;
+        }
+    }
+    player->setSoundOutput(kSoundRate, kSoundChannels);
+    const MovieInfo& info = player->info();
+    Movie id = s.nextMovie++;
+    trace("NewMovieFromFile file %d = movie %lu: %dx%d %s%s%s, time scale %lu, duration %lu, "
+          "volume 0x%04X",
+          int(ref), static_cast<unsigned long>(id), info.width, info.height, info.videoCodec.c_str(),
+          info.hasSound ? " with " : "", info.soundCodec.c_str(),
+          static_cast<unsigned long>(info.timeScale), static_cast<unsigned long>(info.duration),
+          unsigned(uint16_t(info.preferredVolume)));
+    s.movies[id] = MovieEntry{f.dosPath, std::move(player), false};
+    *movie = id;
+    return noErr;
+}
+
+void DisposeMovie(Movie movie) {
+    auto& s = state();
+    auto it = s.movies.find(movie);
+    if (it == s.movies.end()) return;
+    bool sounding = false;
+    for (auto& [id, c] : s.controllers)
+        if (c.movie == movie) {
+            sounding = true;
+            if (s.serviceMsg) qms::win::user::CancelScheduled(c.hwnd, s.serviceMsg);
+        }
+    s.movies.erase(it);
+    if (sounding) stopSound(s);
+    trace("DisposeMovie %lu", static_cast<unsigned long>(movie));
+}
+
+void GetMovieBox(Movie movie, RECT* box) {
+    auto& s = state();
+    if (!box) return;
+    Player* p = playerOf(s, movie, "GetMovieBox");
+    *box = RECT{0, 0, 0, 0};
+    if (!p) return;
+    box->right = INT(p->info().width);
+    box->bottom = INT(p->info().height);
+    trace("GetMovieBox movie %lu = (0, 0, %d, %d)", static_cast<unsigned long>(movie), box->right,
+          box->bottom);
+}
+
+void SetMovieActive(Movie movie, BOOL active) {
+    auto& s = state();
+    if (MovieEntry* m = findMovie(s, movie)) m->active = active != FALSE;
+}
+
+INT GetMoviePreferredVolume(Movie movie) {
+    auto& s = state();
+    Player* p = playerOf(s, movie, "GetMoviePreferredVolume");
+    return p ? p->info().preferredVolume : 0;
+}
+
+OSErr PrerollMovie(Movie movie, TimeValue, Fixed) {
+    auto& s = state();
+    Player* p = playerOf(s, movie, "PrerollMovie");
+    if (!p) return invalidMovie;
+    p->preroll();
+    return noErr;
+}
+
+TimeValue GetMovieDuration(Movie movie) {
+    auto& s = state();
+    Player* p = playerOf(s, movie, "GetMovieDuration");
+    return p ? p->info().duration : 0;
+}
+
+TimeScale GetMovieTimeScale(Movie movie) {
+    auto& s = state();
+    Player* p = playerOf(s, movie, "GetMovieTimeScale");
+    return p ? TimeScale(p->info().timeScale) : 0;
+}
+
+MovieController NewMovieController(Movie movie, const RECT* box, LONG flags, HWND hwnd) {
+    auto& s = state();
+    if (!ready(s)) return 0;
+    MovieEntry* m = findMovie(s, movie);
+    if (!m) {
+        trace("NewMovieController: no movie %lu", static_cast<unsigned long>(movie));
+        return 0;
+    }
+    ControllerEntry c;
+    c.movie = movie;
+    c.box = box ? *box : RECT{0, 0, INT(m->player->info().width), INT(m->player->info().height)};
+    c.flags = flags;
+    c.hwnd = hwnd;
+    c.volume = m->player->info().preferredVolume;
+    MovieController id = s.nextController++;
+    s.controllers[id] = c;
+    trace("NewMovieController movie %lu, box (%d, %d, %d, %d), flags %ld, window 0x%04X = %lu",
+          static_cast<unsigned long>(movie), c.box.left, c.box.top, c.box.right, c.box.bottom,
+          static_cast<long>(flags), unsigned(hwnd), static_cast<unsigned long>(id));
+    return id;
+}
+
+void DisposeMovieController(MovieController mc) {
+    auto& s = state();
+    if (!s.controllers.count(mc)) return;
+    disposeController(s, mc);
+    trace("DisposeMovieController %lu", static_cast<unsigned long>(mc));
+}
+
+ComponentResult MCActivate(MovieController mc, HWND, BOOL activate) {
+    auto& s = state();
+    ControllerEntry* c = findController(s, mc);
+    if (!c) return invalidController;
+    c->active = activate != FALSE;
+    return noErr;
+}
+
+ComponentResult MCSetVisible(MovieController mc, BOOL visible) {
+    auto& s = state();
+    ControllerEntry* c = findController(s, mc);
+    if (!c) return invalidController;
+    c->visible = visible != FALSE;
+    return noErr;
+}
+
+ComponentResult MCDoAction(MovieController mc, INT action, void* param) {
+    auto& s = state();
+    ControllerEntry* c = findController(s, mc);
+    if (!c) return invalidController;
+    MovieEntry* m = findMovie(s, c->movie);
+    switch (action) {
+    case mcActionPlay: {
+        auto rate = Fixed(reinterpret_cast<intptr_t>(param));
+        if (!m) return invalidMovie;
+        uint32_t t = now();
+        if (rate == 0) {
+            m->player->stop(t);
+            trace("controller %lu stops", static_cast<unsigned long>(mc));
+            return noErr;
+        }
+        // One speed only: any rate plays forwards at 1.0.
+        m->player->start(t);
+        trace("controller %lu plays movie %lu, rate 0x%08lX", static_cast<unsigned long>(mc),
+              static_cast<unsigned long>(c->movie), static_cast<unsigned long>(uint32_t(rate)));
+        schedule(s, mc, *c, t);
+        return noErr;
+    }
+    case mcActionSetVolume:
+        if (!param) return paramErr;
+        c->volume = *static_cast<const int16_t*>(param);
+        trace("controller %lu volume 0x%04X", static_cast<unsigned long>(mc), unsigned(uint16_t(c->volume)));
+        return noErr;
+    case mcActionGetVolume:
+        if (!param) return paramErr;
+        *static_cast<int16_t*>(param) = c->volume;
+        return noErr;
+    default:
+        return noErr;
+    }
+}
+
+TimeValue MCGetCurrentTime(MovieController mc, DWORD* scaleOrNull) {
+    auto& s = state();
+    ControllerEntry* c = findController(s, mc);
+    MovieEntry* m = c ? findMovie(s, c->movie) : nullptr;
+    if (!m) return 0;
+    TimeValue t = m->player->currentTime(now());
+    if (scaleOrNull) *scaleOrNull = m->player->info().timeScale;
+    trace("MCGetCurrentTime controller %lu = %lu of %lu", static_cast<unsigned long>(mc),
+          static_cast<unsigned long>(t), static_cast<unsigned long>(m->player->info().duration));
+    return t;
+}
+
+BOOL MCIsPlayerMessage(MovieController mc, HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
+    if (mc == 0 || !qms::win::hasCtx()) return FALSE;
+    auto& s = state();
+    if (!ready(s)) return FALSE;
+    ControllerEntry* c = findController(s, mc);
+    if (!c || c->hwnd != hwnd) return FALSE;
+    if (s.serviceMsg && msg == s.serviceMsg) {
+        if (MovieController(lParam) == mc) service(s, mc, *c);
+        return TRUE;
+    }
+    if (msg == WM_PAINT || msg == WM_ERASEBKGND) {
+        // The window is about to be painted over: draw the frame again after.
+        c->redraw = true;
+        schedule(s, mc, *c, now());
+        return FALSE;
+    }
+    MovieEntry* m = findMovie(s, c->movie);
+    if (m && m->active && m->player->playing()) {
+        std::optional<uint32_t> due = m->player->nextFrameDue();
+        if (due && int32_t(now() - *due) >= 0) service(s, mc, *c);
+    }
+    return FALSE;
+}
