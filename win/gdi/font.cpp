@@ -234,10 +234,20 @@ std::shared_ptr<Font> Font::open(int height, std::string* error) {
     return std::shared_ptr<Font>(new Font(face, *file, height));
 }
 
-Font::Font(TTF_Font* face, std::string file, int height)
-    : face_(face), file_(std::move(file)), height_(height), halfWidth_((height + 1) / 2) {
+Font::Font(TTF_Font* face, std::string file, int height) : face_(face), file_(std::move(file)), height_(height) {
     TTF_SetFontHinting(face_, TTF_HINTING_MONO);
     TTF_SetFontKerning(face_, 0);
+    // The cells are the hinted advances of a Latin letter and a kana; a face
+    // without them gets the usual 1:2 cells.
+    const auto advance = [&](uint32_t cp, int fallback) {
+        int adv = 0;
+        if (!TTF_GlyphIsProvided32(face_, cp) || TTF_GlyphMetrics32(face_, cp, nullptr, nullptr, nullptr, nullptr, &adv) != 0 ||
+            adv <= 0)
+            return fallback;
+        return std::min(adv, 2 * height_);
+    };
+    halfWidth_ = advance('A', (height_ + 1) / 2);
+    fullWidth_ = std::max(halfWidth_, advance(0x3042, 2 * halfWidth_));
     glyphTop_ = std::max(0, (height_ - TTF_FontHeight(face_)) / 2);
     ascent_ = std::min(height_ - 1, glyphTop_ + TTF_FontAscent(face_));
 }

@@ -3,7 +3,10 @@
 // Like the Windows 3.1 Japanese fonts it stands in for, a Font is fixed
 // pitch in character cells: every single-byte character of code page 932
 // (ASCII and half-width katakana) takes one half-width cell, every
-// double-byte character two. Texts are measured and drawn as CP932 bytes;
+// double-byte character one full-width cell. The cell widths are the face's
+// own advances at the cell height: 8 and 16 for the 16-pixel system font,
+// 7 and 13 for the 13-pixel dialog font (as the font the dialog templates
+// were laid out for). Texts are measured and drawn as CP932 bytes;
 // only copies are converted for the renderer. Glyphs are rendered without
 // anti-aliasing (crisp, deterministic pixels) and cached per Font.
 #pragma once
@@ -54,7 +57,7 @@ public:
     int height() const { return height_; }            // cell height
     int ascent() const { return ascent_; }            // baseline, from the cell top
     int charWidth() const { return halfWidth_; }      // half-width cell (average width)
-    int maxCharWidth() const { return 2 * halfWidth_; }
+    int maxCharWidth() const { return fullWidth_; }   // full-width cell
     // Dialog base units from this font: a dialog unit is baseX/4 by baseY/8 pixels.
     Size baseUnits() const { return {halfWidth_, height_}; }
     const std::string& file() const { return file_; }
@@ -102,6 +105,7 @@ private:
     std::string file_;
     int height_;
     int halfWidth_;
+    int fullWidth_;
     int ascent_;
     int glyphTop_;  // cell row of the renderer's top line
     mutable std::unordered_map<uint16_t, Glyph> glyphs_;
