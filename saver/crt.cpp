@@ -1,0 +1,16 @@
+// The run-time library's pseudo-random generator, as Microsoft C has it:
+// a linear congruential generator whose values are bits 16-30 of the state.
+#include "saver/scapp.h"
+
+static unsigned long holdrand = 1;
+
+void qms_srand(unsigned int seed)
+{
+    holdrand = (unsigned long)seed;
+}
+
+int qms_rand(void)
+{
+    holdrand = (holdrand * 214013UL + 2531011UL) & 0xFFFFFFFFUL;
+    return (int)((holdrand >> 16) & 0x7FFF);
+}

@@ -1,0 +1,46 @@
+// The movie saver: its module globals and procedures, by subject.
+#pragma once
+#include "scrnsave/skeleton.h"  // hMainInstance, szAppName and the shell's procedures
+#include "win/win16.h"
+
+// ---- Settings store (scapp_ini.cpp, qmsaver_ini.cpp) ----------------------------
+// Texts loaded from the string table by GetIniEntries; sizes include the zero.
+extern char szIsPassword[22];    // 1000 "PWProtected"
+extern char szIniFile[13];       // 1001 "control.ini"
+extern char szScreenSaver[22];   // 1002 "Screen Saver"
+extern char szPassword[16];      // 1003 the password key
+extern char szSeq[16];           // 1012 the playback-order key
+extern char szLoc[16];           // 1013 the placement key
+extern char szMovieNo[16];       // 1015 "MovieNo"
+extern char szVolume[16];        // 1014 the volume key
+extern char szDifferentPW[255];  // 1004
+extern char szChangePW[30];      // 1005
+extern char szBadOldPW[255];     // 1006
+extern char szHelpFile[13];      // 1009 "control.hlp"
+extern char szNoHelpMemory[255]; // 1008
+
+// The five settings, read from the section szAppName of szIniFile.
+extern UINT seq;       // playback order: 0 in order, 1 random, 2 by hour, 3 fixed
+extern UINT loc;       // placement: 0 centre, 1 a random quarter, 2 whole stage
+extern UINT volume;    // wave-out level 0-7
+extern UINT MovieNo;   // movie number from 1, 0 for none
+extern INT password;   // protection flag: nonzero is on
+
+void GetIniEntries(void);
+void GetIniSettings(void);
+void WriteProfileInt(LPCSTR szSection, LPCSTR szKey, INT i);
+
+// ---- Movie disc and catalogue (scapp_disc.cpp) ------------------------------------
+extern char drive;       // letter of the drive with the movie disc, 0 when none
+extern UINT MovieNum;    // number of movies on the disc
+extern char fname[128];  // the catalogue path after the search, then each movie's path
+
+INT SerchMyDrive(void);
+
+// ---- Movie selection (scapp_select.cpp) -------------------------------------------
+LPSTR GetNextMoviesName(HWND hwnd);
+
+// ---- Run-time library (crt.cpp) ------------------------------------------------------
+// The pseudo-random generator of the Microsoft C run-time library: values 0-32767.
+void qms_srand(unsigned int seed);
+int qms_rand(void);
