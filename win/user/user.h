@@ -91,7 +91,7 @@ struct UserState {
     HWND focus = 0;
     HWND active = 0;
     HWND capture = 0;
-    HCURSOR cursor = 0;
+    HCURSOR cursor = 1;  // the arrow, as the desktop left it
     int cursorShowCount = 0;
     bool altDown = false;
     bool shiftDown = false;

@@ -391,6 +391,11 @@ BOOL ShowWindow(HWND hwnd, INT cmd) {
         invalidateWindowTree(hwnd, true);
         invalidateScreen();
         if (!isChild(*w) && !(w->style & WS_DISABLED)) SetActiveWindow(hwnd);
+        // The window under the cursor sets its shape, as after a move.
+        int cx = 0, cy = 0;
+        ctx().host().cursorPos(cx, cy);
+        if (HWND under = windowFromPoint(cx, cy); under && topLevelOf(under) == topLevelOf(hwnd))
+            SendMessage(under, WM_SETCURSOR, under, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     } else {
         w->style &= ~DWORD(WS_VISIBLE);
         auto& s = state();

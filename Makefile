@@ -1,0 +1,44 @@
+# The two commands of the README: `make demo` and `make check`.
+# Plain `make` builds the program and its tools into build/.
+
+BUILD ?= build
+TESTBUILD ?= build-test
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all setup configure demo check test unit e2e xvfb fuzz bench clean
+
+all: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+setup:
+	@bash tools/setup.sh
+
+configure: setup
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# The saver, full screen, on the demo disc in a demo Windows folder.
+demo: all
+	bash tools/demo.sh $(BUILD)
+
+# Every test: a sanitizer build with warnings as errors, unit and
+# message-sequence tests, headless end-to-end runs, real windows under Xvfb,
+# and short fuzzing runs of every parser of outside input.
+check: setup
+	@test -f $(TESTBUILD)/CMakeCache.txt || cmake -S . -B $(TESTBUILD) -G "$(GENERATOR)" \
+	  -DCMAKE_BUILD_TYPE=Debug -DQMS_WERROR=ON -DQMS_SANITIZE=ON
+	cmake --build $(TESTBUILD) -j $(JOBS)
+	cd $(TESTBUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS) --timeout 600
+	bash fuzz/run.sh
+
+fuzz:
+	bash fuzz/run.sh
+
+bench: all
+	bash bench/run.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(TESTBUILD) build-fuzz
