@@ -1,5 +1,9 @@
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "support/test_host.h"
 #include "user/draw_util.h"
 #include "win/gdi/font.h"
 #include "win/kernel/cp932.h"
@@ -60,6 +64,23 @@ TEST(DrawFont, OpenRefusesImpossibleCells) {
     EXPECT_FALSE(gdi::Font::open(0, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(gdi::Font::open(-5, nullptr));
+}
+
+// A machine without any Japanese font: a readable reason, no crash. Run in
+// a child process, since it points fontconfig at an empty configuration.
+TEST(DrawFontDeathTest, NoJapaneseFontGivesAReadableError) {
+    test::TempDir dir;
+    const std::string conf = dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n").string();
+    EXPECT_EXIT(
+        {
+            setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+            FcInitReinitialize();
+            std::string error;
+            const auto font = gdi::Font::open(16, &error);
+            fprintf(stderr, "%s\n", error.c_str());
+            std::exit(font ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "no Japanese font found.*fonts-ipafont-gothic");
 }
 
 TEST(DrawFont, ExtentsCountHalfAndFullWidthCells) {
