@@ -98,6 +98,8 @@ bool SdlHost::start(Mode mode) {
         x = y = SDL_WINDOWPOS_CENTERED;
     }
     window_ = SDL_CreateWindow("qmsmov", x, y, fb_.width, fb_.height, flags);
+    log(std::string(mode == Mode::Saver ? "full-screen window " : "window ") + std::to_string(fb_.width) + "x" +
+        std::to_string(fb_.height));
     if (!window_) {
         fprintf(stderr, "qmsmov: cannot open a window: %s\n", SDL_GetError());
         return false;
@@ -123,8 +125,12 @@ bool SdlHost::start(Mode mode) {
             blackouts_.push_back(w);
         }
         SDL_RaiseWindow(window_);
-        if (!grabInput(true))
+        if (grabInput(true)) {
+            log("keyboard and mouse taken");
+        } else {
+            log("the keyboard and mouse cannot be taken");
             fprintf(stderr, "qmsmov: cannot take the keyboard and mouse (%s); running on\n", SDL_GetError());
+        }
     } else {
         std::fill(fb_.pixels.begin(), fb_.pixels.end(), 0x008080u);  // the desktop
     }
@@ -282,7 +288,10 @@ void SdlHost::setCursorPos(int x, int y) {
     SDL_FlushEvent(SDL_MOUSEMOTION);
 }
 
-void SdlHost::showCursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void SdlHost::showCursor(bool visible) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    log(SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE ? "cursor shown" : "cursor hidden");
+}
 
 bool SdlHost::grabInput(bool on) {
     if (!window_) return false;

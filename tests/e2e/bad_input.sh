@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Bad scripts and settings: a clear message on standard error and status 2.
+source "$(dirname "$0")/lib.sh"
+
+bad() {  # NAME SCRIPT EXPECTED-ERROR-PATTERN [env assignments...]
+  local name=$1 script=$2 pattern=$3
+  shift 3
+  printf '%s\n' "$script" > "$WORK/$name.script"
+  set +e
+  env QMS_SCRIPT="$WORK/$name.script" "$@" timeout 30 "$QMSMOV" /s >/dev/null 2>"$WORK/$name.err"
+  STATUS=$?
+  set -e
+  [ "$STATUS" -eq 2 ] || fail "$name: status $STATUS, expected 2"
+  grep -q -E -- "$pattern" "$WORK/$name.err" || fail "$name: stderr lacks /$pattern/: $(cat "$WORK/$name.err")"
+}
+
+bad verb "wait 10
+jump 1 2" 'line 2: unknown step'
+bad number "wait ten" 'line 1: wait needs milliseconds'
+bad key "key NOSUCHKEY" 'unknown key'
+bad button "click 1 2 fourth" 'unknown button'
+bad channel "wait 1" 'unknown trace channel "bogus"' QMS_TRACE=win,bogus
+bad host "wait 1" 'QMS_HOST must be' QMS_HOST=vga
+bad screen "wait 1" 'QMS_SCREEN' QMS_SCREEN=big
+bad time "wait 1" 'QMS_LOCALTIME' QMS_LOCALTIME=yesterday
+bad wave "wait 1" 'QMS_WAVEOUT' QMS_WAVEOUT=loud
+bad ime "wait 1" 'QMS_IME' QMS_IME=maybe
+bad movies "wait 1" 'QMS_MOVIES' QMS_MOVIES=broken
+bad snapdir "snap /nonexistent/dir/x.png" 'cannot write'
+
+set +e
+QMS_SCRIPT=/nonexistent/script timeout 30 "$QMSMOV" /s >/dev/null 2>"$WORK/noscript.err"
+STATUS=$?
+set -e
+[ "$STATUS" -eq 2 ] || fail "missing script: status $STATUS"
+grep -q 'cannot read the script' "$WORK/noscript.err" || fail "missing script: no message"
+
+# A run without a script ends at once with 124, its windows destroyed.
+set +e
+QMS_TRACE=win timeout 30 "$QMSMOV" /s 2>"$WORK/empty.err"
+STATUS=$?
+set -e
+[ "$STATUS" -eq 124 ] || fail "no script: status $STATUS, expected 124"
+grep -q 'DestroyWindow' "$WORK/empty.err" || fail "no script: windows not destroyed"
+
+finish

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The saver on a headless screen: what ends it, what does not, what it shows.
+source "$(dirname "$0")/lib.sh"
+
+# A black screen, all of it (checked by pixels).
+run black "wait 1500
+snap $WORK/black.png
+key SPACE" /s
+expect_status 0 "black run" black
+python3 - "$WORK/black.png" <<'PY' || fail "snapshot is not all black"
+import sys, zlib, struct
+data = open(sys.argv[1], 'rb').read()
+assert data[:8] == b'\x89PNG\r\n\x1a\n'
+pos, idat, w, h = 8, b'', 0, 0
+while pos < len(data):
+    n, kind = struct.unpack('>I4s', data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + n]
+    if kind == b'IHDR':
+        w, h = struct.unpack('>II', body[:8])
+    if kind == b'IDAT':
+        idat += body
+    pos += 12 + n
+raw = zlib.decompress(idat)
+assert (w, h) == (640, 480), (w, h)
+rows = [raw[y * (w * 3 + 1) + 1:(y + 1) * (w * 3 + 1)] for y in range(h)]
+assert all(r == bytes(w * 3) for r in rows), "non-black pixels"
+PY
+
+# Moves: 3 + 0 from the first position does not end it; 2 + 2 does.
+run small "move 100 100
+move 103 100
+wait 100" /s
+expect_status 124 "3+0 move keeps the saver" small
+run big "move 100 100
+move 102 102
+wait 100" /s
+expect_status 0 "2+2 move ends the saver" big
+
+# A click ends it after the cursor nudge.
+run click "click 200 200" /s
+expect_status 0 "click" click
+expect_trace click 'SetCursorPos 201 201' "nudge first step"
+expect_trace click 'SetCursorPos 201 199' "nudge second step"
+
+# Deactivation is refused; the system's close and saver commands are swallowed.
+run refuse "deactivate
+syscommand CLOSE
+syscommand SCREENSAVE
+wait 100" /s
+expect_status 124 "refused deactivation and swallowed commands" refuse
+expect_trace refuse 'deactivation refused' "deactivation refused"
+
+# The input method is put back at the end only when it was on.
+QMS_IME=on run imeon "key A" /s
+expect_trace imeon 'WINNLSEnableIME 0x0000 on' "IME back on"
+QMS_IME=off run imeoff "key A" /s
+expect_no_trace imeoff 'WINNLSEnableIME 0x0000 on' "IME stays off"
+
+# Pen extensions: registered and unregistered around the run.
+QMS_PEN=1 run pen "key A" /s
+expect_trace pen 'RegisterPenApp flags 1 register' "pen registration"
+expect_trace pen 'RegisterPenApp flags 1 unregister' "pen unregistration"
+
+# A second saver for the same Windows folder ends at once with 0. The first
+# runs in real time (a clock that does not jump): SDL's display-less driver.
+QMS_HOST=sdl SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QMS_TRACE=win QMS_TRACE_FILE="$WORK/first.trace" \
+  "$QMSMOV" /s 2>/dev/null &
+first=$!
+for _ in $(seq 1 200); do
+  grep -q 'CreateWindowEx' "$WORK/first.trace" 2>/dev/null && break
+  sleep 0.05
+done
+run second "wait 100" /s
+expect_status 0 "second instance" second
+expect_no_trace second 'CreateWindowEx' "second instance makes no window"
+
+# SIGTERM ends a run as a shutdown would: windows destroyed, 128+15.
+kill -TERM $first
+set +e
+wait $first
+STATUS=$?
+set -e
+expect_status 143 "SIGTERM" first
+expect_trace first 'DestroyWindow' "SIGTERM destroys the saver window"
+
+finish

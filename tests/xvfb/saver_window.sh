@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The saver on a real X display: a full-screen black window, no cursor,
+# the keyboard taken, and a key press that ends it with status 0.
+set -euo pipefail
+QMSMOV=$1
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win,ime QMS_TRACE_FILE="$WORK/trace"
+
+"$QMSMOV" /s 2>"$WORK/err" &
+pid=$!
+for _ in $(seq 1 200); do
+  grep -q 'cursor hidden' "$WORK/trace" 2>/dev/null && break
+  sleep 0.05
+done
+grep -q 'full-screen window 800x600' "$WORK/trace" || { echo "FAIL: no full-screen window"; cat "$WORK/trace"; exit 1; }
+grep -q 'cursor hidden' "$WORK/trace" || { echo "FAIL: the cursor stays visible"; exit 1; }
+sleep 0.5  # let the server show the first frame
+
+# The whole screen is black.
+xwd -root -silent > "$WORK/screen.xwd"
+python3 - "$WORK/screen.xwd" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+header_size = struct.unpack('>I', data[:4])[0]
+f = struct.unpack('>25I', data[:100])
+width, height, byte_order, bpp, bytes_per_line, ncolors = f[4], f[5], f[7], f[11], f[12], f[19]
+rgb = f[13] | f[14] | f[15]  # the colour masks; the rest of a pixel is padding
+assert (width, height) == (800, 600), (width, height)
+pixels = data[header_size + ncolors * 12:]
+step = bpp // 8
+order = 'big' if byte_order else 'little'
+for y in range(height):
+    row = pixels[y * bytes_per_line:y * bytes_per_line + width * step]
+    for x in range(width):
+        if int.from_bytes(row[x * step:(x + 1) * step], order) & rgb:
+            sys.exit(f"FAIL: pixel ({x},{y}) is not black")
+PY
+
+# A key press ends the saver with 0.
+xdotool key --clearmodifiers a
+set +e
+for _ in $(seq 1 100); do
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.05
+done
+wait $pid
+status=$?
+set -e
+[ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; cat "$WORK/err"; exit 1; }
+grep -q 'PostQuitMessage 0' "$WORK/trace" || { echo "FAIL: the saver did not quit by itself"; exit 1; }
+echo ok
