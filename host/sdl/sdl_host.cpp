@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "host/signals.h"
@@ -55,6 +56,8 @@ std::unique_ptr<SdlHost> SdlHost::create(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The screen is our own framebuffer copied to the window: no 3D driver needed.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -75,8 +78,6 @@ std::unique_ptr<SdlHost> SdlHost::create(std::string& error) {
 
 SdlHost::~SdlHost() {
     audio_.close();
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     for (SDL_Window* w : blackouts_) SDL_DestroyWindow(w);
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -104,10 +105,6 @@ bool SdlHost::start(Mode mode) {
         fprintf(stderr, "qmsmov: cannot open a window: %s\n", SDL_GetError());
         return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_)
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, fb_.width, fb_.height);
     if (mode == Mode::Saver) {
         SDL_ShowCursor(SDL_DISABLE);
         // Every other display is covered black as well.
@@ -140,11 +137,28 @@ bool SdlHost::start(Mode mode) {
 }
 
 void SdlHost::present() {
-    if (!renderer_ || !texture_) return;
-    SDL_UpdateTexture(texture_, nullptr, fb_.pixels.data(), fb_.width * int(sizeof(uint32_t)));
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    // The window's own surface: a plain copy, no graphics driver needed.
+    SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!surface) return;
+    if (surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w == fb_.width && surface->h == fb_.height) {
+        SDL_LockSurface(surface);
+        for (int y = 0; y < fb_.height; ++y)
+            std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch), fb_.row(y),
+                        size_t(fb_.width) * sizeof(uint32_t));
+        SDL_UnlockSurface(surface);
+    } else {
+        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(fb_.pixels.data(), fb_.width, fb_.height, 32,
+                                                              fb_.width * int(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
+        if (src) {
+            SDL_BlitSurface(src, nullptr, surface, nullptr);
+            SDL_FreeSurface(src);
+        }
+    }
+    SDL_UpdateWindowSurface(window_);
+    if (!presented_) {
+        presented_ = true;
+        log("first frame presented");
+    }
 }
 
 uint32_t SdlHost::ticks() { return SDL_GetTicks() - startTicks_; }

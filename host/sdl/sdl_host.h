@@ -55,12 +55,11 @@ private:
 
     Framebuffer fb_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     std::vector<SDL_Window*> blackouts_;  // the other displays, covered black
     Mode mode_ = Mode::Configure;
     uint32_t startTicks_ = 0;
     int cx_ = 0, cy_ = 0;
+    bool presented_ = false;
     SdlAudio audio_;
 };
 

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs the benchmarks side by side with their baselines and prints ratios.
+#   bench/run.sh [BUILD]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+cmake -S . -B "$build" -DQMS_BENCH=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+for b in "$build"/bench/*_bench; do
+  [ -x "$b" ] && "$b"
+done
+bash tests/xvfb-run.sh bench/shell_bench.sh "$build/qmsmov"
