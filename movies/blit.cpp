@@ -24,14 +24,86 @@ void copyClipped(const uint32_t* src, int srcW, const Box& box, const Box& clip,
     }
 }
 
+uint32_t expand5(uint32_t v) { return (v << 3) | (v >> 2); }
+
+uint32_t from555(uint16_t v) {
+    return (expand5((v >> 10) & 31) << 16) | (expand5((v >> 5) & 31) << 8) | expand5(v & 31);
+}
+
+// Same-size conversions of the formats the 1990s codecs decode to, done
+// here in one pass; false for any other format.
+bool convertDirect(const AVFrame& f, uint32_t* dst, int dstStride) {
+    const int w = f.width, h = f.height;
+    const uint8_t* src = f.data[0];
+    const int stride = f.linesize[0];
+    auto rows = [&](auto&& perRow) {
+        for (int y = 0; y < h; ++y) perRow(src + ptrdiff_t(y) * stride, dst + ptrdiff_t(y) * dstStride);
+    };
+    switch (f.format) {
+    case AV_PIX_FMT_RGB24:
+        rows([w](const uint8_t* s, uint32_t* d) {
+            for (int x = 0; x < w; ++x, s += 3) d[x] = (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+        });
+        return true;
+    case AV_PIX_FMT_BGR24:
+        rows([w](const uint8_t* s, uint32_t* d) {
+            for (int x = 0; x < w; ++x, s += 3) d[x] = (uint32_t(s[2]) << 16) | (uint32_t(s[1]) << 8) | s[0];
+        });
+        return true;
+    case AV_PIX_FMT_RGB555LE:
+        rows([w](const uint8_t* s, uint32_t* d) {
+            for (int x = 0; x < w; ++x) d[x] = from555(uint16_t(s[2 * x] | (s[2 * x + 1] << 8)));
+        });
+        return true;
+    case AV_PIX_FMT_RGB555BE:
+        rows([w](const uint8_t* s, uint32_t* d) {
+            for (int x = 0; x < w; ++x) d[x] = from555(uint16_t((s[2 * x] << 8) | s[2 * x + 1]));
+        });
+        return true;
+    case AV_PIX_FMT_ARGB:
+        rows([w](const uint8_t* s, uint32_t* d) {
+            for (int x = 0; x < w; ++x, s += 4) d[x] = (uint32_t(s[1]) << 16) | (uint32_t(s[2]) << 8) | s[3];
+        });
+        return true;
+    case AV_PIX_FMT_BGRA:
+    case AV_PIX_FMT_BGR0:
+        rows([w](const uint8_t* s, uint32_t* d) {
+            for (int x = 0; x < w; ++x, s += 4) d[x] = (uint32_t(s[2]) << 16) | (uint32_t(s[1]) << 8) | s[0];
+        });
+        return true;
+    case AV_PIX_FMT_GRAY8:
+        rows([w](const uint8_t* s, uint32_t* d) {
+            for (int x = 0; x < w; ++x) d[x] = uint32_t(s[x]) * 0x010101u;
+        });
+        return true;
+    case AV_PIX_FMT_PAL8: {
+        if (!f.data[1]) return false;
+        uint32_t pal[256];
+        std::memcpy(pal, f.data[1], sizeof pal);
+        for (uint32_t& c : pal) c &= 0x00FFFFFFu;
+        rows([w, &pal](const uint8_t* s, uint32_t* d) {
+            for (int x = 0; x < w; ++x) d[x] = pal[s[x]];
+        });
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 bool Blitter::convert(const AVFrame& f, int w, int h, uint32_t* dst, int dstStride) {
     auto format = AVPixelFormat(f.format);
-    if (f.width <= 0 || f.height <= 0 || !f.data[0] || !sws_isSupportedInput(format)) return false;
-    int flags = (w == f.width && h == f.height) ? SWS_POINT : SWS_BILINEAR;
+    if (f.width <= 0 || f.height <= 0 || !f.data[0]) return false;
+    if (w == f.width && h == f.height && convertDirect(f, dst, dstStride)) return true;
+    if (!sws_isSupportedInput(format)) return false;
+    // Full chroma keeps the colours of flat areas (the scaler works in YUV).
+    int flags = (w == f.width && h == f.height)
+                    ? SWS_POINT
+                    : SWS_BILINEAR | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
     sws_.reset(sws_getCachedContext(sws_.release(), f.width, f.height, format, w, h,
-                                    AV_PIX_FMT_BGR0, flags, nullptr, nullptr, nullptr));
+                                    AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr));
     if (!sws_) return false;
     uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(dst), nullptr, nullptr, nullptr};
     int strides[4] = {dstStride * 4, 0, 0, 0};

@@ -22,8 +22,8 @@ constexpr int kMaxStepsPerFrame = 1 << 14;
 constexpr int kMaxFailures = 64;
 // Frames one advance may pass over (a clock that jumped far ahead).
 constexpr int kMaxFramesPerAdvance = 1 << 20;
-// Largest picture we decode; QuickTime boxes are 16-bit anyway.
-constexpr int kMaxSide = 8192;
+// Largest picture side we decode (a frame is then at most 64 MB).
+constexpr int kMaxSide = 4096;
 // Sound rates we resample from.
 constexpr int kMinSoundRate = 1000;
 constexpr int kMaxSoundRate = 384000;

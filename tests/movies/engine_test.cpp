@@ -232,7 +232,8 @@ TEST(MovieEngine, DrawsIntoItsBoxByTheCheapestExactPath) {
         {"scaled off the right", {620, 0, 716, 72}, DrawPath::Scale, nullptr},
         {"wholly off screen", {700, 0, 764, 48}, DrawPath::None, anyColour},
         {"empty", {10, 10, 10, 60}, DrawPath::None, anyColour},
-        {"huge, mostly off screen", {-30000, -30000, 30000, 30000}, DrawPath::Scale, nullptr},
+        {"huge, mostly off screen: nearest pixel", {-30000, -30000, 30000, 30000}, DrawPath::Scale,
+         [&](int x, int y) { return pattern(int(int64_t(x) * 64 / 60000), int(int64_t(y) * 48 / 60000)); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -250,17 +251,37 @@ TEST(MovieEngine, DrawsIntoItsBoxByTheCheapestExactPath) {
             });
             continue;
         }
-        // Scaled: every pixel of the pattern has colour, nothing outside does.
-        int black = 0, spill = 0;
+        // Scaled: every pixel of the pattern has colour, nothing outside
+        // does, and where the source is flat the colour is the source's.
+        int black = 0, spill = 0, off = 0, flat = 0;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) {
                 bool in = x >= visible.left && x < visible.right && y >= visible.top && y < visible.bottom;
                 uint32_t v = fb.at(x, y);
-                if (in && (v == 0 || v > 0xFFFFFF)) ++black;
-                if (!in && v != 0) ++spill;
+                if (!in) {
+                    spill += v != 0;
+                    continue;
+                }
+                black += v == 0 || v > 0xFFFFFF;
+                int sx = int(int64_t(x - row.box.left) * 64 / row.box.width());
+                int sy = int(int64_t(y - row.box.top) * 48 / row.box.height());
+                uint32_t c = pattern(sx, sy);
+                bool uniform = true;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        uniform = uniform && pattern(std::clamp(sx + dx, 0, 63), std::clamp(sy + dy, 0, 47)) == c;
+                if (!uniform) continue;
+                ++flat;
+                for (int shift : {0, 8, 16})
+                    if (std::abs(int((v >> shift) & 0xFF) - int((c >> shift) & 0xFF)) > 3) {
+                        ++off;
+                        break;
+                    }
             }
         EXPECT_EQ(black, 0);
         EXPECT_EQ(spill, 0);
+        EXPECT_GT(flat, 100);
+        EXPECT_EQ(off, 0) << "of " << flat << " pixels in flat areas";
     }
 }
 
