@@ -412,4 +412,24 @@ bool writeTestFixtures(const std::string& dir, std::string& error) {
     return writeText(d / "NOTMOVIE.MOV", text, error);
 }
 
+bool writeFuzzSeeds(const std::string& dir, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        error = "cannot create " + dir + ": " + ec.message();
+        return false;
+    }
+    fs::path d(dir);
+    const MovieSpec seeds[] = {
+        {Video::Animation, 32, 24, 4, 150, Sound::PcmU8, 8000, 1, -1, 0, true},
+        {Video::Cinepak, 32, 24, 3, 200, Sound::Ima4, 8000, 2, -1, 1, true},
+        {Video::AppleVideo, 32, 24, 3, 200, Sound::PcmS16be, 8000, 1, 0.25, 2, false},
+    };
+    const char* names[] = {"animation.mov", "cinepak.mov", "applevideo.mov"};
+    for (size_t i = 0; i < std::size(seeds); ++i)
+        if (!writeMovie((d / names[i]).string(), seeds[i], error)) return false;
+    return true;
+}
+
 }  // namespace qms::movies::demo

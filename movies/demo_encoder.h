@@ -44,4 +44,7 @@ bool writeDemoDisc(const std::string& dir, std::string& error);
 // (sound only), TRUNC.MOV (cut short), NOTMOVIE.MOV (plain text).
 bool writeTestFixtures(const std::string& dir, std::string& error);
 
+// Tiny movies (a few KB each) as seeds for the movie fuzz target.
+bool writeFuzzSeeds(const std::string& dir, std::string& error);
+
 }  // namespace qms::movies::demo
