@@ -7,23 +7,12 @@ run black "wait 1500
 snap $WORK/black.png
 key SPACE" /s
 expect_status 0 "black run" black
-python3 - "$WORK/black.png" <<'PY' || fail "snapshot is not all black"
-import sys, zlib, struct
-data = open(sys.argv[1], 'rb').read()
-assert data[:8] == b'\x89PNG\r\n\x1a\n'
-pos, idat, w, h = 8, b'', 0, 0
-while pos < len(data):
-    n, kind = struct.unpack('>I4s', data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + n]
-    if kind == b'IHDR':
-        w, h = struct.unpack('>II', body[:8])
-    if kind == b'IDAT':
-        idat += body
-    pos += 12 + n
-raw = zlib.decompress(idat)
-assert (w, h) == (640, 480), (w, h)
-rows = [raw[y * (w * 3 + 1) + 1:(y + 1) * (w * 3 + 1)] for y in range(h)]
-assert all(r == bytes(w * 3) for r in rows), "non-black pixels"
+python3 - "$WORK/black.png" <<PY || fail "snapshot is not all black"
+import sys; sys.path.insert(0, "$(dirname "$0")")
+from png import Snapshot
+shot = Snapshot("$WORK/black.png")
+assert (shot.width, shot.height) == (640, 480), (shot.width, shot.height)
+assert all(row == bytes(640 * 3) for row in shot.rows), "non-black pixels"
 PY
 
 # Moves: 3 + 0 from the first position does not end it; 2 + 2 does.

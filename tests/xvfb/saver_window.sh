@@ -19,21 +19,14 @@ sleep 0.5  # let the server show the first frame
 
 # The whole screen is black.
 xwd -root -silent > "$WORK/screen.xwd"
-python3 - "$WORK/screen.xwd" <<'PY'
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-header_size = struct.unpack('>I', data[:4])[0]
-f = struct.unpack('>25I', data[:100])
-width, height, byte_order, bpp, bytes_per_line, ncolors = f[4], f[5], f[7], f[11], f[12], f[19]
-rgb = f[13] | f[14] | f[15]  # the colour masks; the rest of a pixel is padding
-assert (width, height) == (800, 600), (width, height)
-pixels = data[header_size + ncolors * 12:]
-step = bpp // 8
-order = 'big' if byte_order else 'little'
-for y in range(height):
-    row = pixels[y * bytes_per_line:y * bytes_per_line + width * step]
-    for x in range(width):
-        if int.from_bytes(row[x * step:(x + 1) * step], order) & rgb:
+python3 - <<PY
+import sys; sys.path.insert(0, "$(dirname "$0")")
+from xwd import Screenshot
+shot = Screenshot("$WORK/screen.xwd")
+assert (shot.width, shot.height) == (800, 600), (shot.width, shot.height)
+for y in range(shot.height):
+    for x in range(shot.width):
+        if shot.lit(x, y):
             sys.exit(f"FAIL: pixel ({x},{y}) is not black")
 PY
 

@@ -1,0 +1,19 @@
+"""Reads an `xwd -root` screenshot: size and whether a pixel is lit (not black)."""
+import struct
+
+
+class Screenshot:
+    def __init__(self, path):
+        data = open(path, 'rb').read()
+        header_size = struct.unpack('>I', data[:4])[0]
+        f = struct.unpack('>25I', data[:100])
+        self.width, self.height = f[4], f[5]
+        self._order = 'big' if f[7] else 'little'
+        self._step = f[11] // 8
+        self._line = f[12]
+        self._rgb = f[13] | f[14] | f[15]  # the colour masks; the rest of a pixel is padding
+        self._pixels = data[header_size + f[19] * 12:]
+
+    def lit(self, x, y):
+        o = y * self._line + x * self._step
+        return int.from_bytes(self._pixels[o:o + self._step], self._order) & self._rgb != 0
