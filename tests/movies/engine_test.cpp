@@ -154,6 +154,28 @@ TEST(MovieEngine, TimeRunsWithTheClockAndStopsAtTheDuration) {
     }
 }
 
+TEST(MovieEngine, TimeScaleZeroReadsZeroUntilTheDataEnds) {
+    std::ifstream in(movieFixtures().ten, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = bytes.find("mvhd");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at + 16, 4, std::string(4, '\0'));
+    qms::test::TempDir dir;
+    auto p = mustOpen(dir.write("zero.mov", bytes).string());
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->info().timeScale, 0u);
+    EXPECT_EQ(p->info().duration, 6000u);
+    p->setSoundOutput(44100, 2);
+    p->start(0);
+    std::vector<int16_t> sound;
+    for (uint32_t t = 0; t < 9900; t += 100) {
+        p->takeSound(t, 250, Gain{}, sound);
+        ASSERT_EQ(p->currentTime(t), 0u) << t;
+    }
+    for (uint32_t t = 9900; t < 12000; t += 100) p->takeSound(t, 250, Gain{}, sound);
+    EXPECT_EQ(p->currentTime(12000), 6000u) << "the end is still found";
+}
+
 TEST(MovieEngine, StopHoldsThePosition) {
     auto p = mustOpen(movieFixtures().ten);
     ASSERT_TRUE(p);
