@@ -28,15 +28,13 @@ constexpr uint32_t kSoundLeadMs = 250;
 constexpr uint32_t kSoundPumpMs = 100;
 
 struct FileEntry {
-    std::string dosPath;  // CP932, as the caller gave it
     std::string path;     // the Linux file
     std::unique_ptr<Player> player;  // opened by OpenMovieFile, taken by NewMovieFromFile
 };
 
 struct MovieEntry {
-    std::string dosPath;
     std::unique_ptr<Player> player;
-    bool active = false;
+    bool active = false;  // an inactive movie is not serviced
 };
 
 struct ControllerEntry {
@@ -44,6 +42,8 @@ struct ControllerEntry {
     RECT box{};  // client coordinates
     LONG flags = 0;
     HWND hwnd = 0;
+    // The controller shows no bar and takes no user input, so being active
+    // and visible changes nothing on screen; the state is kept for callers.
     bool active = true;
     bool visible = true;
     int16_t volume = 0x0100;
@@ -290,7 +290,7 @@ OSErr OpenMovieFile(LPCSTR path, MovieFile* ref, INT) {
     }
     MovieFile r = newFileRef(s);
     if (!r) return noMovieFound;
-    s.files[r] = FileEntry{path, *file, std::move(player)};
+    s.files[r] = FileEntry{*file, std::move(player)};
     *ref = r;
     trace("OpenMovieFile \"%s\" = 0, file %d (%s)", show(path).c_str(), int(r), file->c_str());
     return noErr;
@@ -335,7 +335,7 @@ OSErr NewMovieFromFile(Movie* movie, MovieFile ref, INT*, LPSTR, INT, BOOL* data
           info.hasSound ? " with " : "", info.soundCodec.c_str(),
           static_cast<unsigned long>(info.timeScale), static_cast<unsigned long>(info.duration),
           unsigned(uint16_t(info.preferredVolume)));
-    s.movies[id] = MovieEntry{f.dosPath, std::move(player), false};
+    s.movies[id] = MovieEntry{std::move(player), false};
     *movie = id;
     return noErr;
 }
