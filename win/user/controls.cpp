@@ -1,8 +1,9 @@
-// The controls of the dialog manager: buttons (push, default push, group
-// box), static texts, and the classes whose full behaviour comes later
-// (check box, edit, combo box, scroll bar, icon static), which for now are
-// windows of their class that draw a plain frame.
+// The controls of the dialog manager: buttons (push, default push, check
+// box, group box) and static texts; the edit, combo box, scroll bar and icon
+// static have files of their own.
 #include "win/user/controls.h"
+
+#include "win/user/control_procs.h"
 
 #include <cstring>
 
@@ -217,33 +218,17 @@ LRESULT buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if ((get(hwnd).style & 0x0F) == SS_ICON) return iconStaticProc(hwnd, msg, wParam, lParam);
     switch (msg) {
         case WM_GETDLGCODE: return DLGC_STATIC;
         case WM_NCHITTEST: return HTERROR - 1;  // HTTRANSPARENT: clicks pass to the dialog
-        case WM_PAINT:
-            if ((get(hwnd).style & 0x0F) == SS_ICON)
-                drawPlainFrame(hwnd);
-            else
-                drawStatic(hwnd);
-            return 0;
+        case WM_PAINT: drawStatic(hwnd); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
         case WM_SETTEXT:
             DefWindowProc(hwnd, msg, wParam, lParam);
             InvalidateRect(hwnd, nullptr, TRUE);
             return TRUE;
-        default: return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
-}
-
-LRESULT plainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_GETDLGCODE: return 0;
-        case WM_PAINT: drawPlainFrame(hwnd); return 0;
-        case WM_ERASEBKGND: return 1;
-        case WM_LBUTTONDOWN:
-            if (HWND dlg = dialogOf(hwnd)) SendMessage(dlg, WM_NEXTDLGCTL, hwnd, TRUE);
-            return 0;
         default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
@@ -266,9 +251,9 @@ bool isStatic(HWND h) { return classIs(h, "static"); }
 void registerControlClasses() {
     registerOne("button", buttonProc, CS_DBLCLKS);
     registerOne("static", staticProc, 0);
-    registerOne("edit", plainProc, CS_DBLCLKS);
-    registerOne("combobox", plainProc, CS_DBLCLKS);
-    registerOne("scrollbar", plainProc, CS_DBLCLKS);
+    registerOne("edit", editProc, CS_DBLCLKS);
+    registerOne("combobox", comboBoxProc, CS_DBLCLKS);
+    registerOne("scrollbar", scrollBarProc, CS_DBLCLKS);
 }
 
 namespace {

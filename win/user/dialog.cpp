@@ -10,6 +10,7 @@
 #include "win/gdi/font.h"
 #include "win/gdi/text.h"
 #include "win/kernel/cp932.h"
+#include "win/user/control_procs.h"
 #include "win/user/controls.h"
 #include "win/user/user.h"
 
@@ -94,6 +95,21 @@ HWND mnemonicTarget(HWND dlg, uint8_t ch, HWND from) {
 uint8_t upperChar(WPARAM c) {
     uint8_t b = uint8_t(c);
     return (b >= 'a' && b <= 'z') ? uint8_t(b - 32) : b;
+}
+
+// Keys for a password field reach it without their values on the msg trace.
+void deliver(LPMSG msg) {
+    bool key = msg->message == WM_CHAR || msg->message == WM_KEYDOWN || msg->message == WM_KEYUP;
+    if (key && isPasswordField(msg->hwnd)) {
+        TranslateMessage(msg);
+        auto& tr = ctx().trace();
+        if (tr.enabled("msg"))
+            tr.printf("msg", "send %s %s (password field)", describe(msg->hwnd).c_str(), messageName(msg->message).c_str());
+        get(msg->hwnd).proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+        return;
+    }
+    TranslateMessage(msg);
+    DispatchMessage(msg);
 }
 
 LRESULT CALLBACK_dialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -207,7 +223,8 @@ INT DialogBox(HINSTANCE hInst, LPCSTR templateName, HWND owner, DLGPROC proc) {
 
     bool ownerWasEnabled = false;
     if (owner && IsWindow(owner)) ownerWasEnabled = !EnableWindow(owner, FALSE);
-    if (IsWindow(dlg) && !data->ended && (t.style & WS_VISIBLE)) ShowWindow(dlg, SW_SHOW);
+    // A modal dialog box is shown whether or not its template says WS_VISIBLE.
+    if (IsWindow(dlg) && !data->ended) ShowWindow(dlg, SW_SHOW);
 
     auto& s = state();
     ++s.modalDepth;
@@ -250,6 +267,7 @@ LRESULT DefDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (handled) return msg == WM_INITDIALOG || msg == WM_CTLCOLOR ? handled : get(dlg).msgResult;
     }
     if (!find(dlg)) return 0;
+    if (systemMenuDefault(dlg, msg, wParam, lParam)) return 0;
     switch (msg) {
         case WM_ERASEBKGND: {
             RECT r;
@@ -347,7 +365,8 @@ BOOL IsDialogMessage(HWND dlg, LPMSG msg) {
     if (!msg || !find(dlg)) return FALSE;
     if (msg->hwnd != dlg && dialogOf(msg->hwnd) != dlg) return FALSE;
     HWND focus = GetFocus();
-    LRESULT code = focus ? SendMessage(focus, WM_GETDLGCODE, msg->wParam, PtrToLParam(msg)) : 0;
+    WPARAM key = isPasswordField(focus) ? WPARAM(0) : msg->wParam;  // a password's keys go untraced
+    LRESULT code = focus ? SendMessage(focus, WM_GETDLGCODE, key, PtrToLParam(msg)) : 0;
     switch (msg->message) {
         case WM_KEYDOWN:
             switch (msg->wParam) {
@@ -391,6 +410,10 @@ BOOL IsDialogMessage(HWND dlg, LPMSG msg) {
                 default: break;
             }
             break;
+        case WM_SYSKEYDOWN:
+            // Alt+F4 is the system menu's Close: greyed, it does nothing.
+            if (msg->wParam == VK_F4 && (msg->lParam & (1L << 29)) && systemMenuItemGrayed(dlg, SC_CLOSE)) return TRUE;
+            break;
         case WM_CHAR:
             if (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) break;
             [[fallthrough]];
@@ -414,8 +437,7 @@ BOOL IsDialogMessage(HWND dlg, LPMSG msg) {
         }
         default: break;
     }
-    TranslateMessage(msg);
-    DispatchMessage(msg);
+    deliver(msg);
     return TRUE;
 }
 

@@ -1,0 +1,421 @@
+// The edit, combo box, scroll bar and icon static controls, the system menu,
+// message boxes and help: what each control tells its parent, and its state.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/test_host.h"
+#include "win/gdi/look.h"
+#include "win/kernel/cp932.h"
+#include "win/user/control_procs.h"
+#include "win/user/user.h"
+
+namespace {
+
+using qms::host::InputEvent;
+using K = qms::host::InputEvent::Kind;
+
+// What the parent window received: "WM_COMMAND id code" and "WM_HSCROLL code pos".
+std::vector<std::string> g_seen;
+HWND g_lastScrollBar = 0;
+
+LRESULT parentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    char buf[64];
+    if (msg == WM_COMMAND) {
+        snprintf(buf, sizeof buf, "WM_COMMAND %u 0x%04X", wParam, HIWORD(lParam));
+        g_seen.push_back(buf);
+        return 0;
+    }
+    if (msg == WM_HSCROLL) {
+        snprintf(buf, sizeof buf, "WM_HSCROLL %u %u", wParam, LOWORD(lParam));
+        g_seen.push_back(buf);
+        g_lastScrollBar = HWND(HIWORD(lParam));
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+struct Controls : ::testing::Test {
+    qms::test::TestWorld world;
+    HWND parent = 0;
+
+    void SetUp() override {
+        g_seen.clear();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = parentProc;
+        wc.lpszClassName = "TestParent";
+        RegisterClass(&wc);
+        parent = CreateWindowEx(0, "TestParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 1, nullptr);
+        ASSERT_TRUE(parent);
+    }
+    HWND child(const char* cls, DWORD style, int x, int y, int w, int h, int id, const char* text = "") {
+        return CreateWindowEx(0, cls, text, style | WS_CHILD | WS_VISIBLE, x, y, w, h, parent, HMENU(id), 1, nullptr);
+    }
+    void chars(HWND h, const std::string& s) {
+        for (unsigned char c : s) SendMessage(h, WM_CHAR, c, 1);
+    }
+    std::string text(HWND h) {
+        char buf[64];
+        GetWindowText(h, buf, sizeof buf);
+        return buf;
+    }
+    void pump() {
+        MSG m;
+        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
+    void mouse(K kind, int x, int y) {
+        InputEvent e;
+        e.kind = kind;
+        e.x = x;
+        e.y = y;
+        world.host.input.push_back(e);
+    }
+    bool saw(const std::string& what) const {
+        return std::find(g_seen.begin(), g_seen.end(), what) != g_seen.end();
+    }
+};
+
+TEST_F(Controls, PasswordEditKeepsItsTextOutOfTheWindowAndTheTrace) {
+    world.context->trace().enable("msg");
+    world.context->trace().enable("dump");
+    HWND e = child("edit", ES_PASSWORD | WS_BORDER | WS_TABSTOP, 10, 10, 120, 22, 107);
+    SetFocus(e);
+    EXPECT_TRUE(saw("WM_COMMAND 107 0x0100"));  // EN_SETFOCUS
+    g_seen.clear();
+    chars(e, "Secret");
+    EXPECT_EQ(text(e), "Secret");
+    EXPECT_TRUE(saw("WM_COMMAND 107 0x0300"));  // EN_CHANGE
+    EXPECT_TRUE(qms::win::user::get(e).text.empty()) << "the dump shows the window's text";
+    EXPECT_TRUE(qms::win::user::isPasswordField(e));
+    EXPECT_EQ(SendMessage(e, WM_GETDLGCODE, 0, 0), DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS);
+    EXPECT_EQ(world.traceText.find("Secret"), std::string::npos);
+    SetFocus(0);
+    EXPECT_TRUE(saw("WM_COMMAND 107 0x0200"));  // EN_KILLFOCUS
+}
+
+TEST_F(Controls, EditLimitCaretAndDeletion) {
+    HWND e = child("edit", WS_BORDER, 10, 10, 200, 22, 5);
+    SetFocus(e);
+    SendMessage(e, EM_LIMITTEXT, 4, 0);
+    chars(e, "abcdef");
+    EXPECT_EQ(text(e), "abcd");
+    EXPECT_TRUE(saw("WM_COMMAND 5 0x0501"));  // EN_MAXTEXT
+    SendMessage(e, WM_KEYDOWN, VK_LEFT, 0);
+    SendMessage(e, WM_KEYDOWN, VK_LEFT, 0);
+    SendMessage(e, WM_CHAR, VK_BACK, 0);  // removes 'b'
+    EXPECT_EQ(text(e), "acd");
+    SendMessage(e, WM_KEYDOWN, VK_DELETE, 0);  // removes 'c'
+    EXPECT_EQ(text(e), "ad");
+    SendMessage(e, WM_KEYDOWN, VK_HOME, 0);
+    SendMessage(e, WM_CHAR, 'x', 0);
+    EXPECT_EQ(text(e), "xad");
+    SendMessage(e, WM_KEYDOWN, VK_END, 0);
+    SendMessage(e, WM_CHAR, 'y', 0);
+    EXPECT_EQ(text(e), "xady");
+    // Select all, then a character replaces the selection.
+    SendMessage(e, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+    EXPECT_EQ(SendMessage(e, EM_GETSEL, 0, 0), MAKELONG(0, 4));
+    SendMessage(e, WM_CHAR, 'z', 0);
+    EXPECT_EQ(text(e), "z");
+    // Tab, Enter and Esc are not text.
+    chars(e, "\t\r\x1b");
+    EXPECT_EQ(text(e), "z");
+    // SetWindowText replaces the text and tells the parent.
+    g_seen.clear();
+    SetWindowText(e, "");
+    EXPECT_EQ(text(e), "");
+    EXPECT_TRUE(saw("WM_COMMAND 5 0x0300"));
+}
+
+TEST_F(Controls, EditTakesADoubleByteCharacterWhole) {
+    HWND e = child("edit", ES_PASSWORD, 10, 10, 200, 22, 5);
+    SetFocus(e);
+    std::string kana = qms::cp932::fromUtf8("あ");
+    ASSERT_EQ(kana.size(), 2u);
+    SendMessage(e, EM_LIMITTEXT, 3, 0);
+    chars(e, "a" + kana + kana);  // the second one does not fit the limit of 3 bytes
+    EXPECT_EQ(text(e), "a" + kana);
+    SendMessage(e, WM_CHAR, VK_BACK, 0);
+    EXPECT_EQ(text(e), "a");
+}
+
+TEST_F(Controls, ComboBoxListSelectionAndNotifications) {
+    HWND c = child("combobox", CBS_DROPDOWNLIST | WS_TABSTOP, 10, 10, 150, 120, 1007);
+    RECT r;
+    GetWindowRect(c, &r);
+    EXPECT_LT(r.bottom - r.top, 40) << "the closed control is as high as its field";
+    for (const char* t : {"Alpha", "Beta", "Gamma"}) SendMessage(c, CB_ADDSTRING, 0, PtrToLParam(t));
+    EXPECT_EQ(SendMessage(c, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessage(c, CB_SETCURSEL, 5, 0), CB_ERR);
+    EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), CB_ERR);
+    char buf[16];
+    EXPECT_EQ(SendMessage(c, CB_GETLBTEXT, 2, PtrToLParam(buf)), 5);
+    EXPECT_STREQ(buf, "Gamma");
+
+    SetFocus(c);
+    EXPECT_TRUE(saw("WM_COMMAND 1007 0x0003"));  // CBN_SETFOCUS
+    SendMessage(c, WM_KEYDOWN, VK_DOWN, 0);       // no selection: the first item
+    EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 0);
+    SendMessage(c, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);
+    SendMessage(c, WM_KEYDOWN, VK_DOWN, 0);  // stays at the last
+    EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);
+    SendMessage(c, WM_CHAR, 'b', 0);  // a letter picks the item that starts with it
+    EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_TRUE(saw("WM_COMMAND 1007 0x0001"));  // CBN_SELCHANGE
+
+    // Alt+Down opens the list; arrows move in it; Esc closes and puts the selection back.
+    g_seen.clear();
+    SendMessage(c, WM_SYSKEYDOWN, VK_DOWN, 1L << 29);
+    EXPECT_TRUE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_TRUE(saw("WM_COMMAND 1007 0x0007"));  // CBN_DROPDOWN
+    SendMessage(c, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 0);
+    SendMessage(c, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_TRUE(saw("WM_COMMAND 1007 0x0008"));  // CBN_CLOSEUP
+
+    // F4 opens it; Enter keeps what the arrows chose.
+    SendMessage(c, WM_KEYDOWN, VK_F4, 0);
+    SendMessage(c, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessage(c, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_FALSE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);
+
+    SetFocus(0);
+    EXPECT_TRUE(saw("WM_COMMAND 1007 0x0004"));  // CBN_KILLFOCUS
+}
+
+TEST_F(Controls, ComboBoxOpensOnAClickAndTakesAClickInItsList) {
+    HWND c = child("combobox", CBS_DROPDOWNLIST | WS_TABSTOP, 10, 10, 150, 120, 9);
+    for (const char* t : {"One", "Two", "Three"}) SendMessage(c, CB_ADDSTRING, 0, PtrToLParam(t));
+    SendMessage(c, CB_SETCURSEL, 0, 0);
+    mouse(K::ButtonDown, 50, 15);
+    mouse(K::ButtonUp, 50, 15);
+    pump();
+    ASSERT_TRUE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0)) << "a click on the field opens the list";
+    EXPECT_EQ(GetFocus(), c);
+    RECT field;
+    GetWindowRect(c, &field);
+    // The list is a pop-up window below the field, over everything.
+    HWND list = qms::win::user::windowFromPoint(50, field.bottom + 5);
+    ASSERT_TRUE(list);
+    EXPECT_NE(list, parent);
+    auto font = qms::win::gdi::systemFont();
+    ASSERT_TRUE(font);
+    int third = field.bottom + 1 + 2 * qms::gdi::comboItemHeight(*font) + 2;
+    mouse(K::ButtonDown, 50, third);
+    mouse(K::ButtonUp, 50, third);
+    pump();
+    EXPECT_FALSE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_FALSE(IsWindow(list));
+    EXPECT_EQ(GetCapture(), 0);
+}
+
+TEST_F(Controls, ScrollBarRangePositionKeysAndMouse) {
+    HWND s = child("scrollbar", SBS_HORZ | WS_TABSTOP, 10, 10, 142, 17, 1009);
+    SetScrollRange(s, SB_CTL, 0, 7, TRUE);
+    SetScrollPos(s, SB_CTL, 9, TRUE);
+    EXPECT_EQ(GetScrollPos(s, SB_CTL), 7) << "the position stays inside the range";
+    EXPECT_EQ(SetScrollPos(s, SB_CTL, 3, TRUE), 7);
+
+    SendMessage(s, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessage(s, WM_KEYUP, VK_RIGHT, 0);
+    SendMessage(s, WM_KEYDOWN, VK_PRIOR, 0);
+    SendMessage(s, WM_KEYDOWN, VK_HOME, 0);
+    SendMessage(s, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"WM_HSCROLL 1 0", "WM_HSCROLL 8 0", "WM_HSCROLL 2 0",
+                                                "WM_HSCROLL 6 0", "WM_HSCROLL 7 0"}));
+    EXPECT_EQ(g_lastScrollBar, s) << "the high word of lParam is the scroll bar";
+    EXPECT_EQ(GetScrollPos(s, SB_CTL), 3) << "the bar moves only when its parent sets it";
+
+    // The arrows and the page areas, by mouse.
+    auto l = qms::gdi::layoutHScroll(qms::gdi::Rect{0, 0, 142, 17}, 0, 7, 3);
+    struct Case {
+        int x;
+        const char* code;
+    } cases[] = {{l.leftArrow.left + 3, "WM_HSCROLL 0 0"},
+                 {l.rightArrow.left + 3, "WM_HSCROLL 1 0"},
+                 {l.thumb.left - 3, "WM_HSCROLL 2 0"},
+                 {l.thumb.right + 3, "WM_HSCROLL 3 0"}};
+    for (const Case& c : cases) {
+        g_seen.clear();
+        mouse(K::ButtonDown, 10 + c.x, 18);
+        mouse(K::ButtonUp, 10 + c.x, 18);
+        pump();
+        EXPECT_EQ(g_seen, (std::vector<std::string>{c.code, "WM_HSCROLL 8 0"})) << "at x " << c.x;
+    }
+
+    // Dragging the thumb to the right end: tracking, then the final position.
+    g_seen.clear();
+    int grab = 10 + (l.thumb.left + l.thumb.right) / 2;
+    ASSERT_EQ(GetScrollPos(s, SB_CTL), 3);
+    mouse(K::ButtonDown, grab, 18);
+    pump();  // input goes where the capture is when it arrives
+    mouse(K::MouseMove, grab + 200, 18);
+    pump();
+    mouse(K::ButtonUp, grab + 200, 18);
+    pump();
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"WM_HSCROLL 5 7", "WM_HSCROLL 4 7", "WM_HSCROLL 8 0"}));
+}
+
+TEST_F(Controls, HeldArrowRepeatsOnTheClock) {
+    HWND s = child("scrollbar", SBS_HORZ, 10, 10, 142, 17, 3);
+    SetScrollRange(s, SB_CTL, 0, 7, TRUE);
+    mouse(K::ButtonDown, 12, 18);
+    pump();
+    EXPECT_EQ(g_seen.size(), 1u);
+    world.host.now += 400;
+    pump();
+    world.host.now += 100;
+    pump();
+    EXPECT_EQ(g_seen.size(), 3u);
+    mouse(K::ButtonUp, 12, 18);
+    pump();
+    world.host.now += 1000;
+    pump();
+    EXPECT_EQ(g_seen.back(), "WM_HSCROLL 8 0");
+    EXPECT_EQ(g_seen.size(), 4u) << "no repeat after the release";
+}
+
+TEST_F(Controls, IconStaticTakesTheIconsSize) {
+    HWND i = child("static", SS_ICON, 5, 5, 0, 0, 108);
+    RECT r;
+    GetWindowRect(i, &r);
+    EXPECT_EQ(r.right - r.left, 32);
+    EXPECT_EQ(r.bottom - r.top, 32);
+    HICON hand = LoadIcon(0, IDI_HAND);
+    EXPECT_EQ(SendMessage(i, STM_SETICON, hand, 0), 0);
+    EXPECT_EQ(SendMessage(i, STM_GETICON, 0, 0), hand);
+    EXPECT_EQ(SendMessage(i, STM_SETICON, LoadIcon(0, IDI_EXCLAMATION), 0), hand);
+    // Painted: the stop icon's red disc is on the screen above its white bar.
+    SendMessage(i, STM_SETICON, hand, 0);
+    UpdateWindow(i);
+    uint32_t px = world.host.fb.row(r.top + 6)[r.left + 16];
+    EXPECT_GT((px >> 16) & 0xFF, 0x80u) << std::hex << px;
+    EXPECT_LT(px & 0xFF, 0x40u) << std::hex << px;
+}
+
+TEST_F(Controls, SystemMenuCloseCanBeGreyedAndRestored) {
+    HWND plain = parent;
+    EXPECT_EQ(GetSystemMenu(plain, FALSE), 0) << "no WS_SYSMENU, no system menu";
+    HWND w = CreateWindowEx(0, "TestParent", "x", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 50, 50, 200, 100, 0, 0,
+                            1, nullptr);
+    HMENU m = GetSystemMenu(w, FALSE);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(GetSystemMenu(w, FALSE), m);
+    EXPECT_FALSE(qms::win::user::systemMenuItemGrayed(w, SC_CLOSE));
+    EXPECT_EQ(EnableMenuItem(m, SC_CLOSE, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED), MF_ENABLED);
+    EXPECT_TRUE(qms::win::user::systemMenuItemGrayed(w, SC_CLOSE));
+    EXPECT_EQ(EnableMenuItem(m, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED), MF_DISABLED | MF_GRAYED);
+    EXPECT_EQ(EnableMenuItem(m, 0x1234, MF_GRAYED), -1);
+    EXPECT_TRUE(qms::win::user::systemMenuDefault(w, WM_SYSKEYDOWN, VK_F4, 1L << 29)) << "Alt+F4 is taken";
+    EXPECT_EQ(GetSystemMenu(w, TRUE), 0);
+    EXPECT_FALSE(qms::win::user::systemMenuItemGrayed(w, SC_CLOSE));
+    EXPECT_FALSE(qms::win::user::systemMenuDefault(w, WM_SYSKEYDOWN, VK_F4, 1L << 29));
+}
+
+// Modal loops end the run when their input runs out, so these run in a child.
+template <class F>
+void isolatedRun(F body) {
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            body();
+            exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+#define ISOLATED(...) isolatedRun([&] { __VA_ARGS__; })
+
+std::vector<INT> g_hookCodes;
+LRESULT recordHook(INT code, WPARAM, LPARAM) {
+    g_hookCodes.push_back(code);
+    return 0;
+}
+
+TEST_F(Controls, MessageBoxRunsItsOwnLoopAndFreesItsOwner) {
+    ISOLATED({
+        world.context->trace().enable("dialog");
+        SetWindowsHook(WH_MSGFILTER, FARPROC(recordHook));
+        InputEvent k;
+        k.kind = K::KeyDown;
+        k.vk = VK_RETURN;
+        world.host.input.push_back(k);
+        k.kind = K::KeyUp;
+        world.host.input.push_back(k);
+        INT r = MessageBox(parent, "Bad", "Title", MB_OK | MB_ICONHAND);
+        EXPECT_EQ(r, IDOK);
+        EXPECT_TRUE(IsWindowEnabled(parent));
+        EXPECT_NE(world.traceText.find("MessageBox \"Bad\" caption \"Title\" type 0x0010"), std::string::npos);
+        ASSERT_FALSE(g_hookCodes.empty());
+        for (INT c : g_hookCodes) EXPECT_EQ(c, MSGF_MESSAGEBOX);
+        EXPECT_EQ(qms::win::user::state().zorder.size(), 1u) << "the box is gone";
+    });
+}
+
+HWND g_probeOwner = 0;
+bool g_probeSawDisabled = false;
+LRESULT probeHook(INT, WPARAM, LPARAM lp) {
+    auto* m = static_cast<MSG*>(LParamToPtr(lp));
+    if (m && m->message == WM_LBUTTONDOWN) g_probeSawDisabled = !IsWindowEnabled(g_probeOwner);
+    return 0;
+}
+
+TEST_F(Controls, MessageBoxDisablesItsOwnerWhileUp) {
+    ISOLATED({
+        // The click reaches the box's OK button; the owner is disabled meanwhile.
+        g_probeOwner = parent;
+        SetWindowsHook(WH_MSGFILTER, FARPROC(probeHook));
+        auto font = qms::win::gdi::systemFont();
+        ASSERT_TRUE(font);
+        auto l = qms::gdi::layoutMessageBox(*font, "Text", false, 1, "Cap", 640);
+        auto sz = qms::gdi::dialogWindowSize(l.client, true);
+        int x = (640 - sz.cx) / 2, y = (480 - sz.cy) / 2;
+        auto client = qms::gdi::dialogClientRect(qms::gdi::rectXYWH(x, y, sz.cx, sz.cy), true);
+        int bx = client.left + (l.buttons[0].left + l.buttons[0].right) / 2;
+        int by = client.top + (l.buttons[0].top + l.buttons[0].bottom) / 2;
+        mouse(K::ButtonDown, bx, by);
+        mouse(K::ButtonUp, bx, by);
+        EXPECT_EQ(MessageBox(parent, "Text", "Cap", MB_OK), IDOK);
+        EXPECT_TRUE(g_probeSawDisabled);
+        EXPECT_TRUE(IsWindowEnabled(parent));
+    });
+}
+
+TEST_F(Controls, WinHelpOpensTheSaversPageOrAnswersZero) {
+    qms::test::TempDir pages;
+    pages.write("control-9000.html", "<html></html>");
+    setenv("QMS_HELP_DIR", pages.str().c_str(), 1);
+    EXPECT_TRUE(WinHelp(parent, "control.hlp", HELP_CONTEXT, 9000));
+    ASSERT_EQ(world.host.opened.size(), 1u);
+    EXPECT_EQ(world.host.opened[0], (pages.path() / "control-9000.html").string());
+    EXPECT_TRUE(WinHelp(parent, "CONTROL.HLP", HELP_QUIT, 0));
+    EXPECT_FALSE(WinHelp(parent, "control.hlp", HELP_CONTEXT, 1234));
+    EXPECT_FALSE(WinHelp(parent, "other.hlp", HELP_CONTEXT, 9000));
+    world.host.helpFail = true;
+    EXPECT_FALSE(WinHelp(parent, "control.hlp", HELP_CONTEXT, 9000));
+    world.host.helpFail = false;
+    qms::test::TempDir empty;
+    setenv("QMS_HELP_DIR", empty.str().c_str(), 1);
+    EXPECT_FALSE(WinHelp(parent, "control.hlp", HELP_CONTEXT, 9000)) << "a missing page cannot be opened";
+    unsetenv("QMS_HELP_DIR");
+}
+
+TEST_F(Controls, TheSaversHelpPageShipsBesideTheProgram) {
+    std::string page = std::string(QMS_SOURCE_DIR) + "/docs/help/control-9000.html";
+    FILE* f = fopen(page.c_str(), "rb");
+    ASSERT_TRUE(f) << page;
+    fclose(f);
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+// The single-line edit control: a bordered field with a caret, a selection,
+// a text limit and the password style. Its text lives here, never in the
+// window's own text, so that a password field's text reaches no trace or dump.
+#include <algorithm>
+
+#include "win/gdi/look.h"
+#include "win/kernel/cp932.h"
+#include "win/user/control_procs.h"
+
+namespace qms::win::user {
+
+namespace {
+
+constexpr size_t kDefaultLimit = 30000;
+
+struct EditData {
+    std::string text;  // CP932
+    size_t caret = 0;
+    size_t anchor = 0;  // the selection runs from anchor to caret
+    size_t limit = kDefaultLimit;
+    int pendingLead = -1;  // a DBCS lead byte waiting for its trail byte
+    bool focused = false;
+    bool dragging = false;
+    ~EditData() { wipe(text); }
+};
+
+EditData& data(HWND h) { return controlData<EditData>(h); }
+
+bool password(HWND h) { return (get(h).style & ES_PASSWORD) != 0; }
+
+bool isLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// The start of the character before byte index i.
+size_t prevChar(const std::string& t, size_t i) {
+    size_t at = 0, last = 0;
+    while (at < i) {
+        last = at;
+        at += (isLead(uint8_t(t[at])) && at + 1 < t.size()) ? 2 : 1;
+    }
+    return last;
+}
+
+size_t nextChar(const std::string& t, size_t i) {
+    if (i >= t.size()) return t.size();
+    return i + ((isLead(uint8_t(t[i])) && i + 1 < t.size()) ? 2 : 1);
+}
+
+void notify(HWND h, WORD code) { notifyParent(h, code); }
+
+// Replaces the text through a fresh buffer, so the old one is wiped before it goes.
+void replaceText(EditData& d, std::string next) {
+    wipe(d.text);
+    d.text = std::move(next);
+}
+
+void changed(HWND h) {
+    // A plain field shows its text in the window tree; a password field never does.
+    if (!password(h)) get(h).text = data(h).text;
+    InvalidateRect(h, nullptr, FALSE);
+    notify(h, EN_UPDATE);
+    notify(h, EN_CHANGE);
+}
+
+size_t selLow(const EditData& d) { return std::min(d.anchor, d.caret); }
+size_t selHigh(const EditData& d) { return std::max(d.anchor, d.caret); }
+
+// Deletes the selection; false when there was none.
+bool deleteSelection(EditData& d) {
+    size_t a = selLow(d), b = selHigh(d);
+    if (a == b) return false;
+    std::string next;
+    next.reserve(d.text.capacity());
+    next.append(d.text, 0, a);
+    next.append(d.text, b, std::string::npos);
+    replaceText(d, std::move(next));
+    d.caret = d.anchor = a;
+    return true;
+}
+
+void insertBytes(HWND h, const char* bytes, size_t n) {
+    EditData& d = data(h);
+    size_t selected = selHigh(d) - selLow(d);
+    if (d.text.size() - selected + n > d.limit) {
+        notify(h, EN_MAXTEXT);
+        MessageBeep(0);
+        return;
+    }
+    deleteSelection(d);
+    std::string next;
+    next.reserve(std::max(d.text.capacity(), d.text.size() + n + 16));
+    next.append(d.text, 0, d.caret);
+    next.append(bytes, n);
+    next.append(d.text, d.caret, std::string::npos);
+    replaceText(d, std::move(next));
+    d.caret = d.anchor = d.caret + n;
+    changed(h);
+}
+
+void moveCaret(HWND h, size_t to, bool extend) {
+    EditData& d = data(h);
+    d.caret = std::min(to, d.text.size());
+    if (!extend) d.anchor = d.caret;
+    InvalidateRect(h, nullptr, FALSE);
+}
+
+void paint(HWND h) {
+    auto font = controlFont(h);
+    EditData& d = data(h);
+    if (!font) {
+        ValidateRect(h, nullptr);
+        return;
+    }
+    qms::gdi::EditLook look;
+    look.password = password(h);
+    look.disabled = !IsWindowEnabled(h);
+    look.caretVisible = d.focused && !look.disabled;
+    look.caret = d.caret;
+    if (d.focused) {
+        look.selStart = selLow(d);
+        look.selEnd = selHigh(d);
+    }
+    paintControl(h, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect box) {
+        qms::gdi::drawEdit(cv, box, *font, d.text, look);
+    });
+}
+
+size_t indexAt(HWND h, LPARAM lParam) {
+    auto font = controlFont(h);
+    EditData& d = data(h);
+    if (!font) return d.text.size();
+    RECT c;
+    GetClientRect(h, &c);
+    qms::gdi::Rect box{0, 0, c.right, c.bottom};
+    return qms::gdi::editIndexAt(box, *font, d.text, short(LOWORD(lParam)), password(h));
+}
+
+}  // namespace
+
+bool isPasswordField(HWND hwnd) {
+    Window* w = find(hwnd);
+    return w && w->proc == editProc && (w->style & ES_PASSWORD);
+}
+
+LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_CREATE: {
+            EditData& d = data(hwnd);
+            Window& w = get(hwnd);
+            // The creation text is the field's first text; the window keeps none.
+            replaceText(d, w.text);
+            if (password(hwnd)) wipe(w.text);
+            d.caret = d.anchor = 0;
+            return 0;
+        }
+        case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        case WM_SETTEXT: {
+            EditData& d = data(hwnd);
+            const char* t = static_cast<const char*>(LParamToPtr(lParam));
+            std::string next;
+            next.reserve(std::max(d.text.capacity(), size_t(32)));
+            next.append(t ? t : "");
+            replaceText(d, std::move(next));
+            d.caret = d.anchor = 0;
+            d.pendingLead = -1;
+            changed(hwnd);
+            return TRUE;
+        }
+        case WM_GETTEXT: {
+            char* buf = static_cast<char*>(LParamToPtr(lParam));
+            if (!buf || wParam == 0) return 0;
+            const std::string& t = data(hwnd).text;
+            size_t n = std::min<size_t>(t.size(), size_t(wParam) - 1);
+            std::copy_n(t.data(), n, buf);
+            buf[n] = 0;
+            return LRESULT(n);
+        }
+        case WM_GETTEXTLENGTH: return LRESULT(data(hwnd).text.size());
+        case EM_LIMITTEXT: data(hwnd).limit = wParam ? size_t(wParam) : kDefaultLimit; return 0;
+        case EM_SETSEL: {
+            EditData& d = data(hwnd);
+            size_t a = LOWORD(lParam), b = HIWORD(lParam);
+            if (HIWORD(lParam) == 0xFFFF) b = d.text.size();
+            if (LOWORD(lParam) == 0xFFFF) a = b;
+            d.anchor = std::min(a, d.text.size());
+            d.caret = std::min(b, d.text.size());
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        }
+        case EM_GETSEL: {
+            EditData& d = data(hwnd);
+            return MAKELONG(WORD(selLow(d)), WORD(selHigh(d)));
+        }
+        case WM_SETFOCUS:
+            data(hwnd).focused = true;
+            InvalidateRect(hwnd, nullptr, FALSE);
+            notify(hwnd, EN_SETFOCUS);
+            return 0;
+        case WM_KILLFOCUS: {
+            EditData& d = data(hwnd);
+            d.focused = false;
+            d.pendingLead = -1;
+            if (d.dragging) {
+                d.dragging = false;
+                ReleaseCapture();
+            }
+            InvalidateRect(hwnd, nullptr, FALSE);
+            notify(hwnd, EN_KILLFOCUS);
+            return 0;
+        }
+        case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+        case WM_CHAR: {
+            EditData& d = data(hwnd);
+            uint8_t c = uint8_t(wParam);
+            if (d.pendingLead >= 0) {
+                char pair[2] = {char(d.pendingLead), char(c)};
+                d.pendingLead = -1;
+                insertBytes(hwnd, pair, 2);
+                return 0;
+            }
+            if (c == VK_BACK) {
+                if (!deleteSelection(d)) {
+                    if (d.caret == 0) return 0;
+                    d.anchor = prevChar(d.text, d.caret);
+                    deleteSelection(d);
+                }
+                changed(hwnd);
+                return 0;
+            }
+            if (c < 0x20 || c == 0x7F) return 0;  // Enter, Tab, Esc and the like are not text
+            if (isLead(c)) {
+                d.pendingLead = c;
+                return 0;
+            }
+            char one = char(c);
+            insertBytes(hwnd, &one, 1);
+            return 0;
+        }
+        case WM_KEYDOWN: {
+            EditData& d = data(hwnd);
+            bool shift = GetKeyState(VK_SHIFT) < 0;
+            switch (wParam) {
+                case VK_LEFT:
+                    if (!shift && d.caret != d.anchor)
+                        moveCaret(hwnd, selLow(d), false);
+                    else
+                        moveCaret(hwnd, prevChar(d.text, d.caret), shift);
+                    return 0;
+                case VK_RIGHT:
+                    if (!shift && d.caret != d.anchor)
+                        moveCaret(hwnd, selHigh(d), false);
+                    else
+                        moveCaret(hwnd, nextChar(d.text, d.caret), shift);
+                    return 0;
+                case VK_HOME: moveCaret(hwnd, 0, shift); return 0;
+                case VK_END: moveCaret(hwnd, d.text.size(), shift); return 0;
+                case VK_DELETE:
+                    if (!deleteSelection(d)) {
+                        if (d.caret >= d.text.size()) return 0;
+                        d.anchor = nextChar(d.text, d.caret);
+                        deleteSelection(d);
+                    }
+                    changed(hwnd);
+                    return 0;
+                default: return 0;
+            }
+        }
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            if (GetFocus() != hwnd) SetFocus(hwnd);
+            if (GetFocus() != hwnd) return 0;
+            EditData& d = data(hwnd);
+            if (msg == WM_LBUTTONDBLCLK) {
+                SendMessage(hwnd, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+                return 0;
+            }
+            moveCaret(hwnd, indexAt(hwnd, lParam), (wParam & MK_SHIFT) != 0);
+            d.dragging = true;
+            SetCapture(hwnd);
+            return 0;
+        }
+        case WM_MOUSEMOVE:
+            if (data(hwnd).dragging) moveCaret(hwnd, indexAt(hwnd, lParam), true);
+            return 0;
+        case WM_LBUTTONUP:
+            if (data(hwnd).dragging) {
+                data(hwnd).dragging = false;
+                ReleaseCapture();
+            }
+            return 0;
+        case WM_PAINT: paint(hwnd); return 0;
+        case WM_ERASEBKGND: return 1;
+        case WM_NCDESTROY: wipe(data(hwnd).text); return 0;
+        default: return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+}  // namespace qms::win::user

@@ -1,0 +1,244 @@
+// The horizontal scroll-bar control: arrows and page areas that repeat while
+// held, a thumb that can be dragged, and the keyboard while it has the focus.
+// It tells its parent with WM_HSCROLL (code; position and itself in lParam)
+// and moves only when the parent sets the new position.
+#include <algorithm>
+
+#include "win/gdi/look.h"
+#include "win/user/control_procs.h"
+
+namespace qms::win::user {
+
+namespace {
+
+constexpr UINT kRepeatTimer = 1;
+constexpr UINT kRepeatDelay = 400;  // before the first repeat
+constexpr UINT kRepeatRate = 100;
+
+struct ScrollData {
+    INT min = 0;
+    INT max = 0;
+    INT pos = 0;
+    qms::gdi::ScrollPart pressed = qms::gdi::ScrollPart::None;  // the part held down
+    bool overPressed = false;  // the cursor is still on that part
+    bool dragging = false;
+    int grab = 0;  // the cursor's distance from the thumb's left edge
+    INT trackPos = 0;
+    bool focused = false;
+    POINT cursor{};  // last cursor position, client coordinates
+};
+
+ScrollData& data(HWND h) { return controlData<ScrollData>(h); }
+
+qms::gdi::Rect box(HWND h) {
+    RECT c;
+    GetClientRect(h, &c);
+    return qms::gdi::Rect{0, 0, c.right, c.bottom};
+}
+
+qms::gdi::ScrollLayout layout(HWND h) {
+    ScrollData& d = data(h);
+    return qms::gdi::layoutHScroll(box(h), d.min, d.max, d.dragging ? d.trackPos : d.pos);
+}
+
+void tell(HWND h, WORD code, INT pos = 0) {
+    Window* w = find(h);
+    if (!w || !isChild(*w)) return;
+    SendMessage(w->parent, WM_HSCROLL, code, MAKELPARAM(WORD(pos), h));
+}
+
+WORD codeOf(qms::gdi::ScrollPart p) {
+    using P = qms::gdi::ScrollPart;
+    switch (p) {
+        case P::LineLeft: return SB_LINEUP;
+        case P::LineRight: return SB_LINEDOWN;
+        case P::PageLeft: return SB_PAGEUP;
+        case P::PageRight: return SB_PAGEDOWN;
+        default: return SB_ENDSCROLL;
+    }
+}
+
+// One step of the held part, as long as the cursor is still on it.
+void step(HWND h) {
+    ScrollData& d = data(h);
+    auto l = layout(h);
+    d.overPressed = qms::gdi::hscrollHitTest(l, d.cursor.x, d.cursor.y) == d.pressed;
+    InvalidateRect(h, nullptr, FALSE);
+    if (d.overPressed) tell(h, codeOf(d.pressed));
+}
+
+void paint(HWND h) {
+    ScrollData& d = data(h);
+    qms::gdi::ScrollLook look;
+    look.disabled = !IsWindowEnabled(h);
+    look.pressed = d.overPressed ? d.pressed : qms::gdi::ScrollPart::None;
+    look.thumbInverted = d.focused && !d.dragging;  // the focused bar shows its thumb inverted
+    INT pos = d.dragging ? d.trackPos : d.pos;
+    paintControl(h, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect b) {
+        qms::gdi::drawHScroll(cv, b, d.min, d.max, pos, look);
+    });
+}
+
+POINT pointOf(LPARAM lParam) { return POINT{INT(short(LOWORD(lParam))), INT(short(HIWORD(lParam)))}; }
+
+}  // namespace
+
+LRESULT scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    using P = qms::gdi::ScrollPart;
+    switch (msg) {
+        case WM_GETDLGCODE: return DLGC_WANTARROWS;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            data(hwnd).focused = msg == WM_SETFOCUS;
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+        case WM_KEYDOWN: {
+            WORD code;
+            switch (wParam) {
+                case VK_LEFT:
+                case VK_UP: code = SB_LINEUP; break;
+                case VK_RIGHT:
+                case VK_DOWN: code = SB_LINEDOWN; break;
+                case VK_PRIOR: code = SB_PAGEUP; break;
+                case VK_NEXT: code = SB_PAGEDOWN; break;
+                case VK_HOME: code = SB_TOP; break;
+                case VK_END: code = SB_BOTTOM; break;
+                default: return 0;
+            }
+            tell(hwnd, code);
+            return 0;
+        }
+        case WM_KEYUP:
+            switch (wParam) {
+                case VK_LEFT:
+                case VK_UP:
+                case VK_RIGHT:
+                case VK_DOWN:
+                case VK_PRIOR:
+                case VK_NEXT:
+                case VK_HOME:
+                case VK_END: tell(hwnd, SB_ENDSCROLL); return 0;
+                default: return 0;
+            }
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            ScrollData& d = data(hwnd);
+            if (GetWindowLong(hwnd, GWL_STYLE) & WS_TABSTOP) {
+                if (HWND dlg = dialogOf(hwnd))
+                    SendMessage(dlg, WM_NEXTDLGCTL, hwnd, TRUE);
+                else
+                    SetFocus(hwnd);
+            }
+            if (!find(hwnd)) return 0;
+            d.cursor = pointOf(lParam);
+            auto l = layout(hwnd);
+            P part = qms::gdi::hscrollHitTest(l, d.cursor.x, d.cursor.y);
+            if (part == P::None) return 0;
+            SetCapture(hwnd);
+            if (part == P::Thumb) {
+                d.dragging = true;
+                d.grab = d.cursor.x - l.thumb.left;
+                d.trackPos = std::clamp(d.pos, d.min, d.max);
+                InvalidateRect(hwnd, nullptr, FALSE);
+                return 0;
+            }
+            d.pressed = part;
+            step(hwnd);
+            if (find(hwnd) && data(hwnd).pressed != P::None) SetTimer(hwnd, kRepeatTimer, kRepeatDelay, nullptr);
+            return 0;
+        }
+        case WM_TIMER:
+            if (wParam == kRepeatTimer) {
+                if (data(hwnd).pressed == P::None) {
+                    KillTimer(hwnd, kRepeatTimer);
+                    return 0;
+                }
+                SetTimer(hwnd, kRepeatTimer, kRepeatRate, nullptr);
+                step(hwnd);
+            }
+            return 0;
+        case WM_MOUSEMOVE: {
+            ScrollData& d = data(hwnd);
+            d.cursor = pointOf(lParam);
+            if (d.dragging) {
+                auto l = layout(hwnd);
+                INT p = INT(qms::gdi::hscrollPosForThumb(l, d.min, d.max, d.cursor.x - d.grab));
+                if (p != d.trackPos) {
+                    d.trackPos = p;
+                    InvalidateRect(hwnd, nullptr, FALSE);
+                    tell(hwnd, SB_THUMBTRACK, p);
+                }
+            } else if (d.pressed != P::None) {
+                bool over = qms::gdi::hscrollHitTest(layout(hwnd), d.cursor.x, d.cursor.y) == d.pressed;
+                if (over != d.overPressed) {
+                    d.overPressed = over;
+                    InvalidateRect(hwnd, nullptr, FALSE);
+                }
+            }
+            return 0;
+        }
+        case WM_LBUTTONUP: {
+            ScrollData& d = data(hwnd);
+            if (GetCapture() == hwnd) ReleaseCapture();
+            if (d.dragging) {
+                d.dragging = false;
+                InvalidateRect(hwnd, nullptr, FALSE);
+                tell(hwnd, SB_THUMBPOSITION, d.trackPos);
+                tell(hwnd, SB_ENDSCROLL);
+                return 0;
+            }
+            if (d.pressed != P::None) {
+                d.pressed = P::None;
+                d.overPressed = false;
+                KillTimer(hwnd, kRepeatTimer);
+                InvalidateRect(hwnd, nullptr, FALSE);
+                tell(hwnd, SB_ENDSCROLL);
+            }
+            return 0;
+        }
+        case WM_PAINT: paint(hwnd); return 0;
+        case WM_ERASEBKGND: return 1;
+        default: return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+}  // namespace qms::win::user
+
+using namespace qms::win::user;
+
+namespace {
+// The scroll-bar control itself; the bars of ordinary windows do not exist here.
+ScrollData* controlOf(HWND hwnd, INT bar) {
+    Window* w = find(hwnd);
+    if (bar != SB_CTL || !w || w->proc != scrollBarProc) {
+        qms::win::ctx().trace().printf("win", "scroll bar %s bar %d: only SB_CTL of a scroll-bar control exists",
+                                       describe(hwnd).c_str(), bar);
+        return nullptr;
+    }
+    return &data(hwnd);
+}
+}  // namespace
+
+INT SetScrollPos(HWND hwnd, INT bar, INT pos, BOOL redraw) {
+    ScrollData* d = controlOf(hwnd, bar);
+    if (!d) return 0;
+    INT old = d->pos;
+    d->pos = std::clamp(pos, std::min(d->min, d->max), std::max(d->min, d->max));
+    if (redraw) InvalidateRect(hwnd, nullptr, FALSE);
+    return old;
+}
+
+INT GetScrollPos(HWND hwnd, INT bar) {
+    ScrollData* d = controlOf(hwnd, bar);
+    return d ? d->pos : INT(0);
+}
+
+void SetScrollRange(HWND hwnd, INT bar, INT minPos, INT maxPos, BOOL redraw) {
+    ScrollData* d = controlOf(hwnd, bar);
+    if (!d) return;
+    d->min = minPos;
+    d->max = maxPos;
+    d->pos = std::clamp(d->pos, std::min(minPos, maxPos), std::max(minPos, maxPos));
+    if (redraw) InvalidateRect(hwnd, nullptr, FALSE);
+}
