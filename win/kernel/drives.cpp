@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 #include "win/context.h"
 #include "win/kernel/cp932.h"
@@ -299,16 +300,32 @@ bool asciiEqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+struct RealRoots {
+    std::unordered_map<std::string, std::string> paths;  // folder -> its real path
+};
+
 bool exists(const std::string& p) {
     struct stat sb;
     return ::lstat(p.c_str(), &sb) == 0;
 }
 
-// The name of the entry of `dir` that `component` (CP932) stands for.
-std::optional<std::string> matchEntry(const std::string& dir, const std::string& component) {
-    if (exists(dir + "/" + component)) return component;
+struct Entry {
+    std::string name;
+    bool symlink = false;
+};
+
+std::optional<Entry> entryIfThere(const std::string& dir, const std::string& name) {
+    struct stat sb;
+    if (::lstat((dir + "/" + name).c_str(), &sb) != 0) return std::nullopt;
+    return Entry{name, S_ISLNK(sb.st_mode)};
+}
+
+// The entry of `dir` that `component` (CP932) stands for.
+std::optional<Entry> matchEntry(const std::string& dir, const std::string& component) {
+    if (auto e = entryIfThere(dir, component)) return e;
     std::string utf8 = cp932::toUtf8(component);
-    if (utf8 != component && exists(dir + "/" + utf8)) return utf8;
+    if (utf8 != component)
+        if (auto e = entryIfThere(dir, utf8)) return e;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return std::nullopt;
     std::vector<std::string> matches;
@@ -320,7 +337,7 @@ std::optional<std::string> matchEntry(const std::string& dir, const std::string&
     }
     ::closedir(d);
     if (matches.empty()) return std::nullopt;
-    return *std::min_element(matches.begin(), matches.end());
+    return entryIfThere(dir, *std::min_element(matches.begin(), matches.end()));
 }
 
 std::optional<std::string> resolveOnDrive(std::string_view dosPath, bool lastMayBeNew) {
@@ -332,8 +349,19 @@ std::optional<std::string> resolveOnDrive(std::string_view dosPath, bool lastMay
 }  // namespace
 
 std::optional<std::string> resolveUnder(const std::string& root, std::string_view rest, bool lastMayBeNew) {
-    auto rootReal = realPath(root);
-    if (!rootReal) return std::nullopt;
+    // The root's real path, found once per context: every path below is built
+    // on it and checked component by component, so a root that is later
+    // replaced by a link still cannot lead outside the folder first found.
+    auto& roots = ctx().state<RealRoots>().paths;
+    auto known = roots.find(root);
+    std::optional<std::string> rootReal;
+    if (known != roots.end()) {
+        rootReal = known->second;
+    } else {
+        rootReal = realPath(root);
+        if (!rootReal) return std::nullopt;
+        roots.emplace(root, *rootReal);
+    }
     std::vector<std::string> parts;
     for (std::string& p : splitDos(rest)) {
         if (p.empty() || p == ".") continue;
@@ -345,17 +373,23 @@ std::optional<std::string> resolveUnder(const std::string& root, std::string_vie
         parts.push_back(std::move(p));
     }
     std::string path = *rootReal == "/" ? std::string() : *rootReal;
+    bool linked = false;  // a symbolic link on the way: check where it leads
+    bool isNew = false;
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string dir = path.empty() ? "/" : path;
-        auto name = matchEntry(dir, parts[i]);
-        if (!name) {
-            if (i + 1 == parts.size() && lastMayBeNew) name = cp932::toUtf8(parts[i]);
-            else return std::nullopt;
+        auto entry = matchEntry(dir, parts[i]);
+        if (!entry) {
+            if (i + 1 < parts.size() || !lastMayBeNew) return std::nullopt;
+            entry = Entry{cp932::toUtf8(parts[i]), false};
+            isNew = true;
         }
-        path += "/" + *name;
+        linked = linked || entry->symlink;
+        path += "/" + entry->name;
     }
     if (path.empty()) path = "/";
-    if (exists(path)) {
+    if (parts.empty() && !exists(path)) return std::nullopt;
+    if (!isNew) {
+        if (!linked) return path;  // every component is a plain entry inside the root
         auto real = realPath(path);
         if (!real || !inside(*real, *rootReal)) return std::nullopt;
         return real;
@@ -364,9 +398,6 @@ std::optional<std::string> resolveUnder(const std::string& root, std::string_vie
     std::string parent = path.substr(0, path.rfind('/'));
     auto realParent = realPath(parent.empty() ? "/" : parent);
     if (!realParent || !inside(*realParent, *rootReal)) return std::nullopt;
-    // A dangling symbolic link would create its target elsewhere.
-    struct stat sb;
-    if (::lstat(path.c_str(), &sb) == 0) return std::nullopt;
     return (*realParent == "/" ? std::string() : *realParent) + path.substr(path.rfind('/'));
 }
 

@@ -39,6 +39,14 @@ size_t findCloseBracket(std::string_view s, size_t from) {
     return std::string_view::npos;
 }
 
+// True when the last byte is the lead byte of a character without its trail
+// byte: "[name]" would then read the "]" as that trail byte.
+bool endsInLeadByte(std::string_view s) {
+    bool trail = false;
+    for (unsigned char c : s) trail = !trail && cp932::isLeadByte(c);
+    return trail;
+}
+
 bool hasLineBreak(std::string_view s) {
     return s.find('\n') != std::string_view::npos || s.find('\r') != std::string_view::npos;
 }
@@ -265,6 +273,7 @@ const char* profileTextsRefused(std::string_view section, const char* key, const
     if (s.empty()) return "empty section name";
     if (hasLineBreak(s)) return "line break in the section name";
     if (findCloseBracket(s, 0) != std::string_view::npos) return "\"]\" in the section name";
+    if (endsInLeadByte(s)) return "section name ends in half a double-byte character";
     if (key) {
         std::string_view k = trimProfileBlanks(key);
         if (k.empty()) return "empty key name";
@@ -374,17 +383,18 @@ std::optional<std::string> profileHostPath(std::string_view file, bool forWrite)
 std::shared_ptr<const ProfileText> loadProfileFile(const std::string& hostPath) {
     ProfileState& state = ctx().state<ProfileState>();
     struct stat st;
+    auto it = state.cache.find(hostPath);
+    if (it != state.cache.end()) {
+        // Still the same file: no need to open it.
+        if (::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && it->second.id == FileIdentity::of(st))
+            return it->second.text;
+    }
     int fd = openRegular(hostPath, st);
     if (fd < 0) {
         state.cache.erase(hostPath);
         return nullptr;
     }
     FileIdentity id = FileIdentity::of(st);
-    auto it = state.cache.find(hostPath);
-    if (it != state.cache.end() && it->second.id == id) {
-        ::close(fd);
-        return it->second.text;
-    }
     std::string bytes;
     bytes.reserve(size_t(st.st_size));
     bool ok = readAll(fd, bytes);
