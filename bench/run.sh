@@ -10,3 +10,4 @@ for b in "$build"/bench/*_bench; do
   [ -x "$b" ] && "$b"
 done
 bash tests/xvfb-run.sh bench/shell_bench.sh "$build/qmsmov"
+bash tests/xvfb-run.sh bench/movie_bench.sh "$build/qmsmov"

@@ -1,6 +1,7 @@
 // The movie saver: its module globals and procedures, by subject.
 #pragma once
 #include "scrnsave/skeleton.h"  // hMainInstance, szAppName and the shell's procedures
+#include "movies/toolbox.h"
 #include "win/win16.h"
 
 // ---- Settings store (scapp_ini.cpp, qmsaver_ini.cpp) ----------------------------
@@ -41,6 +42,27 @@ INT SerchMyDrive(void);
 LPSTR GetNextMoviesName(HWND hwnd);
 
 // ---- Run-time library (crt.cpp) ------------------------------------------------------
-// The pseudo-random generator of the Microsoft C run-time library: values 0-32767.
+// The run-time library's pseudo-random generator: values 0-32767.
 void qms_srand(unsigned int seed);
 int qms_rand(void);
+
+// ---- Saver window lifecycle (qmsaver.cpp, scapp_run.cpp) ---------------------------
+extern Movie mMovie;                // the movie playing, 0 when none
+extern MovieController mcController;  // its controller, 0 when none
+extern UINT volume_back;            // the wave-out level found at the start
+
+// GetVolume's answer when the wave-out device cannot report its volume.
+#define VOLUME_UNKNOWN 0xFFFF
+
+void SCAppInit(HWND hwnd);
+void SCAppDispose(HWND hwnd);
+void SCAppMCIDone(HWND hwnd);
+void SetVolume(INT level);
+UINT GetVolume(void);
+
+// ---- Playback and pacing (scapp_play.cpp) --------------------------------------------
+extern UINT LocNo;  // the quarter of the last movie placed in a quarter, 0 before the first
+extern INT msgX;    // left edge of the no-disc notice, 0 before it starts
+
+void PlayNextMovie(HWND hwnd);
+void SCAppTimer(HWND hwnd);

@@ -9,6 +9,7 @@ packages=(
   fonts-ipafont-gothic fontconfig
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps
+  ffmpeg time
   libfontconfig-dev libpng-dev
   clang libclang-rt-14-dev
 )

@@ -90,8 +90,8 @@ std::optional<InputEvent> HeadlessHost::runScript(std::optional<uint32_t> deadli
         switch (s.kind) {
             case K::Wait: {
                 if (!waitUntil_) waitUntil_ = now_ + s.ms;
-                if (deadline && *deadline < *waitUntil_) {
-                    now_ = std::max(now_, *deadline);
+                if (deadline && *deadline <= *waitUntil_ && *deadline > now_) {
+                    now_ = *deadline;
                     return std::nullopt;  // something of the program is due first
                 }
                 now_ = *waitUntil_;

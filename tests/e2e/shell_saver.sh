@@ -3,7 +3,7 @@
 source "$(dirname "$0")/lib.sh"
 
 # A black screen, all of it (checked by pixels).
-run black "wait 1500
+run black "wait 500
 snap $WORK/black.png
 key SPACE" /s
 expect_status 0 "black run" black

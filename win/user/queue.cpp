@@ -469,8 +469,9 @@ UINT RegisterWindowMessage(LPCSTR name) {
 UINT SetTimer(HWND hwnd, UINT id, UINT elapse, FARPROC proc) {
     auto& s = state();
     if (hwnd && !find(hwnd)) return 0;
-    uint32_t due = now() + elapse;
     ctx().trace().printf("timer", "SetTimer %s id %u %u ms", describe(hwnd).c_str(), id, elapse);
+    if (elapse == 0) elapse = 1;  // a timer is never due again at the same tick
+    uint32_t due = now() + elapse;
     for (auto& t : s.timers)
         if (t.hwnd == hwnd && t.id == id) {
             t.interval = elapse;

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The movie saver's costs, each beside a baseline in the same run (run by
+# bench/run.sh under Xvfb):
+# 1. CPU time of the headless saver drawing every frame of a movie into a
+#    640x480 box, against `ffmpeg -threads 1` decoding and scaling the same;
+# 2. the saver on the X display against `ffplay -fs` on the same movie;
+# 3. the CPU share of the no-disc notice against `sleep`;
+# 4. peak memory while playing;
+# 5. start to the first movie frame, and a key press to the process's exit.
+set -euo pipefail
+QMSMOV=$1
+MKDISC="$(dirname "$QMSMOV")/mkdemodisc"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+"$MKDISC" "$WORK/disc" >/dev/null
+python3 - "$QMSMOV" "$WORK" <<'PY'
+import os, re, resource, shutil, subprocess, sys, time
+
+qmsmov, work = sys.argv[1], sys.argv[2]
+disc = f"{work}/disc"
+
+def child_cpu():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+
+def run_cpu(argv, env=None, seconds=None):
+    before = child_cpu()
+    p = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if seconds is not None:
+        time.sleep(seconds)
+        p.terminate()
+    p.wait()
+    return child_cpu() - before
+
+def windows(name, movie, loc):
+    d = f"{work}/{name}"
+    os.makedirs(f"{d}/disc/MOVIE", exist_ok=True)
+    shutil.copy(f"{disc}/MOVIE/{movie}", f"{d}/disc/MOVIE/001.MOV")
+    open(f"{d}/disc/QMMV.SD", "w").write("[Define]\r\nNumMovie=1\r\n")
+    os.makedirs(f"{d}/win", exist_ok=True)
+    open(f"{d}/win/drives.ini", "w").write(f"[Drives]\r\nE=cdrom,{d}/disc\r\n")
+    key = "表示位置".encode("cp932")
+    open(f"{d}/win/control.ini", "wb").write(b"[ScreenSaver.QuellMoor Movie]\r\n" + key + f"={loc}\r\n".encode())
+    return f"{d}/win"
+
+def codec_of(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                          "stream=codec_name,width,height:format=duration", "-of", "default=nw=1", path],
+                         capture_output=True, text=True).stdout
+    return dict(l.split("=", 1) for l in out.split())
+
+movies = sorted(os.listdir(f"{disc}/MOVIE"))
+print("1. decode and scale into 640x480, CPU seconds (saver headless / ffmpeg -threads 1):")
+for m in movies:
+    info = codec_of(f"{disc}/MOVIE/{m}")
+    ms = int(float(info["duration"]) * 1000) + 1500
+    win = windows(f"dec-{m}", m, 2)
+    script = f"{work}/play-{m}.script"
+    open(script, "w").write(f"wait {ms}\nkey A\n")
+    env = dict(os.environ, QMS_HOST="headless", QMS_WINDIR=win, QMS_SCRIPT=script)
+    saver = min(run_cpu([qmsmov, "/s"], env) for _ in range(3))
+    ff = min(run_cpu(["ffmpeg", "-v", "error", "-threads", "1", "-i", f"{disc}/MOVIE/{m}", "-vf", "scale=640:480",
+                      "-f", "null", "-"]) for _ in range(3))
+    print(f"   {info['codec_name']:10} {info['width']}x{info['height']}: saver {saver:.3f} s, ffmpeg {ff:.3f} s, "
+          f"ratio {saver / max(ff, 1e-3):.2f}")
+
+display = "DISPLAY" in os.environ
+if display and shutil.which("ffplay"):
+    m = movies[1]
+    info = codec_of(f"{disc}/MOVIE/{m}")
+    secs = float(info["duration"])
+    win = windows("x11", m, 2)
+    saver = run_cpu([qmsmov, "/s"], dict(os.environ, QMS_WINDIR=win), seconds=secs)
+    ffplay = run_cpu(["ffplay", "-v", "error", "-fs", "-an", "-autoexit", f"{disc}/MOVIE/{m}"], seconds=secs)
+    print(f"2. on the X display for {secs:.1f} s ({info['codec_name']}): saver {saver:.3f} s CPU, "
+          f"ffplay -fs {ffplay:.3f} s; ratio {saver / max(ffplay, 1e-3):.2f}")
+
+    empty = f"{work}/nodisc"
+    os.makedirs(empty, exist_ok=True)
+    env = dict(os.environ, QMS_WINDIR=empty)
+    notice = run_cpu([qmsmov, "/s"], env, seconds=11) - run_cpu([qmsmov, "/s"], env, seconds=1)
+    sleeper = run_cpu(["sleep", "11"]) - run_cpu(["sleep", "1"])
+    print(f"3. no-disc notice: {100 * max(notice, 0) / 10:.3f}% of a core, sleep {100 * max(sleeper, 0) / 10:.3f}%")
+
+    trace = f"{work}/start.trace"
+    env = dict(os.environ, QMS_WINDIR=windows("start", m, 0), QMS_TRACE="host,movie", QMS_TRACE_FILE=trace)
+    t0 = time.monotonic()
+    p = subprocess.Popen([qmsmov, "/s"], env=env, stderr=subprocess.DEVNULL)
+    while "draws movie" not in (open(trace).read() if os.path.exists(trace) else ""):
+        time.sleep(0.001)
+        if time.monotonic() - t0 > 10:
+            break
+    first = (time.monotonic() - t0) * 1000
+    time.sleep(0.5)
+    t1 = time.monotonic()
+    subprocess.run(["xdotool", "key", "a"], check=True)
+    p.wait()
+    gone = (time.monotonic() - t1) * 1000
+    t2 = time.monotonic()
+    subprocess.run(["xdotool", "getdisplaygeometry"], stdout=subprocess.DEVNULL, check=True)
+    trip = (time.monotonic() - t2) * 1000
+    print(f"5. start to first movie frame {first:.0f} ms; key press to exit {gone:.0f} ms "
+          f"(one xdotool round trip {trip:.0f} ms; ratios {first / trip:.1f}, {gone / trip:.1f})")
+
+m = movies[1]
+win = windows("mem", m, 2)
+script = f"{work}/mem.script"
+open(script, "w").write("wait 4000\nkey A\n")
+out = subprocess.run(["/usr/bin/time", "-f", "%M", qmsmov, "/s"], capture_output=True, text=True,
+                     env=dict(os.environ, QMS_HOST="headless", QMS_WINDIR=win, QMS_SCRIPT=script))
+peak = int(out.stderr.strip().split()[-1])
+out = subprocess.run(["/usr/bin/time", "-f", "%M", "ffmpeg", "-v", "error", "-i", f"{disc}/MOVIE/{m}", "-vf",
+                      "scale=640:480", "-f", "null", "-"], capture_output=True, text=True)
+ffpeak = int(out.stderr.strip().split()[-1])
+print(f"4. peak memory playing: saver {peak / 1024:.1f} MB, ffmpeg {ffpeak / 1024:.1f} MB; ratio {peak / ffpeak:.2f}")
+PY

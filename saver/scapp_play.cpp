@@ -1,0 +1,151 @@
+// Playback and pacing: one movie after another, or the no-disc notice.
+#include "movies/toolbox.h"
+#include "saver/scapp.h"
+
+UINT LocNo;
+INT msgX;
+
+// The 640 x 480 stage centred on the screen, and its four quarters.
+static const RECT rcQuarter[4] = {
+    {0, 0, 320, 240}, {320, 0, 640, 240}, {0, 240, 320, 480}, {320, 240, 640, 480}};
+
+// A movie that could not be opened or made: the box, and the saver idles.
+static void MovieOpenFailed(void)
+{
+    MessageBox(0, "OpenMovieFile Error!", "ERROR", MB_OK);
+}
+
+void PlayNextMovie(HWND hwnd)
+{
+    MovieFile movieFile;
+    RECT rcMovie, rcWindow, rcClient;
+    INT W, H, w, h, q;
+    INT nVolume;
+    HDC hdc;
+
+    if (mcController) {
+        DisposeMovieController(mcController);
+        mcController = 0;
+    }
+    if (mMovie) {
+        DisposeMovie(mMovie);
+        mMovie = 0;
+    }
+
+    if (OpenMovieFile(GetNextMoviesName(hwnd), &movieFile, 0) != 0) {
+        MovieOpenFailed();
+        return;
+    }
+    NewMovieFromFile(&mMovie, movieFile, 0, 0, 0, 0);
+    CloseMovieFile(movieFile);
+    if (!mMovie) {
+        MovieOpenFailed();
+        return;
+    }
+
+    GetMovieBox(mMovie, &rcMovie);
+    GetWindowRect(hwnd, &rcWindow);
+    W = (INT)(rcWindow.right - rcWindow.left);
+    H = (INT)(rcWindow.bottom - rcWindow.top);
+
+    switch (loc) {
+    case 1:
+        qms_srand((unsigned int)(GetTickCount() & 0xFFFF));
+        do {
+            q = (INT)(qms_rand() % 4 + 1);
+        } while ((UINT)q == LocNo);
+        LocNo = (UINT)q;
+        rcMovie = rcQuarter[q - 1];
+        OffsetRect(&rcMovie, (INT)((W - 640) / 2), (INT)((H - 480) / 2));
+        break;
+    case 2:
+        SetRect(&rcMovie, 0, 0, 640, 480);
+        OffsetRect(&rcMovie, (INT)((W - 640) / 2), (INT)((H - 480) / 2));
+        break;
+    default:
+        w = (INT)(rcMovie.right - rcMovie.left);
+        h = (INT)(rcMovie.bottom - rcMovie.top);
+        OffsetRect(&rcMovie, (INT)((W - w) / 2), (INT)((H - h) / 2));
+        break;
+    }
+
+    mcController = NewMovieController(mMovie, &rcMovie, mcTopLeftMovie | mcScaleMovieToFit | mcNotVisible, hwnd);
+    if (!mcController) {
+        DisposeMovie(mMovie);
+        mMovie = 0;
+        MovieOpenFailed();
+        return;
+    }
+    MCActivate(mcController, hwnd, FALSE);
+    MCSetVisible(mcController, FALSE);
+    SetMovieActive(mMovie, TRUE);
+
+    nVolume = GetMoviePreferredVolume(mMovie);
+    MCDoAction(mcController, mcActionSetVolume, &nVolume);
+
+    PrerollMovie(mMovie, 0, fixed1);
+
+    hdc = GetDC(hwnd);
+    GetClientRect(hwnd, &rcClient);
+    FillRect(hdc, &rcClient, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    ReleaseDC(hwnd, hdc);
+
+    MCDoAction(mcController, mcActionPlay, (void*)(intptr_t)fixed1);
+
+    SetTimer(hwnd, 200, 2500, 0);
+}
+
+void SCAppTimer(HWND hwnd)
+{
+    DWORD end, now, left;
+    LONG scale;
+    HDC hdc;
+    char szMsg[256];
+    DWORD extent;
+    INT cx, cy;
+    RECT rc;
+
+    KillTimer(hwnd, 200);
+
+    if (drive) {
+        if (!mMovie)
+            return;
+        end = GetMovieDuration(mMovie);
+        now = MCGetCurrentTime(mcController, 0);
+        if (end - now == 0) {
+            PlayNextMovie(hwnd);
+            return;
+        }
+        scale = GetMovieTimeScale(mMovie);
+        // A movie without a time scale cannot say how long it has left: look again later.
+        left = scale ? ((end - now) * 1000) / (DWORD)scale : 2500 + 1;
+        if (left > 2500)
+            SetTimer(hwnd, 200, 2500, 0);
+        else
+            SetTimer(hwnd, 200, (UINT)(left + 1000), 0);
+        return;
+    }
+
+    hdc = GetDC(hwnd);
+    if (hdc) {
+        wsprintf(szMsg, "%s", "Sorry, No Quellmoor CD-ROM!");
+        extent = GetTextExtent(hdc, szMsg, lstrlen(szMsg));
+        cx = (INT)LOWORD(extent);
+        cy = (INT)HIWORD(extent);
+        GetClientRect(hwnd, &rc);
+        if (msgX == 0) {
+            PatBlt(hdc, 0, 0, rc.right, rc.bottom, BLACKNESS);
+            msgX = rc.right;
+        } else {
+            PatBlt(hdc, msgX, 0, cx, cy, BLACKNESS);
+        }
+        msgX = (INT)(msgX - 10);
+        if (msgX < -cx)
+            msgX = (INT)(rc.right - 10);
+        SetBkColor(hdc, RGB(0, 0, 0));
+        SetTextColor(hdc, RGB(255, 255, 255));
+        TextOut(hdc, msgX, 0, szMsg, lstrlen(szMsg));
+        ReleaseDC(hwnd, hdc);
+    }
+    SetTimer(hwnd, 200, 100, 0);
+}

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# A movie playing on a real X display: its frame fills its box in the
+# middle of the screen, black everywhere else; a key ends the saver with 0.
+set -euo pipefail
+QMSMOV=$1
+MKDISC="${QMS_BINARY_DIR:-$(dirname "$QMSMOV")}/mkdemodisc"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+"$MKDISC" --test-fixtures "$WORK/fixtures" >/dev/null
+mkdir -p "$WORK/disc/MOVIE" "$WORK/windows"
+cp "$WORK/fixtures/BIG.MOV" "$WORK/disc/MOVIE/001.MOV"
+printf '[Define]\r\nNumMovie=1\r\n' > "$WORK/disc/QMMV.SD"
+printf '[Drives]\r\nE=cdrom,%s\r\n' "$WORK/disc" > "$WORK/windows/drives.ini"
+export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,movie QMS_TRACE_FILE="$WORK/trace"
+
+"$QMSMOV" /s 2>"$WORK/err" &
+pid=$!
+for _ in $(seq 1 200); do
+  grep -q 'draws movie' "$WORK/trace" 2>/dev/null && break
+  sleep 0.05
+done
+sleep 0.5
+xwd -root -silent > "$WORK/screen.xwd"
+python3 - <<PY
+import sys; sys.path.insert(0, "$(dirname "$0")")
+from xwd import Screenshot
+shot = Screenshot("$WORK/screen.xwd")
+box = (240, 180, 560, 420)  # 320x240 centred on 800x600
+samples = [(x, y) for y in range(box[1], box[3], 4) for x in range(box[0], box[2], 4)]
+inside = sum(shot.lit(x, y) for x, y in samples)
+outside = [(x, y) for y in range(0, shot.height, 8) for x in range(0, shot.width, 8)
+           if not (box[0] <= x < box[2] and box[1] <= y < box[3]) and shot.lit(x, y)]
+if inside < len(samples) * 0.5:
+    sys.exit(f"FAIL: the movie's box is mostly dark ({inside} of {len(samples)} lit)")
+if outside:
+    sys.exit(f"FAIL: lit pixels outside the box, e.g. {outside[:3]}")
+PY
+xdotool key --clearmodifiers a
+set +e
+wait $pid
+status=$?
+set -e
+[ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; cat "$WORK/err"; exit 1; }
+echo ok
