@@ -10,6 +10,49 @@ using qms::win::user::registerDialogTemplate;
 
 void RegisterDialogTemplates()
 {
+    // The password dialogs: modal frames with a system menu, in the system font.
+    const DWORD dwPasswordDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    const DWORD dwPasswordField = ES_LEFT | ES_PASSWORD | WS_BORDER | WS_TABSTOP;
+
+    // 2000: the change-password dialog.
+    registerDialogTemplate(2000, DialogTemplate{
+        dwPasswordDialog, 12, 19, 206, 83, "パスワードの設定", nullptr, 0,
+        {
+            {IDC_OLDPWLABEL, "static", SS_LEFT | WS_GROUP, 5, 6, 110, 9, "古いパスワード(&O):"},
+            {IDC_OLDPW, "edit", dwPasswordField, 118, 4, 80, 13, ""},
+            {IDC_NEWPWLABEL, "static", SS_LEFT | WS_GROUP, 5, 23, 110, 9, "新しいパスワード(&N):"},
+            {IDC_NEWPW, "edit", dwPasswordField, 118, 21, 80, 13, ""},
+            {IDC_RETYPEPWLABEL, "static", SS_LEFT | WS_GROUP, 5, 41, 110, 9, "新しいパスワードの再入力(&R):"},
+            {IDC_RETYPEPW, "edit", dwPasswordField, 118, 39, 80, 13, ""},
+            {IDOK, "button", BS_DEFPUSHBUTTON | WS_TABSTOP, 27, 62, 40, 14, "OK"},
+            {IDC_PWHELP, "button", BS_PUSHBUTTON | WS_TABSTOP, 83, 62, 40, 14, "ﾍﾙﾌﾟ(&H)"},
+            {IDCANCEL, "button", BS_PUSHBUTTON | WS_TABSTOP, 139, 62, 40, 14, "ｷｬﾝｾﾙ"},
+        }});
+
+    // 2001: the password-entry dialog over the running saver.
+    registerDialogTemplate(2001, DialogTemplate{
+        dwPasswordDialog, 50, 40, 185, 96, "<スクリーン セーバーの名前>", nullptr, 0,
+        {
+            {-1, "static", SS_LEFT | WS_GROUP, 36, 5, 145, 42,
+             "このスクリーン セーバーはパスワードによりプロテクトされています。"
+             "Windows画面に戻るには、このスクリーン セーバーのパスワードを入力しなければなりません。"},
+            {IDC_PWLABEL, "static", SS_LEFT | WS_GROUP, 36, 58, 45, 8, "パスワード:"},
+            {IDC_PW, "edit", dwPasswordField, 85, 55, 80, 14, ""},
+            {IDOK, "button", BS_DEFPUSHBUTTON | WS_TABSTOP, 47, 76, 40, 14, "OK"},
+            {IDCANCEL, "button", BS_PUSHBUTTON | WS_TABSTOP, 110, 76, 40, 14, "ｷｬﾝｾﾙ"},
+            {IDC_PWICON, "static", SS_ICON, 8, 3, 32, 32, ""},
+        }});
+
+    // 2002: the invalid-password notice.
+    registerDialogTemplate(2002, DialogTemplate{
+        dwPasswordDialog, 8, 16, 169, 57, "<スクリーン セーバーの名前>", nullptr, 0,
+        {
+            {IDC_PWICON, "static", SS_ICON, 3, 3, 0, 0, ""},
+            {-1, "static", SS_LEFT | WS_GROUP, 27, 8, 125, 24,
+             "パスワードが正しくありません。\nパスワードをもう一度入力してください。"},
+            {IDOK, "button", BS_DEFPUSHBUTTON | WS_TABSTOP, 65, 39, 40, 14, "OK"},
+        }});
+
     // 2003: the configure dialog.
     registerDialogTemplate(2003, DialogTemplate{
         WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 34, 32, 183, 111,

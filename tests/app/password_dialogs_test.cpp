@@ -1,0 +1,357 @@
+// The password check and the password dialogs, driven by input as a person
+// gives it: one event at a time, each once the program is idle (a timer is
+// the last thing a message loop takes). A probe key (F12) in a dialog records
+// the dialog's state at that moment. The dialogs' statics live for a
+// process: each scenario runs in a child.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "res/dialogs.h"
+#include "res/qmsaver.h"
+#include "saver_world.h"
+#include "scrnsave/password.h"
+#include "win/user/control_procs.h"
+
+namespace {
+
+using qms::host::InputEvent;
+using K = qms::host::InputEvent::Kind;
+
+struct Probe {
+    int focusId = 0;
+    std::string old, next, retype;  // the three fields' texts
+    bool oldEnabled = false, newEnabled = false, retypeEnabled = false, okEnabled = false;
+    int defId = 0;
+    std::string caption;
+};
+std::vector<Probe> g_probes;
+
+LRESULT probeHook(INT code, WPARAM, LPARAM lp) {
+    auto* m = static_cast<MSG*>(LParamToPtr(lp));
+    if (code != MSGF_DIALOGBOX || !m || m->message != WM_KEYDOWN || m->wParam != VK_F12) return 0;
+    HWND dlg = GetActiveWindow();
+    Probe p;
+    p.focusId = GetDlgCtrlID(GetFocus());
+    char buf[64];
+    GetDlgItemText(dlg, IDC_OLDPW, buf, sizeof buf);
+    p.old = buf;
+    GetDlgItemText(dlg, IDC_NEWPW, buf, sizeof buf);
+    p.next = buf;
+    GetDlgItemText(dlg, IDC_RETYPEPW, buf, sizeof buf);
+    p.retype = buf;
+    p.oldEnabled = IsWindowEnabled(GetDlgItem(dlg, IDC_OLDPW));
+    p.newEnabled = IsWindowEnabled(GetDlgItem(dlg, IDC_NEWPW));
+    p.retypeEnabled = IsWindowEnabled(GetDlgItem(dlg, IDC_RETYPEPW));
+    p.okEnabled = IsWindowEnabled(GetDlgItem(dlg, IDOK));
+    p.defId = LOWORD(SendMessage(dlg, DM_GETDEFID, 0, 0));
+    GetWindowText(dlg, buf, sizeof buf);
+    p.caption = buf;
+    g_probes.push_back(p);
+    return 1;
+}
+
+std::deque<InputEvent>* g_script = nullptr;
+qms::test::TestHost* g_host = nullptr;
+constexpr UINT kFeedTimer = 77;
+
+void feed(HWND, UINT, UINT, DWORD) {
+    if (!g_script || g_script->empty()) {
+        KillTimer(0, kFeedTimer);  // then the run ends once the program waits for input
+        return;
+    }
+    g_host->input.push_back(g_script->front());
+    g_script->pop_front();
+}
+
+struct Passwords : qms::test::SaverWorld {
+    HWND saver = 0;
+    std::deque<InputEvent> script;
+    Passwords() {
+        g_script = &script;
+        g_host = &host;
+        SetTimer(0, kFeedTimer, 1, FARPROC(feed));
+        RegisterDialogTemplates();
+        context->trace().enable("dialog");
+        context->trace().enable("profile");
+        context->trace().enable("msg");
+        context->trace().enable("ime");
+        SetWindowsHook(WH_MSGFILTER, FARPROC(probeHook));
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = "Owner";
+        RegisterClass(&wc);
+        saver = CreateWindowEx(WS_EX_TOPMOST, "Owner", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0, hMainInstance,
+                               nullptr);
+    }
+    void key(int vk, bool alt = false) {
+        InputEvent e;
+        e.kind = K::KeyDown;
+        e.vk = vk;
+        e.alt = alt;
+        script.push_back(e);
+        e.kind = K::KeyUp;
+        script.push_back(e);
+    }
+    void type(const std::string& t) {
+        InputEvent e;
+        e.kind = K::Text;
+        e.text = t;
+        script.push_back(e);
+    }
+    void probe() { key(VK_F12); }
+    void storePassword(const char* plain) {
+        char buf[21] = {};
+        lstrcpy(buf, plain);
+        ConvertString(buf);
+        WritePrivateProfileString(szScreenSaver, szPassword, buf, szIniFile);
+    }
+    void protect(bool on) { WritePrivateProfileString(szAppName, szIsPassword, on ? "1" : "0", szIniFile); }
+    std::string stored() {
+        char buf[21];
+        GetPrivateProfileString(szScreenSaver, szPassword, "<none>", buf, sizeof buf, szIniFile);
+        return buf;
+    }
+    std::string converted(const char* plain) {
+        char buf[21] = {};
+        lstrcpy(buf, plain);
+        ConvertString(buf);
+        return buf;
+    }
+    INT changeDialog() { return DialogBox(hMainInstance, MAKEINTRESOURCE(2000), 0, DLGCHANGEPASSWORD); }
+    size_t count(const std::string& what) const {
+        size_t n = 0;
+        for (size_t at = traceText.find(what); at != std::string::npos; at = traceText.find(what, at + 1)) ++n;
+        return n;
+    }
+};
+
+template <class F>
+void isolatedRun(F body) {
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            body();
+            exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+#define ISOLATED(...) isolatedRun([&] { __VA_ARGS__; })
+
+TEST(GetPassword, ProtectionOffAnswersAtOnce) {
+    ISOLATED({
+        Passwords w;
+        w.storePassword("secret");
+        w.protect(false);
+        EXPECT_EQ(fnGetPassword(w.saver), 1);
+        EXPECT_EQ(w.count("DialogBox 2001"), 0u);
+    });
+}
+
+TEST(GetPassword, TheRightPasswordInAnyLetterCaseEndsTheSaver) {
+    ISOLATED({
+        Passwords w;
+        w.storePassword("Secret");
+        w.protect(true);
+        w.probe();
+        w.type("sEcReT");
+        w.key(VK_RETURN);
+        EXPECT_EQ(fnGetPassword(w.saver), 1);
+        ASSERT_EQ(g_probes.size(), 1u);
+        EXPECT_EQ(g_probes[0].focusId, IDC_PW) << "the focus starts on the password field";
+        EXPECT_EQ(g_probes[0].caption, "QuellMoor Movie");
+        EXPECT_EQ(w.traceText.find("sEcReT"), std::string::npos) << "the typed password is never traced";
+        EXPECT_EQ(w.traceText.find("0x0073"), std::string::npos) << "nor its keys";
+        EXPECT_NE(w.traceText.find("WINNLSEnableIME"), std::string::npos);
+    });
+}
+
+TEST(GetPassword, AWrongPasswordShowsTheNoticeAndTheSaverGoesOn) {
+    ISOLATED({
+        Passwords w;
+        w.storePassword("secret");
+        w.protect(true);
+        w.type("wrong");
+        w.key(VK_RETURN);  // the notice opens over the entry dialog
+        w.key(VK_RETURN);  // its OK closes both
+        EXPECT_EQ(fnGetPassword(w.saver), 0);
+        EXPECT_EQ(w.count("DialogBox 2002 owner"), 1u);
+        EXPECT_EQ(w.count("DialogBox 2002 result 1"), 1u);
+        EXPECT_EQ(w.count("DialogBox 2001 result 0"), 1u);
+    });
+}
+
+TEST(GetPassword, NoPasswordStoredTakesOnlyTheEmptyEntry) {
+    ISOLATED({
+        Passwords w;
+        w.protect(true);
+        w.key(VK_RETURN);
+        EXPECT_EQ(fnGetPassword(w.saver), 1);
+        w.type("x");
+        w.key(VK_RETURN);
+        w.key(VK_RETURN);
+        EXPECT_EQ(fnGetPassword(w.saver), 0);
+    });
+}
+
+TEST(GetPassword, SwallowsTaskSwitchingAndCloseButEscCancels) {
+    ISOLATED({
+        Passwords w;
+        w.context->trace().enable("win");
+        w.protect(true);
+        // Task switching, Close and Alt+F4 do nothing; the greyed Close cannot be chosen.
+        for (UINT sc : {SC_TASKLIST, SC_HOTKEY, SC_NEXTWINDOW, SC_PREVWINDOW, SC_CLOSE}) {
+            InputEvent e;
+            e.kind = K::SysCommand;
+            e.syscmd = sc;
+            w.script.push_back(e);
+        }
+        w.key(VK_F4, true);
+        w.key(VK_F1);  // F1 does nothing here
+        w.probe();
+        w.key(VK_ESCAPE);
+        EXPECT_EQ(fnGetPassword(w.saver), 0);
+        ASSERT_EQ(g_probes.size(), 1u) << "the dialog was still up for the probe";
+        EXPECT_EQ(w.count("EnableMenuItem"), 1u);
+        EXPECT_EQ(w.count("EndDialog"), 1u) << "only Esc ended it";
+        EXPECT_EQ(w.count("revert"), 1u) << "Cancel restores the system menu";
+    });
+}
+
+TEST(GetPassword, EachFieldTakesAtMostTwentyCharacters) {
+    ISOLATED({
+        Passwords w;
+        w.storePassword("abcdefghijklmnopqrst");
+        w.protect(true);
+        w.type("abcdefghijklmnopqrstuvwxyz");
+        w.key(VK_RETURN);
+        EXPECT_EQ(fnGetPassword(w.saver), 1);
+    });
+}
+
+TEST(ChangePassword, SetFormStoresTheNewPasswordFromTheNewField) {
+    ISOLATED({
+        Passwords w;
+        w.probe();
+        w.type("abc");
+        w.probe();
+        w.key(VK_TAB);
+        w.type("ABC");
+        w.key(VK_RETURN);
+        EXPECT_EQ(w.changeDialog(), TRUE);
+        EXPECT_EQ(w.stored(), w.converted("abc"));
+        ASSERT_EQ(g_probes.size(), 2u);
+        // Opened: old field greyed, OK greyed, Enter means Cancel, focus on the new field.
+        EXPECT_FALSE(g_probes[0].oldEnabled);
+        EXPECT_FALSE(g_probes[0].okEnabled);
+        EXPECT_EQ(g_probes[0].defId, IDCANCEL);
+        EXPECT_EQ(g_probes[0].focusId, IDC_NEWPW);
+        // With text in the new field: OK is enabled and the default.
+        EXPECT_TRUE(g_probes[1].okEnabled);
+        EXPECT_EQ(g_probes[1].defId, IDOK);
+    });
+}
+
+TEST(ChangePassword, SetFormDifferingPasswordsEmptyBothAndKeepTheDialog) {
+    ISOLATED({
+        Passwords w;
+        w.type("abc");
+        w.key(VK_TAB);
+        w.type("xyz");
+        w.key(VK_RETURN);  // the message box
+        w.key(VK_RETURN);  // its OK
+        w.probe();
+        w.key(VK_ESCAPE);
+        EXPECT_EQ(w.changeDialog(), FALSE);
+        EXPECT_EQ(w.stored(), "<none>") << "nothing is written";
+        EXPECT_EQ(w.count("MessageBox \"新しいパスワードと再入力した"), 1u);
+        ASSERT_EQ(g_probes.size(), 1u);
+        EXPECT_EQ(g_probes[0].next, "");
+        EXPECT_EQ(g_probes[0].retype, "");
+        EXPECT_EQ(g_probes[0].focusId, IDC_NEWPW);
+    });
+}
+
+TEST(ChangePassword, ChangeFormWrongOldPasswordEmptiesAllThree) {
+    ISOLATED({
+        Passwords w;
+        w.storePassword("old");
+        w.probe();
+        w.type("bad");
+        w.probe();
+        w.key(VK_TAB);
+        w.type("new");
+        w.key(VK_TAB);
+        w.type("new");
+        w.key(VK_RETURN);
+        w.key(VK_RETURN);  // the message box
+        w.probe();
+        w.key(VK_ESCAPE);
+        EXPECT_EQ(w.changeDialog(), FALSE);
+        EXPECT_EQ(w.stored(), w.converted("old"));
+        ASSERT_EQ(g_probes.size(), 3u);
+        EXPECT_EQ(g_probes[0].focusId, IDC_OLDPW);
+        EXPECT_FALSE(g_probes[0].newEnabled);
+        EXPECT_FALSE(g_probes[0].retypeEnabled);
+        EXPECT_TRUE(g_probes[0].okEnabled) << "OK is always available in the change form";
+        EXPECT_TRUE(g_probes[1].newEnabled) << "text in the old field enables the new ones";
+        EXPECT_EQ(w.count("MessageBox \"古いパスワードが正しくありませんでした"), 1u);
+        EXPECT_EQ(g_probes[2].old, "");
+        EXPECT_EQ(g_probes[2].next, "");
+        EXPECT_EQ(g_probes[2].retype, "");
+        EXPECT_EQ(g_probes[2].focusId, IDC_OLDPW);
+    });
+}
+
+TEST(ChangePassword, ChangeFormStoresAPasswordRetypedInOtherCase) {
+    ISOLATED({
+        Passwords w;
+        w.storePassword("old");
+        w.type("OLD");
+        w.key(VK_TAB);
+        w.type("New1");
+        w.key(VK_TAB);
+        w.type("nEW1");
+        w.key(VK_RETURN);
+        EXPECT_EQ(w.changeDialog(), TRUE);
+        EXPECT_EQ(w.stored(), w.converted("new1"));
+        EXPECT_EQ(w.traceText.find("New1"), std::string::npos);
+    });
+}
+
+TEST(ChangePassword, HelpOpensContext9000AndQuitsAtTheEnd) {
+    ISOLATED({
+        Passwords w;
+        qms::test::TempDir pages;
+        pages.write("control-9000.html", "<html></html>");
+        setenv("QMS_HELP_DIR", pages.str().c_str(), 1);
+        w.context->trace().enable("help");
+        w.key('H', true);  // the help button by its mnemonic
+        w.key(VK_ESCAPE);
+        EXPECT_EQ(w.changeDialog(), FALSE);
+        EXPECT_EQ(w.host.opened.size(), 1u);
+        EXPECT_EQ(w.count("HELP_QUIT"), 1u);
+        EXPECT_EQ(w.count("MessageBox"), 0u);
+    });
+}
+
+TEST(ChangePassword, HelpThatCannotStartSaysSoAndSendsNoQuit) {
+    ISOLATED({
+        Passwords w;
+        w.host.helpFail = true;
+        w.context->trace().enable("help");
+        w.key('H', true);
+        w.key(VK_RETURN);  // the message box
+        w.key(VK_ESCAPE);
+        EXPECT_EQ(w.changeDialog(), FALSE);
+        EXPECT_EQ(w.count("MessageBox \"ヘルプを起動するのに"), 1u);
+        EXPECT_EQ(w.count("caption \"QuellMoor Movie\""), 1u);
+        EXPECT_EQ(w.count("HELP_QUIT"), 0u);
+    });
+}
+
+}  // namespace
