@@ -45,10 +45,10 @@ struct Movies {
                                                        {demo::Video::Animation, 48},
                                                        {demo::Video::Graphics, 48}};
         for (auto [codec, frames] : codecs) {
-            demo::MovieSpec spec{codec, 320, 240, frames, 50, demo::Sound::None, 0, 0, -1, 1, true};
+            demo::MovieSpec plan{codec, 320, 240, frames, 50, demo::Sound::None, 0, 0, -1, 1, true};
             std::string path = (dir / (std::to_string(int(codec)) + ".mov")).string();
             std::string error;
-            if (!demo::writeMovie(path, spec, error)) throw std::runtime_error(error);
+            if (!demo::writeMovie(path, plan, error)) throw std::runtime_error(error);
             paths[codec] = path;
         }
     }

@@ -75,11 +75,11 @@ int cubeIndex(uint32_t c) {
     return level((c >> 16) & 0xFF) * 36 + level((c >> 8) & 0xFF) * 6 + level(c & 0xFF);
 }
 
-void fillFrame(const MovieSpec& spec, int n, AVFrame& f) {
-    for (int y = 0; y < spec.height; ++y) {
+void fillFrame(const MovieSpec& plan, int n, AVFrame& f) {
+    for (int y = 0; y < plan.height; ++y) {
         uint8_t* row = f.data[0] + ptrdiff_t(y) * f.linesize[0];
-        for (int x = 0; x < spec.width; ++x) {
-            uint32_t c = patternPixel(spec, n, x, y);
+        for (int x = 0; x < plan.width; ++x) {
+            uint32_t c = patternPixel(plan, n, x, y);
             uint8_t r = uint8_t(c >> 16), g = uint8_t(c >> 8), b = uint8_t(c);
             switch (f.format) {
             case AV_PIX_FMT_RGB555LE: {
@@ -109,8 +109,8 @@ void fillFrame(const MovieSpec& spec, int n, AVFrame& f) {
 
 class Writer {
 public:
-    Writer(const std::string& path, const MovieSpec& spec, std::string& error)
-        : path_(path), spec_(spec), error_(error) {}
+    Writer(const std::string& path, const MovieSpec& plan, std::string& error)
+        : path_(path), plan_(plan), error_(error) {}
 
     bool run() {
         AVFormatContext* raw = nullptr;
@@ -118,8 +118,8 @@ public:
         if (rc < 0 || !raw) return fail("no QuickTime muxer: " + averr(rc));
         out_.reset(raw);
         out_->flags |= AVFMT_FLAG_BITEXACT;
-        if (spec_.video != Video::None && !openVideo()) return false;
-        if (spec_.sound != Sound::None && !openSound()) return false;
+        if (plan_.video != Video::None && !openVideo()) return false;
+        if (plan_.sound != Sound::None && !openSound()) return false;
         if (!video_ && !sound_) return fail("a movie needs a video or a sound track");
 
         rc = avio_open(&out_->pb, path_.c_str(), AVIO_FLAG_WRITE);
@@ -127,23 +127,23 @@ public:
         AVDictionary* opts = nullptr;
         av_dict_set(&opts, "movie_timescale", "600", 0);
         if (video_) av_dict_set(&opts, "video_track_timescale", "600", 0);
-        if (spec_.moovFirst) av_dict_set(&opts, "movflags", "+faststart", 0);
+        if (plan_.moovFirst) av_dict_set(&opts, "movflags", "+faststart", 0);
         rc = avformat_write_header(out_.get(), &opts);
         bool leftover = av_dict_count(opts) != 0;
         av_dict_free(&opts);
         if (rc < 0) return fail("cannot start " + path_ + ": " + averr(rc));
         if (leftover) return fail("the QuickTime muxer lacks the time scale options");
 
-        samples_ = patternSound(spec_);
-        int64_t soundFrames = sound_ ? int64_t(samples_.size()) / spec_.channels : 0;
+        samples_ = patternSound(plan_);
+        int64_t soundFrames = sound_ ? int64_t(samples_.size()) / plan_.channels : 0;
         // Interleave by time: whichever track is behind gets the next frame.
         for (int guard = 0; guard < 10'000'000; ++guard) {
-            bool videoLeft = video_ && nextFrame_ < spec_.frames;
+            bool videoLeft = video_ && nextFrame_ < plan_.frames;
             bool soundLeft = sound_ && nextSample_ < soundFrames;
             if (!videoLeft && !soundLeft) break;
             bool takeVideo = videoLeft;
             if (videoLeft && soundLeft) {
-                int64_t vt = int64_t(nextFrame_) * spec_.frameUnits * spec_.sampleRate;
+                int64_t vt = int64_t(nextFrame_) * plan_.frameUnits * plan_.sampleRate;
                 int64_t st = nextSample_ * 600;
                 takeVideo = vt <= st;
             }
@@ -164,15 +164,15 @@ private:
     }
 
     bool openVideo() {
-        const AVCodec* codec = avcodec_find_encoder_by_name(videoEncoderName(spec_.video));
-        if (!codec) return fail(std::string("no encoder ") + videoEncoderName(spec_.video));
+        const AVCodec* codec = avcodec_find_encoder_by_name(videoEncoderName(plan_.video));
+        if (!codec) return fail(std::string("no encoder ") + videoEncoderName(plan_.video));
         video_.reset(avcodec_alloc_context3(codec));
         AVCodecContext& c = *video_;
-        c.width = spec_.width;
-        c.height = spec_.height;
-        c.pix_fmt = videoInputFormat(spec_.video);
+        c.width = plan_.width;
+        c.height = plan_.height;
+        c.pix_fmt = videoInputFormat(plan_.video);
         c.time_base = kMovieUnits;
-        c.framerate = AVRational{600, spec_.frameUnits};
+        c.framerate = AVRational{600, plan_.frameUnits};
         c.gop_size = 12;
         c.thread_count = 1;
         c.flags |= AV_CODEC_FLAG_BITEXACT;
@@ -192,14 +192,14 @@ private:
     }
 
     bool openSound() {
-        const AVCodec* codec = avcodec_find_encoder_by_name(soundEncoderName(spec_.sound));
-        if (!codec) return fail(std::string("no encoder ") + soundEncoderName(spec_.sound));
+        const AVCodec* codec = avcodec_find_encoder_by_name(soundEncoderName(plan_.sound));
+        if (!codec) return fail(std::string("no encoder ") + soundEncoderName(plan_.sound));
         sound_.reset(avcodec_alloc_context3(codec));
         AVCodecContext& c = *sound_;
-        c.sample_rate = spec_.sampleRate;
+        c.sample_rate = plan_.sampleRate;
         c.sample_fmt = codec->sample_fmts[0];
-        av_channel_layout_default(&c.ch_layout, spec_.channels);
-        c.time_base = AVRational{1, spec_.sampleRate};
+        av_channel_layout_default(&c.ch_layout, plan_.channels);
+        c.time_base = AVRational{1, plan_.sampleRate};
         c.flags |= AV_CODEC_FLAG_BITEXACT;
         int rc = avcodec_open2(&c, codec, nullptr);
         if (rc < 0) return fail(std::string("cannot open encoder ") + codec->name + ": " + averr(rc));
@@ -213,8 +213,8 @@ private:
 
     bool encodeVideoFrame() {
         if (av_frame_make_writable(frame_.get()) < 0) return fail("out of memory");
-        fillFrame(spec_, nextFrame_, *frame_);
-        frame_->pts = int64_t(nextFrame_) * spec_.frameUnits;
+        fillFrame(plan_, nextFrame_, *frame_);
+        frame_->pts = int64_t(nextFrame_) * plan_.frameUnits;
         ++nextFrame_;
         return send(video_.get(), videoStream_, frame_.get());
     }
@@ -232,7 +232,7 @@ private:
         f->nb_samples = size;
         av_channel_layout_copy(&f->ch_layout, &c.ch_layout);
         if (av_frame_get_buffer(f.get(), 0) < 0) return fail("out of memory");
-        int ch = spec_.channels;
+        int ch = plan_.channels;
         for (int i = 0; i < size; ++i) {
             for (int k = 0; k < ch; ++k) {
                 int16_t s = i < n ? samples_[size_t((nextSample_ + i) * ch + k)] : 0;
@@ -254,7 +254,7 @@ private:
         av::Packet pkt = av::makePacket();
         while ((rc = avcodec_receive_packet(c, pkt.get())) >= 0) {
             // Every frame lasts frameUnits, the last one too.
-            if (c == video_.get() && pkt->duration <= 0) pkt->duration = spec_.frameUnits;
+            if (c == video_.get() && pkt->duration <= 0) pkt->duration = plan_.frameUnits;
             av_packet_rescale_ts(pkt.get(), c->time_base, st->time_base);
             pkt->stream_index = st->index;
             rc = av_interleaved_write_frame(out_.get(), pkt.get());
@@ -267,7 +267,7 @@ private:
     bool drain(AVCodecContext* c, AVStream* st) { return send(c, st, nullptr); }
 
     std::string path_;
-    const MovieSpec& spec_;
+    const MovieSpec& plan_;
     std::string& error_;
     av::Output out_;
     av::Codec video_;
@@ -294,53 +294,53 @@ bool writeText(const std::filesystem::path& p, const std::string& text, std::str
 
 }  // namespace
 
-uint32_t patternPixel(const MovieSpec& spec, int n, int x, int y) {
-    int w = spec.width, h = spec.height;
+uint32_t patternPixel(const MovieSpec& plan, int n, int x, int y) {
+    int w = plan.width, h = plan.height;
     int side = std::max(2, h / 5);
-    int sx = bounce(n * std::max(1, w / 24) + spec.pattern * 7, w - side);
-    int sy = bounce(n * std::max(1, h / 16) + spec.pattern * 5, h - side);
+    int sx = bounce(n * std::max(1, w / 24) + plan.pattern * 7, w - side);
+    int sy = bounce(n * std::max(1, h / 16) + plan.pattern * 5, h - side);
     if (x >= sx && x < sx + side && y >= sy && y < sy + side)
-        return spec.pattern % 2 ? 0xF8F8F8 : 0xF84000;
-    if (y >= h - h / 4) return kBand[size_t((n / 2 + spec.pattern) % int(kBand.size()))];
+        return plan.pattern % 2 ? 0xF8F8F8 : 0xF84000;
+    if (y >= h - h / 4) return kBand[size_t((n / 2 + plan.pattern) % int(kBand.size()))];
     int barWidth = std::max(1, w / 8);
     int shift = n * std::max(1, w / 40);
-    int bar = ((x + shift) / barWidth + spec.pattern) % int(kBars.size());
+    int bar = ((x + shift) / barWidth + plan.pattern) % int(kBars.size());
     return kBars[size_t(bar)];
 }
 
-std::vector<int16_t> patternSound(const MovieSpec& spec) {
-    if (spec.sound == Sound::None || spec.sampleRate <= 0 || spec.channels <= 0) return {};
-    double seconds = spec.soundSeconds >= 0 ? spec.soundSeconds
-                                            : double(spec.frames) * spec.frameUnits / 600.0;
-    auto count = size_t(std::llround(seconds * spec.sampleRate));
+std::vector<int16_t> patternSound(const MovieSpec& plan) {
+    if (plan.sound == Sound::None || plan.sampleRate <= 0 || plan.channels <= 0) return {};
+    double seconds = plan.soundSeconds >= 0 ? plan.soundSeconds
+                                            : double(plan.frames) * plan.frameUnits / 600.0;
+    auto count = size_t(std::llround(seconds * plan.sampleRate));
     // A major chord on a root that each pattern moves up a step, with a
     // gentle swell once a second; the right channel leans on the fifth.
-    double root = 220.0 * std::pow(2.0, (spec.pattern % 12) / 12.0);
+    double root = 220.0 * std::pow(2.0, (plan.pattern % 12) / 12.0);
     const double ratios[3] = {1.0, 1.25, 1.5};
-    std::vector<int16_t> out(count * size_t(spec.channels));
+    std::vector<int16_t> out(count * size_t(plan.channels));
     for (size_t i = 0; i < count; ++i) {
-        double t = double(i) / spec.sampleRate;
+        double t = double(i) / plan.sampleRate;
         double swell = 0.6 + 0.4 * std::sin(2 * M_PI * t);
-        for (int k = 0; k < spec.channels; ++k) {
+        for (int k = 0; k < plan.channels; ++k) {
             double v = 0;
             for (int j = 0; j < 3; ++j) {
                 double weight = (k == 1 && j == 2) ? 0.4 : 0.25;
                 v += weight * std::sin(2 * M_PI * root * ratios[j] * t);
             }
-            out[i * size_t(spec.channels) + size_t(k)] = int16_t(std::lround(v * swell * 12000.0));
+            out[i * size_t(plan.channels) + size_t(k)] = int16_t(std::lround(v * swell * 12000.0));
         }
     }
     return out;
 }
 
-bool writeMovie(const std::string& path, const MovieSpec& spec, std::string& error) {
-    if (spec.video != Video::None &&
-        (spec.width <= 0 || spec.height <= 0 || spec.frames <= 0 || spec.frameUnits <= 0)) {
+bool writeMovie(const std::string& path, const MovieSpec& plan, std::string& error) {
+    if (plan.video != Video::None &&
+        (plan.width <= 0 || plan.height <= 0 || plan.frames <= 0 || plan.frameUnits <= 0)) {
         error = "bad video size or length";
         return false;
     }
     av::quietLogging();
-    Writer w(path, spec, error);
+    Writer w(path, plan, error);
     if (w.run()) return true;
     std::error_code ec;
     std::filesystem::remove(path, ec);

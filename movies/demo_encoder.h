@@ -1,6 +1,6 @@
 // Generated movies in the codecs of 1990s QuickTime discs: the demo disc that
 // the build makes, and the small movies the tests and the fuzz seeds use.
-// Everything here is deterministic: the same spec gives the same bytes.
+// Everything here is deterministic: the same plan gives the same bytes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,14 +25,14 @@ struct MovieSpec {
     bool moovFirst = true;     // movie header before the media data
 };
 
-// The colour (0x00RRGGBB) of pixel (x, y) in frame `n` of the spec's
+// The colour (0x00RRGGBB) of pixel (x, y) in frame `n` of the plan's
 // pattern, as it goes into the encoder.
-uint32_t patternPixel(const MovieSpec& spec, int n, int x, int y);
+uint32_t patternPixel(const MovieSpec& plan, int n, int x, int y);
 // The sound as it goes into the encoder: interleaved 16-bit samples.
-std::vector<int16_t> patternSound(const MovieSpec& spec);
+std::vector<int16_t> patternSound(const MovieSpec& plan);
 
 // Writes one movie. On failure returns false with a reason in `error`.
-bool writeMovie(const std::string& path, const MovieSpec& spec, std::string& error);
+bool writeMovie(const std::string& path, const MovieSpec& plan, std::string& error);
 
 // The movies of the demo disc, in disc order (MOVIE\001.MOV onwards).
 std::vector<MovieSpec> demoDiscMovies();

@@ -11,18 +11,18 @@ const std::set<std::string, std::less<>>& Trace::knownChannels() {
     return names;
 }
 
-bool Trace::configure(std::string_view spec, std::string& bad) {
+bool Trace::configure(std::string_view plan, std::string& bad) {
     on_.clear();
-    if (spec.empty()) return true;
-    if (spec == "all") {
+    if (plan.empty()) return true;
+    if (plan == "all") {
         on_ = knownChannels();
         return true;
     }
     size_t start = 0;
-    while (start <= spec.size()) {
-        size_t comma = spec.find(',', start);
-        if (comma == std::string_view::npos) comma = spec.size();
-        std::string_view name = spec.substr(start, comma - start);
+    while (start <= plan.size()) {
+        size_t comma = plan.find(',', start);
+        if (comma == std::string_view::npos) comma = plan.size();
+        std::string_view name = plan.substr(start, comma - start);
         if (name == "all") {
             on_ = knownChannels();
         } else if (knownChannels().count(name) == 0) {

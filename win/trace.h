@@ -18,7 +18,7 @@ public:
 
     // Parses a QMS_TRACE value ("all" or "a,b,c"); on an unknown name returns
     // false and puts the name into `bad`.
-    bool configure(std::string_view spec, std::string& bad);
+    bool configure(std::string_view plan, std::string& bad);
     // Lines go to this stream (standard error unless a file was given).
     void setSink(FILE* sink) { sink_ = sink; }
     void setClock(std::function<uint32_t()> clock) { clock_ = std::move(clock); }

@@ -33,10 +33,10 @@ struct MovieFixtures {
         fs::path d = dir.path() / "MOVIE";
         fs::create_directories(d);
         folder = d.string();
-        auto make = [&](const char* name, const MovieSpec& spec) {
+        auto make = [&](const char* name, const MovieSpec& plan) {
             std::string path = (d / name).string();
             std::string error;
-            if (!writeMovie(path, spec, error)) throw std::runtime_error(name + (": " + error));
+            if (!writeMovie(path, plan, error)) throw std::runtime_error(name + (": " + error));
             return path;
         };
         auto cutInHalf = [](const std::string& path) {
