@@ -1,21 +1,118 @@
-// The configure dialog.
-#include "scrnsave/skeleton.h"
+// The configure dialog: playback order, placement, volume and password
+// protection, read from "control.ini" when it opens and written back on OK.
+#include "res/qmsaver.h"
+#include "saver/scapp.h"
+#include "scrnsave/password.h"
+
+// The list items, fixed texts of the program in code page 932.
+static const char szInOrder[] = "\x8F\x87\x94\xD4\x82\xC9\x95\x5C\x8E\xA6";  /* 順番に表示 */
+static const char szRandom[] = "\x83\x89\x83\x93\x83\x5F\x83\x80";              /* ランダム */
+static const char szCentre[] = "\x89\xE6\x96\xCA\x92\x86\x89\x9B";              /* 画面中央 */
+static const char szQuarter[] = "\x8E\x6C\x95\xAA\x8A\x84";                       /* 四分割 */
+static const char szDouble[] = "\x83\x5F\x83\x75\x83\x8B\x83\x54\x83\x43\x83\x59"; /* ダブルサイズ */
+
+static HWND hSetPassword;
+static HWND hIDOK;
+
+// The list's selection as a setting; a list without a selection keeps the setting.
+static void ReadListSelection(HWND hDlg, INT nId, UINT* pSetting)
+{
+    LONG lSel;
+
+    lSel = SendDlgItemMessage(hDlg, nId, CB_GETCURSEL, 0, 0);
+    if (lSel != CB_ERR)
+        *pSetting = (UINT)lSel;
+}
 
 BOOL ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp)
 {
+    FARPROC lpfnChange;
+
     switch (msg) {
     case WM_INITDIALOG:
+        GetIniEntries();
+        GetIniSettings();
+
+        SendDlgItemMessage(hDlg, IDC_ORDER, CB_ADDSTRING, 0, PtrToLParam(szInOrder));
+        SendDlgItemMessage(hDlg, IDC_ORDER, CB_ADDSTRING, 0, PtrToLParam(szRandom));
+        SendDlgItemMessage(hDlg, IDC_ORDER, CB_SETCURSEL, seq, 0);
+
+        SendDlgItemMessage(hDlg, IDC_PLACEMENT, CB_ADDSTRING, 0, PtrToLParam(szCentre));
+        SendDlgItemMessage(hDlg, IDC_PLACEMENT, CB_ADDSTRING, 0, PtrToLParam(szQuarter));
+        SendDlgItemMessage(hDlg, IDC_PLACEMENT, CB_ADDSTRING, 0, PtrToLParam(szDouble));
+        SendDlgItemMessage(hDlg, IDC_PLACEMENT, CB_SETCURSEL, loc, 0);
+
+        SendDlgItemMessage(hDlg, IDC_PWPROTECT, BM_SETCHECK, password, 0);
+
+        hSetPassword = GetDlgItem(hDlg, IDC_SETPASSWORD);
+        EnableWindow(hSetPassword, password != 0);
+
+        hIDOK = GetDlgItem(hDlg, IDOK);
+
+        SetScrollRange(GetDlgItem(hDlg, IDC_VOLUME), SB_CTL, 0, 7, TRUE);
+        SetScrollPos(GetDlgItem(hDlg, IDC_VOLUME), SB_CTL, volume, TRUE);
         return TRUE;
+
     case WM_COMMAND:
         switch (wp) {
         case IDOK:
+            password = IsDlgButtonChecked(hDlg, IDC_PWPROTECT);
+            WriteProfileInt(szAppName, szSeq, seq);
+            WriteProfileInt(szAppName, szLoc, loc);
+            WriteProfileInt(szAppName, szVolume, volume);
+            WriteProfileInt(szAppName, szMovieNo, MovieNo);
+            WriteProfileInt(szAppName, szIsPassword, password);
             EndDialog(hDlg, TRUE);
             return TRUE;
+
         case IDCANCEL:
             EndDialog(hDlg, FALSE);
             return TRUE;
+
+        case IDC_PWPROTECT:
+            password ^= 1;
+            CheckDlgButton(hDlg, IDC_PWPROTECT, password);
+            EnableWindow(hSetPassword, password != 0);
+            return FALSE;
+
+        case IDC_SETPASSWORD:
+            lpfnChange = MakeProcInstance((FARPROC)DLGCHANGEPASSWORD, hMainInstance);
+            if (!lpfnChange)
+                return FALSE;
+            DialogBox(hMainInstance, MAKEINTRESOURCE(2000), hDlg, (DLGPROC)lpfnChange);
+            FreeProcInstance(lpfnChange);
+            SendMessage(hDlg, WM_NEXTDLGCTL, hIDOK, TRUE);
+            return FALSE;
+
+        case IDC_PLACEMENT:
+            ReadListSelection(hDlg, IDC_PLACEMENT, &loc);
+            return FALSE;
+
+        case IDC_ORDER:
+            ReadListSelection(hDlg, IDC_ORDER, &seq);
+            return FALSE;
         }
-        break;
+        return FALSE;
+
+    case WM_HSCROLL:
+        switch (wp) {
+        case SB_LINEUP:
+        case SB_PAGEUP:
+            if (volume > 0)
+                volume--;
+            break;
+        case SB_LINEDOWN:
+        case SB_PAGEDOWN:
+            if (volume < 7)
+                volume++;
+            break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            volume = LOWORD(lp);
+            break;
+        }
+        SetScrollPos((HWND)HIWORD(lp), SB_CTL, volume, TRUE);
+        return FALSE;
     }
     return FALSE;
 }
