@@ -386,6 +386,9 @@ TEST(ProfileWrite, NullSectionOrRefusedTextsWriteNothing) {
     EXPECT_FALSE(WritePrivateProfileString("App", "k", "v", nullptr));
     EXPECT_FALSE(WritePrivateProfileString("App", "k", "v", ""));
     EXPECT_FALSE(fs::exists(w.windir.path() / "control.ini"));
+    // A section name ending in a lead byte would read its "]" as the trail byte.
+    EXPECT_FALSE(WritePrivateProfileString("App\x81", "k", "v", "control.ini"));
+    EXPECT_FALSE(fs::exists(w.windir.path() / "control.ini"));
     // A "]" that is a trail byte is fine in a section name.
     EXPECT_TRUE(WritePrivateProfileString("\x81\x5D", "k", "v", "control.ini"));
     EXPECT_EQ(readString("\x81\x5D", "k", "", 8, "control.ini"), "v");
@@ -551,43 +554,41 @@ TEST(ProfileWrite, ConcurrentWritersLoseNothing) {
     EXPECT_EQ(readString("Other", "keep", "", 8, "control.ini"), "me");
 }
 
-// A writer killed at any moment leaves either the old or the new file, whole.
+// Readers never see a half-written file while a writer works, and a writer
+// killed at any moment leaves either the old or the new file, whole.
 TEST(ProfileWrite, KilledWriterLeavesTheFileWhole) {
     TestWorld w;
     const std::string a(300000, 'a'), b(300000, 'b');
     const std::string head = "; keep\r\n[Other]\r\nk=v\r\n[Big]\r\nvalue=";
-    ASSERT_TRUE(WritePrivateProfileString("Other", "k", "v", "control.ini"));
-    w.windir.write("control.ini", head + a + "\r\n");
-    const fs::path file = w.windir.path() / "control.ini";
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    const std::string withA = head + a + "\r\n", withB = head + b + "\r\n";
+    w.windir.write("control.ini", withA);
+    for (int attempt = 0; attempt < 4; ++attempt) {
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             for (int r = 0;; ++r) WritePrivateProfileString("Big", "value", (r % 2 ? a : b).c_str(), "control.ini");
         }
-        // Let it write a few times, then kill it wherever it is.
-        struct stat st0;
-        ::stat(file.c_str(), &st0);
+        // Read while it writes until both versions were seen a few times.
+        int seenA = 0, seenB = 0, reads = 0;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        int changes = 0;
-        ino_t last = st0.st_ino;
-        while (changes < 2 + attempt && std::chrono::steady_clock::now() < deadline) {
-            struct stat st;
-            if (::stat(file.c_str(), &st) == 0 && st.st_ino != last) {
-                last = st.st_ino;
-                ++changes;
-            }
-            std::this_thread::yield();
+        while ((seenA < 3 || seenB < 3) && std::chrono::steady_clock::now() < deadline) {
+            std::string now = w.windir.read("control.ini");
+            ++reads;
+            if (now == withA) ++seenA;
+            else if (now == withB) ++seenB;
+            else ADD_FAILURE() << "a reader saw " << now.size() << " bytes, neither version";
+            if (HasFailure()) break;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(300 * attempt));
+        std::this_thread::sleep_for(std::chrono::microseconds(500 * attempt));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
+        ASSERT_FALSE(HasFailure()) << "attempt " << attempt;
+        EXPECT_GE(seenB, 1) << "the writer never wrote";
         std::string now = w.windir.read("control.ini");
-        EXPECT_TRUE(now == head + a + "\r\n" || now == head + b + "\r\n") << "attempt " << attempt << ": "
-                                                                           << now.size() << " bytes";
+        EXPECT_TRUE(now == withA || now == withB) << "attempt " << attempt << ": " << now.size() << " bytes";
     }
-    // The next write clears what the killed writer left behind.
+    // The next write clears what the killed writers left behind.
     EXPECT_TRUE(WritePrivateProfileString("Big", "value", "short", "control.ini"));
     for (auto& e : fs::directory_iterator(w.windir.path())) {
         std::string n = e.path().filename().string();

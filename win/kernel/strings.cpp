@@ -101,7 +101,7 @@ INT wsprintf(LPSTR buffer, LPCSTR format, ...) {
             out.put(*p++);
             continue;
         }
-        const char* spec = p++;
+        const char* conversion = p++;
         bool left = false, alt = false, zero = false;
         for (;; ++p) {
             if (*p == '-') left = true;
@@ -173,7 +173,7 @@ INT wsprintf(LPSTR buffer, LPCSTR format, ...) {
         }
         default:
             // Not a known conversion: the text is copied as it stands.
-            out.put(spec, size_t(p - spec));
+            out.put(conversion, size_t(p - conversion));
             continue;
         }
         // A number: sign or prefix, zeros up to the precision, padding to the width.
