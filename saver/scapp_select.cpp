@@ -9,11 +9,11 @@ static void RandomMovie(void)
 {
     UINT n;
 
+    qms_srand(LOWORD(GetTickCount()));
     if (MovieNum <= 1) {
         MovieNo = 1;
         return;
     }
-    qms_srand(LOWORD(GetTickCount()));
     do {
         n = (UINT)(qms_rand() % MovieNum) + 1;
     } while (n == MovieNo);
