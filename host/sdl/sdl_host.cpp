@@ -128,8 +128,6 @@ bool SdlHost::start(Mode mode) {
             log("the keyboard and mouse cannot be taken");
             fprintf(stderr, "qmsmov: cannot take the keyboard and mouse (%s); running on\n", SDL_GetError());
         }
-    } else {
-        std::fill(fb_.pixels.begin(), fb_.pixels.end(), 0x008080u);  // the desktop
     }
     SDL_PumpEvents();
     present();

@@ -6,6 +6,7 @@
 
 #include "win/kernel/cp932.h"
 #include "win/screen.h"
+#include "win/user/control_procs.h"
 #include "win/user/schedule.h"
 #include "win/user/user.h"
 
@@ -142,8 +143,12 @@ void takeHostEvent(const host::InputEvent& e) {
         case K::KeyDown:
         case K::KeyUp: {
             bool down = e.kind == K::KeyDown;
-            tr.printf("input", "key%s 0x%02X%s%s%s", down ? "down" : "up", e.vk, e.alt ? " alt" : "",
-                      e.shift ? " shift" : "", e.ctrl ? " ctrl" : "");
+            // Keys typed into a password field are never written down.
+            if (s.focus && isPasswordField(s.focus))
+                tr.printf("input", "key%s (in a password field)", down ? "down" : "up");
+            else
+                tr.printf("input", "key%s 0x%02X%s%s%s", down ? "down" : "up", e.vk, e.alt ? " alt" : "",
+                          e.shift ? " shift" : "", e.ctrl ? " ctrl" : "");
             s.altDown = e.alt || (e.vk == VK_MENU && down);
             s.shiftDown = e.shift || (e.vk == VK_SHIFT && down);
             s.ctrlDown = e.ctrl || (e.vk == VK_CONTROL && down);

@@ -100,6 +100,7 @@ struct UserState {
     uint32_t lastInputTime = 0;
     int modalDepth = 0;
     bool hostStarted = false;
+    bool desktopShown = false;  // configure mode: the desktop behind the windows
 };
 
 UserState& state();
@@ -128,6 +129,8 @@ void pumpHostInput(bool wait, std::optional<uint32_t> deadline);
 // Paint bookkeeping.
 void invalidateWindowTree(HWND hwnd, bool erase);
 void invalidateBelow(const RECT& screenRect);
+// Fills what no window covers of a screen rectangle with the desktop colour.
+void paintDesktop(const RECT& screenRect);
 
 // Calls the WH_MSGFILTER chain; true when a hook consumed the message.
 bool callMsgFilter(MSG& msg, INT code);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "win/gdi/dc.h"
 #include "win/gdi/look.h"
 #include "win/kernel/cp932.h"
 #include "win/screen.h"
@@ -124,7 +125,22 @@ void invalidateWindowTree(HWND hwnd, bool erase) {
     for (HWND c : w->children) invalidateWindowTree(c, erase);
 }
 
+void paintDesktop(const RECT& r) {
+    auto& s = state();
+    if (!s.desktopShown) return;
+    auto& fb = ctx().host().framebuffer();
+    std::vector<RECT> rects{RECT{std::max<INT>(r.left, 0), std::max<INT>(r.top, 0),
+                                 std::min<INT>(r.right, INT(fb.width)), std::min<INT>(r.bottom, INT(fb.height))}};
+    for (HWND top : s.zorder)
+        if (Window* w = find(top); w && (w->style & WS_VISIBLE)) gdi::subtractRect(rects, w->rect);
+    for (const RECT& x : rects)
+        for (int y = x.top; y < x.bottom; ++y)
+            std::fill(fb.row(y) + x.left, fb.row(y) + x.right, qms::gdi::color::Desktop);
+    invalidateScreen();
+}
+
 void invalidateBelow(const RECT& r) {
+    paintDesktop(r);
     auto& s = state();
     for (HWND top : s.zorder) {
         Window* w = find(top);
@@ -210,6 +226,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         s.hostStarted = true;
         bool saver = (exStyle & WS_EX_TOPMOST) && (style & WS_POPUP) && !(style & WS_CAPTION);
         ctx().host().start(saver ? host::Mode::Saver : host::Mode::Configure);
+        // Without the saver's window the program's windows stand on a desktop.
+        s.desktopShown = !saver;
+        if (!saver) paintDesktop(RECT{0, 0, INT(ctx().host().screenWidth()), INT(ctx().host().screenHeight())});
     }
     auto w = std::make_unique<Window>();
     while (s.windows.count(s.nextHandle) || s.nextHandle == 0) s.nextHandle = HWND(s.nextHandle + 2);
@@ -566,6 +585,20 @@ void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     }
     w->invalid = true;
     if (erase) w->needErase = true;
+    // A parent paints over its controls, so the controls in the area paint again after it.
+    RECT screen = r;
+    RECT cs = clientRectScreen(*w);
+    OffsetRect(&screen, cs.left, cs.top);
+    for (HWND child : std::vector<HWND>(w->children)) {
+        Window* cw = find(child);
+        if (!cw || !(cw->style & WS_VISIBLE)) continue;
+        RECT x{std::max(screen.left, cw->rect.left), std::max(screen.top, cw->rect.top),
+               std::min(screen.right, cw->rect.right), std::min(screen.bottom, cw->rect.bottom)};
+        if (x.left >= x.right || x.top >= x.bottom) continue;
+        RECT cc = clientRectScreen(*cw);
+        OffsetRect(&x, INT(-cc.left), INT(-cc.top));
+        InvalidateRect(child, &x, erase);
+    }
 }
 
 void ValidateRect(HWND hwnd, const RECT*) {
