@@ -1,4 +1,4 @@
-// The run-time library's pseudo-random generator, as Microsoft C has it:
+// The run-time library's pseudo-random generator, as the C run-time of the time has it:
 // a linear congruential generator whose values are bits 16-30 of the state.
 #include "saver/scapp.h"
 

@@ -65,7 +65,8 @@ LPSTR GetNextMoviesName(HWND hwnd)
         break;
     default:
         MovieNo++;
-        if (MovieNo > MovieNum)
+        // A stored 65535 wraps to 0: that is a number beyond the disc, too.
+        if (MovieNo == 0 || MovieNo > MovieNum)
             MovieNo = 1;
         break;
     }

@@ -74,7 +74,7 @@ private:
 
 }  // namespace
 
-TEST(Rand, IsTheMicrosoftCGenerator) {
+TEST(Rand, IsTheClassicRunTimeGenerator) {
     qms_srand(1);
     const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
     for (int v : expected) EXPECT_EQ(qms_rand(), v);
@@ -91,7 +91,7 @@ TEST(GetNextMoviesName, InOrder) {
     SaverWorld w;
     drive = 'E';
     const OrderRow rows[] = {
-        {0, 5, 5, 1}, {0, 5, 0, 1}, {0, 5, 2, 3}, {0, 5, 9, 1}, {0, 5, 4, 5},
+        {0, 5, 5, 1}, {0, 5, 0, 1}, {0, 5, 2, 3}, {0, 5, 9, 1}, {0, 5, 4, 5}, {0, 5, 65535, 1},
         {7, 5, 2, 3},   // any other order acts as in order
         {0, 0, 0, 1},   // no movie count: movie 1
         {0, 1, 1, 1},

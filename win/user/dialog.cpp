@@ -86,8 +86,7 @@ HWND mnemonicTarget(HWND dlg, uint8_t ch, HWND from) {
         Window& w = get(c);
         if (!IsWindowVisible(c) || (w.style & SS_NOPREFIX && isStatic(c))) continue;
         uint8_t m = qms::gdi::mnemonicOf(w.text);
-        if (m == 0 || m != ch) continue;
-        return c;
+        if ((m != 0 && m == ch) || (w.kanaMnemonic != 0 && w.kanaMnemonic == ch)) return c;
     }
     return 0;
 }
@@ -211,6 +210,10 @@ INT DialogBox(HINSTANCE hInst, LPCSTR templateName, HWND owner, DLGPROC proc) {
         HWND c = CreateWindowEx(0, item.className, item.text, item.style | WS_CHILD | WS_VISIBLE, x, y, w, h, dlg,
                                 HMENU(WORD(item.id)), hInst, nullptr);
         if (c && (t.style & DS_SETFONT)) SendMessage(c, WM_SETFONT, 1, TRUE);
+        if (c && item.kanaMnemonic) {
+            std::string kana = cp932::fromUtf8(item.kanaMnemonic);
+            if (kana.size() == 1) get(c).kanaMnemonic = uint8_t(kana[0]);
+        }
     }
 
     HWND first = firstTabStop(dlg);

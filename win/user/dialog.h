@@ -16,6 +16,9 @@ struct DialogItem {
     DWORD style;  // WS_CHILD | WS_VISIBLE are implied
     INT x, y, cx, cy;
     const char* text;
+    // A second mnemonic beside the label's own: a half-width kana (UTF-8
+    // here), for the kana keyboard mode.
+    const char* kanaMnemonic = nullptr;
 };
 
 struct DialogTemplate {

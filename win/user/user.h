@@ -53,6 +53,7 @@ struct Window {
     // Private per-window data of the layer's own classes (dialogs, controls).
     std::shared_ptr<void> data;
     LONG msgResult = 0;  // DWL_MSGRESULT of dialogs
+    uint8_t kanaMnemonic = 0;  // a dialog control's second mnemonic (CP932 byte)
 };
 
 struct Timer {
