@@ -119,4 +119,32 @@ assert white, "no white pixels"
 assert min(x for x, _ in white) >= 630 and max(y for _, y in white) < 16, (min(white), max(white))
 PY
 
+# The notice's later steps: 10 pixels every 100 ms; on 640 it reaches 0 and
+# starts over at 630, on 1024 it leaves the screen on the left first.
+notice_at() {  # SCREEN MS NAME: a snapshot of the no-disc notice MS after the start
+  rm -rf "$QMS_WINDIR"
+  QMS_SCREEN=$1 run "$3" "wait $2
+snap $WORK/$3.png
+key A" /s
+}
+white_span() {  # PNG: the leftmost and rightmost white columns, or "none"
+  python3 - <<PY
+import sys; sys.path.insert(0, "$(dirname "$0")")
+from png import Snapshot
+shot = Snapshot("$1")
+xs = [x for y in range(16) for x in range(shot.width) if shot.pixel(x, y) == b"\xff\xff\xff"]
+print(f"{min(xs)} {max(xs)}" if xs else "none")
+PY
+}
+check_span() {  # NAME WHAT LOW HIGH: the white span lies within [LOW, HIGH]
+  read -r lo hi <<< "$(white_span "$WORK/$1.png")"
+  if [ "$lo" = none ] || [ "$lo" -lt "$3" ] || [ "$hi" -gt "$4" ]; then fail "$2: white from $lo to ${hi:-}"; fi
+}
+notice_at 640x480 7300 n640a; check_span n640a "640: the notice at 0" 0 220
+notice_at 640x480 7400 n640b; check_span n640b "640: the notice starts over at 630" 630 639
+notice_at 1024x768 11200 n1024a; check_span n1024a "1024: the notice at -6" 0 212
+notice_at 1024x768 13300 n1024b
+[ "$(white_span "$WORK/n1024b.png")" = none ] || fail "1024: the notice at -216 is off the screen"
+notice_at 1024x768 13400 n1024c; check_span n1024c "1024: the notice starts over at 1014" 1014 1023
+
 finish
