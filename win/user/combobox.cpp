@@ -108,20 +108,7 @@ LRESULT listProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void registerListClass() {
-    struct Registered {
-        bool done = false;
-    };
-    auto& r = ctx().state<Registered>();
-    if (r.done) return;
-    r.done = true;
-    WNDCLASS wc{};
-    wc.style = CS_SAVEBITS;
-    wc.lpfnWndProc = listProc;
-    wc.hCursor = HCURSOR(1);
-    wc.lpszClassName = kListClass;
-    RegisterClass(&wc);
-}
+void registerListClass() { registerLayerClass(kListClass, listProc, CS_SAVEBITS); }
 
 void openList(HWND h) {
     ComboData& d = data(h);

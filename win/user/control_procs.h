@@ -39,6 +39,10 @@ void trackSystemMenu(HWND top);
 // true when the message was taken.
 bool systemMenuDefault(HWND top, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// Registers one of the layer's own classes (with the arrow cursor); a second
+// call for the same name changes nothing.
+void registerLayerClass(const char* name, WNDPROC proc, UINT style, HBRUSH background = 0);
+
 // ---- Shared painting ---------------------------------------------------------------
 inline std::shared_ptr<qms::gdi::Font> controlFont(HWND hwnd) {
     return dialogOf(hwnd) ? gdi::dialogFont(10) : gdi::systemFont();

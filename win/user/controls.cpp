@@ -33,26 +33,6 @@ bool classIs(HWND h, const char* name) {
 
 DWORD kind(HWND h) { return get(h).style & 0x0F; }
 
-// A canvas for each visible piece of a window's client area.
-template <class F>
-void paintClient(HWND hwnd, F&& draw) {
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(hwnd, &ps);
-    if (auto* dc = gdi::findDc(hdc)) {
-        auto& fb = ctx().host().framebuffer();
-        RECT c = clientRectScreen(get(hwnd));
-        qms::gdi::Rect box{c.left, c.top, c.right, c.bottom};
-        for (const RECT& r : dc->clip) draw(qms::gdi::Canvas(fb, qms::gdi::Rect{r.left, r.top, r.right, r.bottom}), box);
-    }
-    EndPaint(hwnd, &ps);
-    invalidateScreen();
-}
-
-std::shared_ptr<qms::gdi::Font> fontFor(HWND hwnd) {
-    HWND dlg = dialogOf(hwnd);
-    return dlg ? gdi::dialogFont(10) : gdi::systemFont();
-}
-
 ButtonData& buttonData(HWND h) {
     Window& w = get(h);
     if (!w.data) w.data = std::make_shared<ButtonData>();
@@ -66,10 +46,10 @@ void drawPushButton(HWND hwnd) {
     look.pressed = buttonData(hwnd).pushed;
     look.focused = state().focus == hwnd;
     look.disabled = !IsWindowEnabled(hwnd);
-    auto font = fontFor(hwnd);
+    auto font = controlFont(hwnd);
     if (!font) return;
     std::string text = w.text;
-    paintClient(hwnd, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect r) {
+    paintControl(hwnd, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect r) {
         qms::gdi::drawPushButton(cv, r, *font, text, look);
     });
 }
@@ -80,39 +60,39 @@ void drawCheckBox(HWND hwnd) {
     look.pressed = buttonData(hwnd).pushed;
     look.focused = state().focus == hwnd;
     look.disabled = !IsWindowEnabled(hwnd);
-    auto font = fontFor(hwnd);
+    auto font = controlFont(hwnd);
     if (!font) return;
     std::string text = get(hwnd).text;
-    paintClient(hwnd, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect r) {
+    paintControl(hwnd, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect r) {
         qms::gdi::drawCheckBox(cv, r, *font, text, look);
     });
 }
 
 void drawGroupBox(HWND hwnd) {
-    auto font = fontFor(hwnd);
+    auto font = controlFont(hwnd);
     if (!font) return;
     std::string text = get(hwnd).text;
     bool disabled = !IsWindowEnabled(hwnd);
-    paintClient(hwnd, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect r) {
+    paintControl(hwnd, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect r) {
         qms::gdi::drawGroupBox(cv, r, *font, text, disabled);
     });
 }
 
 void drawStatic(HWND hwnd) {
-    auto font = fontFor(hwnd);
+    auto font = controlFont(hwnd);
     if (!font) return;
     Window& w = get(hwnd);
     std::string text = w.text;
     bool disabled = !IsWindowEnabled(hwnd);
     bool prefix = !(w.style & SS_NOPREFIX);
-    paintClient(hwnd, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect r) {
+    paintControl(hwnd, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect r) {
         qms::gdi::drawStaticText(cv, r, *font, text, disabled, qms::gdi::color::Window, prefix);
     });
 }
 
 // Controls that so far only show where they are.
 void drawPlainFrame(HWND hwnd) {
-    paintClient(hwnd, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect r) {
+    paintControl(hwnd, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect r) {
         cv.fill(r, qms::gdi::color::Window);
         cv.frame(r, qms::gdi::color::WindowFrame);
     });
@@ -233,27 +213,29 @@ LRESULT staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void registerOne(const char* name, WNDPROC proc, UINT style) {
+
+}  // namespace
+
+void registerLayerClass(const char* name, WNDPROC proc, UINT style, HBRUSH background) {
     WNDCLASS wc{};
     wc.style = style;
     wc.lpfnWndProc = proc;
     wc.hCursor = HCURSOR(1);
+    wc.hbrBackground = background;
     wc.lpszClassName = name;
-    RegisterClass(&wc);
+    RegisterClass(&wc);  // a class already there stays as it is
 }
-
-}  // namespace
 
 bool isButton(HWND h) { return classIs(h, "button"); }
 bool isGroupBox(HWND h) { return isButton(h) && kind(h) == BS_GROUPBOX; }
 bool isStatic(HWND h) { return classIs(h, "static"); }
 
 void registerControlClasses() {
-    registerOne("button", buttonProc, CS_DBLCLKS);
-    registerOne("static", staticProc, 0);
-    registerOne("edit", editProc, CS_DBLCLKS);
-    registerOne("combobox", comboBoxProc, CS_DBLCLKS);
-    registerOne("scrollbar", scrollBarProc, CS_DBLCLKS);
+    registerLayerClass("button", buttonProc, CS_DBLCLKS);
+    registerLayerClass("static", staticProc, 0);
+    registerLayerClass("edit", editProc, CS_DBLCLKS);
+    registerLayerClass("combobox", comboBoxProc, CS_DBLCLKS);
+    registerLayerClass("scrollbar", scrollBarProc, CS_DBLCLKS);
 }
 
 namespace {

@@ -51,21 +51,7 @@ LRESULT boxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void registerBoxClass() {
-    struct Registered {
-        bool done = false;
-    };
-    auto& r = ctx().state<Registered>();
-    if (r.done) return;
-    r.done = true;
-    WNDCLASS wc{};
-    wc.style = CS_SAVEBITS;
-    wc.lpfnWndProc = boxProc;
-    wc.hCursor = HCURSOR(1);
-    wc.hbrBackground = HBRUSH(WHITE_BRUSH + 1);
-    wc.lpszClassName = kBoxClass;
-    RegisterClass(&wc);
-}
+void registerBoxClass() { registerLayerClass(kBoxClass, boxProc, CS_SAVEBITS, HBRUSH(WHITE_BRUSH + 1)); }
 
 LPCSTR iconFor(UINT type) {
     switch (type & 0x00F0) {

@@ -105,20 +105,7 @@ LRESULT popupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void registerPopupClass() {
-    struct Registered {
-        bool done = false;
-    };
-    auto& r = ctx().state<Registered>();
-    if (r.done) return;
-    r.done = true;
-    WNDCLASS wc{};
-    wc.style = CS_SAVEBITS;
-    wc.lpfnWndProc = popupProc;
-    wc.hCursor = HCURSOR(1);
-    wc.lpszClassName = "#32768";
-    RegisterClass(&wc);
-}
+void registerPopupClass() { registerLayerClass("#32768", popupProc, CS_SAVEBITS); }
 
 bool grayed(const Item& i) { return (i.flags & (MF_GRAYED | MF_DISABLED)) != 0; }
 
