@@ -1,0 +1,352 @@
+// The configure dialog at its edges, through its real modal loop: input is
+// given one event at a time once the program is idle, and a probe key (F12)
+// records what the dialog shows at that moment. Each scenario runs in a
+// child process, since the dialog's and the settings' statics live for one.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "res/dialogs.h"
+#include "res/qmsaver.h"
+#include "saver_world.h"
+#include "scrnsave/password.h"
+#include "win/kernel/cp932.h"
+
+namespace {
+
+using qms::host::InputEvent;
+using K = qms::host::InputEvent::Kind;
+
+constexpr int kAny = INT_MIN;  // a probe field that a case does not look at
+
+struct Probe {
+    int order = 0, placement = 0, thumb = 0;  // list selections, the volume bar's position
+    int checked = 0, setEnabled = 0;          // the check box, the set-password button
+    int focusId = 0, defId = 0;
+};
+std::vector<Probe> g_probes;
+
+LRESULT probeHook(INT code, WPARAM, LPARAM lp) {
+    auto* m = static_cast<MSG*>(LParamToPtr(lp));
+    if (code != MSGF_DIALOGBOX || !m || m->message != WM_KEYDOWN || m->wParam != VK_F12) return 0;
+    HWND dlg = GetActiveWindow();
+    Probe p;
+    p.order = short(SendDlgItemMessage(dlg, IDC_ORDER, CB_GETCURSEL, 0, 0));
+    p.placement = short(SendDlgItemMessage(dlg, IDC_PLACEMENT, CB_GETCURSEL, 0, 0));
+    p.thumb = GetScrollPos(GetDlgItem(dlg, IDC_VOLUME), SB_CTL);
+    p.checked = IsDlgButtonChecked(dlg, IDC_PWPROTECT);
+    p.setEnabled = IsWindowEnabled(GetDlgItem(dlg, IDC_SETPASSWORD)) ? 1 : 0;
+    p.focusId = GetDlgCtrlID(GetFocus());
+    p.defId = LOWORD(SendMessage(dlg, DM_GETDEFID, 0, 0));
+    g_probes.push_back(p);
+    return 1;
+}
+
+// One input event; a click's place is taken from a control of the active
+// dialog when the event is given: its centre, or just inside one end.
+struct Step {
+    InputEvent e;
+    int onId = 0;
+    enum Where { Centre, LeftEnd, RightEnd } where = Centre;
+};
+
+std::deque<Step>* g_script = nullptr;
+qms::test::TestHost* g_host = nullptr;
+constexpr UINT kFeedTimer = 77;
+
+void feed(HWND, UINT, UINT, DWORD) {
+    if (!g_script || g_script->empty()) {
+        KillTimer(0, kFeedTimer);  // then the run ends once the program waits for input
+        return;
+    }
+    Step s = g_script->front();
+    g_script->pop_front();
+    if (s.onId) {
+        RECT r;
+        GetWindowRect(GetDlgItem(GetActiveWindow(), s.onId), &r);
+        s.e.y = (r.top + r.bottom) / 2;
+        s.e.x = s.where == Step::LeftEnd ? r.left + 3 : s.where == Step::RightEnd ? r.right - 4 : (r.left + r.right) / 2;
+    }
+    g_host->input.push_back(s.e);
+}
+
+// The person's steps of the cases below.
+enum Act {
+    Ok,         // Enter: the default button
+    Esc,        // Esc: Cancel
+    Probe_,     // F12: record the dialog's state
+    Tab,
+    // The labels' mnemonics pass the focus to the tab stop after them, which
+    // after the template's last labels is OK: the lists and the bar are
+    // reached by Tab from OK, where the focus starts.
+    ToOrder,   // two Tabs from OK: the playback-order list
+    ToPlace,   // three: the placement list
+    ToVolume,  // four: the volume bar
+    Box,       // Alt+R: click the password check box
+    SetButton,  // Alt+S: the set-password button
+    Up,
+    Down,
+    Left,
+    Right,
+    PageLeft,        // PRIOR on the focused bar
+    PageRight,       // NEXT on the focused bar
+    ClickLeftArrow,  // the mouse on the volume bar's arrows
+    ClickRightArrow,
+    ClickSetButton,
+};
+
+struct Configure : qms::test::SaverWorld {
+    std::deque<Step> script;
+    Configure() {
+        g_script = &script;
+        g_host = &host;
+        g_probes.clear();
+        SetTimer(0, kFeedTimer, 1, FARPROC(feed));
+        RegisterDialogTemplates();
+        context->trace().enable("dialog");
+        context->trace().enable("profile");
+        SetWindowsHook(WH_MSGFILTER, FARPROC(probeHook));
+    }
+    void key(int vk, bool alt = false) {
+        Step s;
+        s.e.kind = K::KeyDown;
+        s.e.vk = vk;
+        s.e.alt = alt;
+        script.push_back(s);
+        s.e.kind = K::KeyUp;
+        script.push_back(s);
+    }
+    void click(int id, Step::Where where) {
+        Step s;
+        s.onId = id;
+        s.where = where;
+        s.e.kind = K::ButtonDown;
+        script.push_back(s);
+        s.e.kind = K::ButtonUp;
+        script.push_back(s);
+    }
+    void acts(const std::vector<Act>& as) {
+        for (Act a : as) act(a);
+    }
+    void act(Act a) {
+        switch (a) {
+            case Ok: key(VK_RETURN); break;
+            case Esc: key(VK_ESCAPE); break;
+            case Probe_: key(VK_F12); break;
+            case Tab: key(VK_TAB); break;
+            case ToOrder: acts({Tab, Tab}); break;
+            case ToPlace: acts({Tab, Tab, Tab}); break;
+            case ToVolume: acts({Tab, Tab, Tab, Tab}); break;
+            case Box: key('R', true); break;
+            case SetButton: key('S', true); break;
+            case Up: key(VK_UP); break;
+            case Down: key(VK_DOWN); break;
+            case Left: key(VK_LEFT); break;
+            case Right: key(VK_RIGHT); break;
+            case PageLeft: key(VK_PRIOR); break;
+            case PageRight: key(VK_NEXT); break;
+            case ClickLeftArrow: click(IDC_VOLUME, Step::LeftEnd); break;
+            case ClickRightArrow: click(IDC_VOLUME, Step::RightEnd); break;
+            case ClickSetButton: click(IDC_SETPASSWORD, Step::Centre); break;
+        }
+    }
+    INT run() { return DialogBox(hMainInstance, MAKEINTRESOURCE(2003), 0, ScreenSaverConfigureDialog); }
+
+    std::string iniBytes() const { return windir.read("control.ini"); }
+    void writeIni(const std::string& bytes) const { windir.write("control.ini", bytes); }
+    // "key=value\r\n" in the saver's section, the key one of the settings' names.
+    static std::string line(const char* key, int value) { return std::string(key) + "=" + std::to_string(value) + "\r\n"; }
+    static std::string section() { return std::string("[") + szAppName + "]\r\n"; }
+    int stored(const char* key) const { return short(GetPrivateProfileInt(szAppName, key, -999, szIniFile)); }
+};
+
+template <class F>
+void isolatedRun(F body) {
+    if (getenv("QMS_TEST_INLINE")) {
+        body();
+        return;
+    }
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            body();
+            exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+#define ISOLATED(...) isolatedRun([&] { __VA_ARGS__; })
+
+TEST(ConfigureDialog, AFreshFileOpensAtTheDefaultsAndOkWritesExactlyThem) {
+    ISOLATED({
+        Configure w;
+        w.acts({Probe_, Ok});
+        EXPECT_EQ(w.run(), TRUE);
+        ASSERT_EQ(g_probes.size(), 1u);
+        const Probe& p = g_probes[0];
+        EXPECT_EQ(p.order, 0) << "順番に表示";
+        EXPECT_EQ(p.placement, 0) << "画面中央";
+        EXPECT_EQ(p.thumb, 5);
+        EXPECT_EQ(p.checked, 0);
+        EXPECT_EQ(p.setEnabled, 0);
+        EXPECT_EQ(p.focusId, IDOK);
+        EXPECT_EQ(p.defId, IDOK);
+        // The saver's section alone, the five keys in their order, nothing else.
+        EXPECT_EQ(w.iniBytes(), Configure::section() + Configure::line(szSeq, 0) + Configure::line(szLoc, 0) +
+                                    Configure::line(szVolume, 5) + Configure::line(szMovieNo, 0) +
+                                    Configure::line(szIsPassword, 0));
+    });
+}
+
+// A stored section, what the person does, what the dialog shows at the probe
+// (when the steps hold one) and the five values that OK leaves in the section.
+struct Case {
+    const char* name;
+    int seq, loc, vol, movieNo, pw;  // stored; kAny leaves the key out
+    std::vector<Act> steps;
+    Probe shows;                     // kAny in a field: not looked at
+    int wSeq, wLoc, wVol, wMovieNo, wPw;
+};
+
+constexpr Probe any(int order = kAny, int placement = kAny, int thumb = kAny, int checked = kAny, int setEnabled = kAny,
+                    int focusId = kAny) {
+    return Probe{order, placement, thumb, checked, setEnabled, focusId, kAny};
+}
+
+const Case kCases[] = {
+    {"order 2 has no list item; OK at once writes it back", 2, kAny, kAny, kAny, kAny,
+     {Probe_, Ok}, any(-1, 0, 5, 0, 0, IDOK), 2, 0, 5, 0, 0},
+    {"order 2 survives the list's focus notifications (no selection keeps it)", 2, kAny, kAny, kAny, kAny,
+     {ToOrder, Tab, Probe_, Ok}, any(-1, kAny, kAny, kAny, kAny, IDC_PLACEMENT), 2, 0, 5, 0, 0},
+    {"order 3 and placement 5 come back unchanged", 3, 5, kAny, kAny, kAny,
+     {Probe_, Ok}, any(-1, -1), 3, 5, 5, 0, 0},
+    {"picking an item in a list without a selection takes the first", 2, 7, kAny, kAny, kAny,
+     {ToOrder, Down, Tab, Down, Ok}, any(), 0, 0, 5, 0, 0},
+    {"ランダム, ダブルサイズ and two right arrows from 5", kAny, kAny, kAny, kAny, kAny,
+     {ToOrder, Down, Tab, Down, Down, ClickRightArrow, ClickRightArrow, Probe_, Ok}, any(1, 2, 7), 1, 2, 7, 0, 0},
+    {"volume 9 shows the thumb at the right end", kAny, kAny, 9, kAny, kAny,
+     {Probe_, Ok}, any(kAny, kAny, 7), 0, 0, 9, 0, 0},
+    {"volume 9: a step down gives 8", kAny, kAny, 9, kAny, kAny,
+     {ToVolume, Left, Ok}, any(), 0, 0, 8, 0, 0},
+    {"volume 9: the left arrow gives 8", kAny, kAny, 9, kAny, kAny,
+     {ClickLeftArrow, Ok}, any(), 0, 0, 8, 0, 0},
+    {"volume 9: a step up leaves 9", kAny, kAny, 9, kAny, kAny,
+     {ToVolume, Right, PageRight, ClickRightArrow, Ok}, any(), 0, 0, 9, 0, 0},
+    {"volume 7: the right arrow and page-right change nothing", kAny, kAny, 7, kAny, kAny,
+     {ToVolume, Right, PageRight, ClickRightArrow, Probe_, Ok}, any(kAny, kAny, 7), 0, 0, 7, 0, 0},
+    {"volume 0: the left arrow and page-left change nothing", kAny, kAny, 0, kAny, kAny,
+     {ToVolume, Left, PageLeft, ClickLeftArrow, Probe_, Ok}, any(kAny, kAny, 0), 0, 0, 0, 0, 0},
+    {"volume 3: page-right and page-left step by one", kAny, kAny, 3, kAny, kAny,
+     {ToVolume, PageRight, PageRight, PageLeft, Ok}, any(), 0, 0, 4, 0, 0},
+    {"MovieNo 4 is written back whatever else changed", 1, 2, 3, 4, 1,
+     {ToOrder, Up, Tab, Up, Tab, Left, Box, Probe_, Ok}, any(0, 1, 2, 0, 0), 0, 1, 2, 4, 0},
+    {"ticking the box enables the set-password button at once", kAny, kAny, kAny, kAny, 0,
+     {Box, Probe_, Ok}, any(kAny, kAny, kAny, 1, 1), 0, 0, 5, 0, 1},
+    {"a stored flag of 1 shows the box ticked and the button enabled", kAny, kAny, kAny, kAny, 1,
+     {Probe_, Ok}, any(kAny, kAny, kAny, 1, 1), 0, 0, 5, 0, 1},
+    {"clearing the box disables the button", kAny, kAny, kAny, kAny, 1,
+     {Box, Probe_, Ok}, any(kAny, kAny, kAny, 0, 0), 0, 0, 5, 0, 0},
+};
+
+void expectShows(const Probe& got, const Probe& want) {
+    auto field = [](const char* what, int g, int w) {
+        if (w != kAny) {
+            EXPECT_EQ(g, w) << what;
+        }
+    };
+    field("order list selection", got.order, want.order);
+    field("placement list selection", got.placement, want.placement);
+    field("volume thumb", got.thumb, want.thumb);
+    field("check box", got.checked, want.checked);
+    field("set-password button enabled", got.setEnabled, want.setEnabled);
+    field("focus", got.focusId, want.focusId);
+}
+
+TEST(ConfigureDialog, StoredValuesAndEachControlsStepsAsOkWritesThem) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ISOLATED({
+            Configure w;
+            std::string ini = Configure::section();
+            if (c.seq != kAny) ini += Configure::line(szSeq, c.seq);
+            if (c.loc != kAny) ini += Configure::line(szLoc, c.loc);
+            if (c.vol != kAny) ini += Configure::line(szVolume, c.vol);
+            if (c.movieNo != kAny) ini += Configure::line(szMovieNo, c.movieNo);
+            if (c.pw != kAny) ini += Configure::line(szIsPassword, c.pw);
+            w.writeIni(ini);
+            w.acts(c.steps);
+            EXPECT_EQ(w.run(), TRUE) << c.name;
+            if (!g_probes.empty()) expectShows(g_probes.back(), c.shows);
+            EXPECT_EQ(w.stored(szSeq), c.wSeq) << c.name;
+            EXPECT_EQ(w.stored(szLoc), c.wLoc) << c.name;
+            EXPECT_EQ(w.stored(szVolume), c.wVol) << c.name;
+            EXPECT_EQ(w.stored(szMovieNo), c.wMovieNo) << c.name;
+            EXPECT_EQ(w.stored(szIsPassword), c.wPw) << c.name;
+        });
+    }
+}
+
+TEST(ConfigureDialog, CancelAfterChangingEveryControlLeavesTheFileAsItWas) {
+    ISOLATED({
+        Configure w;
+        // Other sections, a comment, a blank line and LF endings in places: all must stay.
+        std::string ini = "; settings\r\n[Screen Saver]\r\nx=1\n\r\n" + Configure::section() + Configure::line(szSeq, 0) +
+                          Configure::line(szLoc, 0) + Configure::line(szVolume, 5) + Configure::line(szMovieNo, 2) +
+                          Configure::line(szIsPassword, 0) + "[Other]\r\ny = 2\r\n";
+        w.writeIni(ini);
+        w.acts({ToOrder, Down, Tab, Down, Down, Tab, Right, ClickLeftArrow, ClickLeftArrow, Box, Probe_, Esc});
+        EXPECT_EQ(w.run(), FALSE);
+        ASSERT_EQ(g_probes.size(), 1u);
+        expectShows(g_probes[0], any(1, 2, 4, 1, 1));
+        EXPECT_EQ(w.iniBytes(), ini);
+        EXPECT_EQ(w.traceText.find("WritePrivateProfileString"), std::string::npos) << "nothing is written at all";
+    });
+}
+
+TEST(ConfigureDialog, AfterTheChangePasswordDialogTheFocusIsOnOk) {
+    // Opened by the mouse (the button takes the focus and the default look
+    // while pressed) and by its mnemonic; closed by Cancel each time.
+    for (Act open : {ClickSetButton, SetButton}) {
+        SCOPED_TRACE(open == ClickSetButton ? "click" : "Alt+S");
+        ISOLATED({
+            Configure w;
+            w.writeIni(Configure::section() + Configure::line(szIsPassword, 1));
+            w.acts({open, Esc, Probe_, Ok});
+            EXPECT_EQ(w.run(), TRUE);
+            EXPECT_NE(w.traceText.find("DialogBox 2000 result 0"), std::string::npos) << "the change-password dialog ran";
+            ASSERT_EQ(g_probes.size(), 1u);
+            EXPECT_EQ(g_probes[0].focusId, IDOK);
+            EXPECT_EQ(g_probes[0].defId, IDOK) << "OK is the default button again";
+            EXPECT_EQ(w.stored(szIsPassword), 1);
+        });
+    }
+}
+
+TEST(ConfigureDialog, APasswordSetInTheChangeDialogStaysAfterCancel) {
+    ISOLATED({
+        Configure w;
+        w.writeIni(Configure::section() + Configure::line(szIsPassword, 1));
+        w.act(SetButton);
+        Step t;
+        t.e.kind = K::Text;
+        t.e.text = "abc";
+        w.script.push_back(t);
+        w.act(Tab);
+        w.script.push_back(t);
+        w.acts({Ok, Probe_, Esc});
+        EXPECT_EQ(w.run(), FALSE);
+        ASSERT_EQ(g_probes.size(), 1u);
+        EXPECT_EQ(g_probes[0].focusId, IDOK);
+        char stored[21] = {}, expected[21] = "abc";
+        GetPrivateProfileString(szScreenSaver, szPassword, "", stored, sizeof stored, szIniFile);
+        ConvertString(expected);
+        EXPECT_STREQ(stored, expected) << "stored by the change-password dialog at once";
+        EXPECT_EQ(w.stored(szSeq), -999) << "Cancel wrote none of the settings";
+    });
+}
+
+}  // namespace
