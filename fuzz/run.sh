@@ -17,7 +17,7 @@ for src in fuzz/*_fuzz.cpp; do
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
   echo "fuzz: $name for ${seconds}s"
-  if ! (cd "$work" && ASAN_OPTIONS=detect_leaks=1 "$OLDPWD/$build/$name" -max_total_time="$seconds" \
+  if ! (cd "$work" && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$OLDPWD/tests/lsan.supp" "$OLDPWD/$build/$name" -max_total_time="$seconds" \
         -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 . >"$work/log" 2>&1); then
     echo "fuzz: $name FAILED"; tail -40 "$work/log"; status=1
   fi
