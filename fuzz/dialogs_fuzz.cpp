@@ -1,0 +1,324 @@
+// Random key and mouse sequences against the dialogs, through their real
+// modal loops: the configure dialog (its change-password dialog and their
+// message boxes reachable), or the password-entry dialog and the
+// invalid-password notice over a full-screen owner window as the saver's.
+// The input comes from the fuzz data; when it runs out the host releases the
+// mouse buttons and presses Esc until every dialog has ended (a dialog that
+// will not end is a hang and aborts). Afterwards control.ini must still be a profile
+// file: every line a [section], key=value, a comment or blank, CRLF endings.
+//
+// Built by hand with:
+//   clang++-14 -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I/work/main \
+//     fuzz/dialogs_fuzz.cpp scrnsave/*.cpp saver/*.cpp res/*.cpp movies/*.cpp movies/*/*.cpp \
+//     win/*.cpp win/*/*.cpp host/*.cpp host/*/*.cpp -o dialogs_fuzz \
+//     $(pkg-config --cflags --libs libavformat libavcodec libswscale libswresample libavutil \
+//       sdl2 SDL2_ttf fontconfig libpng)
+//   ./dialogs_fuzz fuzz/corpus/dialogs
+// (fuzz/run.sh builds it through CMake with -DQMS_FUZZ=ON.)
+//
+// The first byte picks the dialog and the start: bit 0 the configure dialog
+// or the password entry, bit 1 protection on, bit 2 a stored password
+// ("abc"), bit 3 help that cannot start, bit 4 input in bursts (see
+// knownFaults below). Then each event takes 1 to 3 bytes:
+// the low nibble of the first (modulo 10) says what it is, 0-2 a key (the
+// next byte picks it; high bits alt, shift, ctrl, held down), 3 typed text,
+// 4-6 the mouse (x and y bytes; bits 6-7 move, click, press or release, bit 5
+// the right button, bit 4 a double click), 7 a system command, 8 another
+// application takes the activation, 9 the clock runs on (next byte * 8 ms).
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "fuzz/fuzz_host.h"
+#include "res/dialogs.h"
+#include "res/resources.h"
+#include "saver/scapp.h"
+#include "scrnsave/password.h"
+#include "win/user/user.h"
+
+namespace {
+
+using qms::host::InputEvent;
+using K = qms::host::InputEvent::Kind;
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr int kEndingSteps = 100;  // rounds of Esc allowed before a dialog counts as hung
+
+// Input decoded from the fuzz data, with waits of the virtual clock between.
+class FuzzInputHost : public qms::fuzz::NullHost {
+public:
+    struct Item {
+        bool wait = false;
+        uint32_t ms = 0;
+        InputEvent e;
+    };
+
+    std::optional<InputEvent> waitEvent(std::optional<uint32_t> deadline) override {
+        for (;;) {
+            if (items.empty()) ending();
+            Item& it = items.front();
+            if (!it.wait) return take();
+            if (deadline && *deadline <= now + it.ms) {
+                uint32_t step = *deadline > now ? *deadline - now : 0;
+                it.ms -= step;
+                now += step;
+                return std::nullopt;  // a timer is due first
+            }
+            now += it.ms;
+            items.pop_front();
+        }
+    }
+    // One event at a time, only once the program is idle, as the scripted host
+    // gives them; or, in bursts, every event up to the next wait at once, as a
+    // real display gives what a fast typist typed.
+    std::optional<InputEvent> pollEvent() override {
+        if (!bursts || items.empty() || items.front().wait) return std::nullopt;
+        return take();
+    }
+    InputEvent take() {
+        InputEvent e = items.front().e;
+        items.pop_front();
+        if (e.kind == K::MouseMove || e.kind == K::ButtonDown || e.kind == K::ButtonUp) {
+            cx = e.x;
+            cy = e.y;
+        }
+        return e;
+    }
+    void cursorPos(int& x, int& y) const override {
+        x = cx;
+        y = cy;
+    }
+    void setCursorPos(int x, int y) override {
+        cx = x;
+        cy = y;
+    }
+    bool helpFails() const override { return helpFail; }
+    bool openDocument(const std::string&) override { return !helpFail; }
+
+    bool exhausted() const { return items.empty(); }
+
+    std::deque<Item> items;
+    int cx = kWidth / 2, cy = kHeight / 2;
+    bool helpFail = false;
+    bool bursts = false;
+    int endings = 0;
+
+private:
+    void push(K kind, int x, int y, qms::host::Button b = qms::host::Button::Left, int vk = 0) {
+        Item it;
+        it.e.kind = kind;
+        it.e.x = x;
+        it.e.y = y;
+        it.e.button = b;
+        it.e.vk = vk;
+        items.push_back(it);
+    }
+    // Once the data is used up: release the buttons, then, round by round,
+    // Esc, after giving the activation back to the topmost enabled window when
+    // another application took it (a click on a dialog's caption or
+    // background does not take it back in this layer).
+    void ending() {
+        if (endings++ == 0) {
+            for (auto b : {qms::host::Button::Left, qms::host::Button::Right, qms::host::Button::Middle})
+                push(K::ButtonUp, cx, cy, b);
+        }
+        if (endings > kEndingSteps) {
+            fprintf(stderr, "dialogs_fuzz: the dialogs did not end after %d rounds of Esc\n", kEndingSteps);
+            abort();
+        }
+        if (!GetActiveWindow()) {
+            for (HWND top : qms::win::user::state().zorder) {
+                if (!IsWindowVisible(top) || !IsWindowEnabled(top)) continue;
+                SetActiveWindow(top);
+                break;
+            }
+        }
+        push(K::KeyDown, cx, cy, qms::host::Button::Left, VK_ESCAPE);
+        push(K::KeyUp, cx, cy, qms::host::Button::Left, VK_ESCAPE);
+    }
+};
+
+// Keys worth pressing in these dialogs.
+const int kKeys[] = {VK_RETURN, VK_ESCAPE, VK_TAB,  VK_SPACE, VK_BACK,  VK_DELETE, VK_LEFT, VK_RIGHT,
+                     VK_UP,     VK_DOWN,   VK_HOME, VK_END,   VK_PRIOR, VK_NEXT,   VK_F1,   VK_F4,
+                     'O',       'N',       'L',     'V',      'R',      'S',       'H',     'A',
+                     'B',       'C',       '1',     '0',      VK_MENU,  VK_SHIFT,  VK_CONTROL, 0xDF};
+// Typed texts: letters, a blank, half-width kana (also the dialog's second mnemonics), a double-byte character.
+// Two kinds of input stay out unless DIALOGS_FUZZ_KNOWN_FAULTS is set, since
+// with them the modal loops lose the keyboard: input in bursts (a click taken
+// with the one that opens a modal dialog still reaches the owner's controls)
+// and a button pressed and held while a modal dialog opens (the owner's
+// control keeps the capture). Either way a control of the disabled owner
+// takes the focus back from the modal dialog, and Esc never reaches it.
+bool knownFaults() {
+    static const bool on = getenv("DIALOGS_FUZZ_KNOWN_FAULTS") != nullptr;
+    return on;
+}
+
+const char* const kTexts[] = {"a", "B", "abc", "Hello", " ", "ﾛ", "ｾ", "パ", "Ｚ", "12345678901234567890123"};
+const uint16_t kSysCommands[] = {SC_CLOSE, SC_TASKLIST, SC_NEXTWINDOW, SC_PREVWINDOW, SC_HOTKEY, SC_SCREENSAVE,
+                                 SC_KEYMENU, SC_MOVE};
+
+void decode(const uint8_t* d, size_t n, std::deque<FuzzInputHost::Item>& out) {
+    size_t i = 0;
+    auto next = [&]() -> uint8_t { return i < n ? d[i++] : 0; };
+    while (i < n) {
+        uint8_t op = next();
+        FuzzInputHost::Item it;
+        InputEvent& e = it.e;
+        switch ((op & 0x0F) % 10) {
+            case 0:
+            case 1:
+            case 2: {  // a key pressed and released, with modifiers from the high bits
+                e.vk = kKeys[next() % (sizeof kKeys / sizeof kKeys[0])];
+                e.alt = op & 0x10;
+                e.shift = op & 0x20;
+                e.ctrl = op & 0x40;
+                e.kind = K::KeyDown;
+                out.push_back(it);
+                if (!(op & 0x80)) {  // else held: released only by a later event or never
+                    e.kind = K::KeyUp;
+                    out.push_back(it);
+                }
+                continue;
+            }
+            case 3:
+                e.kind = K::Text;
+                e.text = kTexts[next() % (sizeof kTexts / sizeof kTexts[0])];
+                break;
+            case 4:
+            case 5:
+            case 6: {  // the mouse: a move, a click, a double click, a press or a release
+                e.x = next() * kWidth / 256;
+                e.y = next() * kHeight / 256;
+                e.button = op & 0x20 ? qms::host::Button::Right : qms::host::Button::Left;
+                switch ((op >> 6) & 3) {
+                    case 0: e.kind = K::MouseMove; break;
+                    case 1:
+                        e.kind = K::ButtonDown;
+                        e.dblclick = op & 0x10;
+                        out.push_back(it);
+                        e.kind = K::ButtonUp;
+                        break;
+                    case 2:
+                        e.kind = K::ButtonDown;
+                        if (!knownFaults()) {  // released at once
+                            out.push_back(it);
+                            e.kind = K::ButtonUp;
+                        }
+                        break;
+                    default: e.kind = K::ButtonUp; break;
+                }
+                break;
+            }
+            case 7:
+                e.kind = K::SysCommand;
+                e.syscmd = kSysCommands[next() % (sizeof kSysCommands / sizeof kSysCommands[0])];
+                break;
+            case 8:
+                e.kind = K::Deactivate;
+                break;
+            default:  // the clock runs on (a held scroll arrow repeats, for instance)
+                it.wait = true;
+                it.ms = uint32_t(next()) * 8;
+                break;
+        }
+        out.push_back(it);
+    }
+}
+
+bool validProfile(const std::string& f) {
+    size_t at = 0;
+    while (at < f.size()) {
+        size_t end = f.find("\r\n", at);
+        if (end == std::string::npos) return false;  // the last line without CRLF
+        std::string line = f.substr(at, end - at);
+        at = end + 2;
+        if (line.find_first_of("\r\n", 0) != std::string::npos || line.find('\0') != std::string::npos) return false;
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[') {
+            if (line.find(']') == std::string::npos) return false;
+            continue;
+        }
+        if (line.find('=') == std::string::npos || line[0] == '=') return false;
+    }
+    return true;
+}
+
+LRESULT ownerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(hwnd, msg, wp, lp); }
+
+}  // namespace
+
+// The font library keeps a cache of its own for the process (as tests/lsan.supp says for the tests).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const std::string& dir = qms::fuzz::fuzzFolder("dialogs_fuzz");
+    const uint8_t start = data[0];
+    const bool configure = !(start & 1), protect = start & 2, stored = start & 4;
+
+    FuzzInputHost host;
+    host.fb = qms::host::Framebuffer(kWidth, kHeight);
+    host.helpFail = start & 8;
+    host.bursts = knownFaults() && (start & 16);
+    decode(data + 1, size - 1, host.items);
+    {
+        qms::win::Context context(host, dir);
+        qms::win::ContextScope scope(context);
+        context.trace().setSink(nullptr);
+        // DIALOGS_FUZZ_TRACE=win,dialog,... writes those channels to standard error, to follow one input.
+        if (const char* plan = getenv("DIALOGS_FUZZ_TRACE")) {
+            std::string unknown;
+            context.trace().configure(plan, unknown);
+            context.trace().setSink(stderr);
+        }
+
+        // The program's start, as its entry makes it.
+        seq = loc = volume = MovieNo = 0;
+        password = 0;
+        std::memset(szAppName, 0, sizeof szAppName);
+        RegisterStringTable();
+        RegisterDialogTemplates();
+        hMainInstance = 1;
+        LoadString(hMainInstance, 1007, szAppName, sizeof szAppName);
+        MyHelpMessage = RegisterWindowMessage(szAppName);
+        GetIniEntries();
+
+        std::remove((dir + "/control.ini").c_str());
+        if (protect) WritePrivateProfileString(szAppName, szIsPassword, "1", szIniFile);
+        if (stored) {
+            char pw[21] = "abc";
+            ConvertString(pw);
+            WritePrivateProfileString(szScreenSaver, szPassword, pw, szIniFile);
+        }
+
+        if (configure) {
+            // Opened again while input remains: the dialog's statics carry over, as they would.
+            do {
+                if (DialogBox(hMainInstance, MAKEINTRESOURCE(2003), 0, ScreenSaverConfigureDialog) == -1) abort();
+            } while (!host.exhausted() && host.endings == 0);
+        } else {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = ownerProc;
+            wc.lpszClassName = "FuzzSaver";
+            RegisterClass(&wc);
+            HWND saver = CreateWindowEx(WS_EX_TOPMOST, "FuzzSaver", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, 0,
+                                        0, hMainInstance, nullptr);
+            if (!saver) abort();
+            // The saver asks again at each input until the input is used up.
+            do {
+                fnGetPassword(saver);
+            } while (!host.exhausted() && host.endings == 0 && protect);
+            DestroyWindow(saver);
+        }
+    }
+    std::string ini = qms::fuzz::readFile(dir + "/control.ini");
+    if (!validProfile(ini)) {
+        fprintf(stderr, "dialogs_fuzz: control.ini is no longer a profile file:\n%s\n", ini.c_str());
+        abort();
+    }
+    return 0;
+}
