@@ -18,8 +18,8 @@
 //
 // The first byte picks the dialog and the start: bit 0 the configure dialog
 // or the password entry, bit 1 protection on, bit 2 a stored password
-// ("abc"), bit 3 help that cannot start, bit 4 input in bursts (see
-// knownFaults below). Then each event takes 1 to 3 bytes:
+// ("abc"), bit 3 help that cannot start, bit 4 input in bursts. Then each
+// event takes 1 to 3 bytes:
 // the low nibble of the first (modulo 10) says what it is, 0-2 a key (the
 // next byte picks it; high bits alt, shift, ctrl, held down), 3 typed text,
 // 4-6 the mouse (x and y bytes; bits 6-7 move, click, press or release, bit 5
@@ -117,8 +117,7 @@ private:
     }
     // Once the data is used up: release the buttons, then, round by round,
     // Esc, after giving the activation back to the topmost enabled window when
-    // another application took it (a click on a dialog's caption or
-    // background does not take it back in this layer).
+    // another application took it (as the user would, by a click on it).
     void ending() {
         if (endings++ == 0) {
             for (auto b : {qms::host::Button::Left, qms::host::Button::Right, qms::host::Button::Middle})
@@ -146,17 +145,6 @@ const int kKeys[] = {VK_RETURN, VK_ESCAPE, VK_TAB,  VK_SPACE, VK_BACK,  VK_DELET
                      'O',       'N',       'L',     'V',      'R',      'S',       'H',     'A',
                      'B',       'C',       '1',     '0',      VK_MENU,  VK_SHIFT,  VK_CONTROL, 0xDF};
 // Typed texts: letters, a blank, half-width kana (also the dialog's second mnemonics), a double-byte character.
-// Two kinds of input stay out unless DIALOGS_FUZZ_KNOWN_FAULTS is set, since
-// with them the modal loops lose the keyboard: input in bursts (a click taken
-// with the one that opens a modal dialog still reaches the owner's controls)
-// and a button pressed and held while a modal dialog opens (the owner's
-// control keeps the capture). Either way a control of the disabled owner
-// takes the focus back from the modal dialog, and Esc never reaches it.
-bool knownFaults() {
-    static const bool on = getenv("DIALOGS_FUZZ_KNOWN_FAULTS") != nullptr;
-    return on;
-}
-
 const char* const kTexts[] = {"a", "B", "abc", "Hello", " ", "ﾛ", "ｾ", "パ", "Ｚ", "12345678901234567890123"};
 const uint16_t kSysCommands[] = {SC_CLOSE, SC_TASKLIST, SC_NEXTWINDOW, SC_PREVWINDOW, SC_HOTKEY, SC_SCREENSAVE,
                                  SC_KEYMENU, SC_MOVE};
@@ -202,13 +190,7 @@ void decode(const uint8_t* d, size_t n, std::deque<FuzzInputHost::Item>& out) {
                         out.push_back(it);
                         e.kind = K::ButtonUp;
                         break;
-                    case 2:
-                        e.kind = K::ButtonDown;
-                        if (!knownFaults()) {  // released at once
-                            out.push_back(it);
-                            e.kind = K::ButtonUp;
-                        }
-                        break;
+                    case 2: e.kind = K::ButtonDown; break;  // pressed and held
                     default: e.kind = K::ButtonUp; break;
                 }
                 break;
@@ -263,7 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInputHost host;
     host.fb = qms::host::Framebuffer(kWidth, kHeight);
     host.helpFail = start & 8;
-    host.bursts = knownFaults() && (start & 16);
+    host.bursts = start & 16;
     decode(data + 1, size - 1, host.items);
     {
         qms::win::Context context(host, dir);

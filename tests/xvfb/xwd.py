@@ -11,7 +11,7 @@ class Screenshot:
         self._order = 'big' if f[7] else 'little'
         self._step = f[11] // 8
         self._line = f[12]
-        self._rgb = f[13] | f[14] | f[15]  # the colour masks; the rest of a pixel is padding
+        self._rgb = f[14] | f[15] | f[16]  # the colour masks; the rest of a pixel is padding
         self._pixels = data[header_size + f[19] * 12:]
 
     def lit(self, x, y):

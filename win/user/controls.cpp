@@ -118,6 +118,12 @@ LRESULT buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 drawPlainFrame(hwnd);
             return 0;
         case WM_ERASEBKGND: return 1;
+        case WM_CANCELMODE:
+            if (buttonData(hwnd).tracking) {
+                buttonData(hwnd).tracking = false;
+                SendMessage(hwnd, BM_SETSTATE, FALSE, 0);
+            }
+            return 0;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
         case WM_ENABLE:

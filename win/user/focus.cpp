@@ -18,6 +18,8 @@ HWND SetFocus(HWND hwnd) {
     if (old == hwnd) return old;
     if (hwnd) {
         HWND top = topLevelOf(hwnd);
+        // A window that a modal dialog has disabled does not take the focus back.
+        if (top != s.active && !IsWindowEnabled(top)) return 0;
         if (top != s.active) SetActiveWindow(top);
         if (s.active != top) return 0;  // the activation was refused
     }

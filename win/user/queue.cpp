@@ -60,46 +60,83 @@ MSG makeMsg(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 bool shouldTraceMsg(UINT msg) { return ctx().trace().enabled("msg"); }
 
-// Mouse input: the window under the cursor (or the capture) gets it in its
-// client coordinates, after WM_SETCURSOR tells it where the cursor is.
-void queueMouse(UINT msgClient, int x, int y) {
+// Raw input waits in the input queue without a window; it goes to its
+// window only when the program reads it, as the system queue does, so that a
+// dialog opened in between takes what comes after it.
+void queueMouse(UINT msg, int x, int y) {
     auto& s = state();
-    HWND target = s.capture ? s.capture : windowFromPoint(x, y);
-    if (!target) return;
-    // A disabled window (or one under a modal dialog) takes no mouse input.
-    HWND w = target;
-    while (w && !s.capture) {
-        if (!IsWindowEnabled(w)) {
-            if (msgClient != WM_MOUSEMOVE) MessageBeep(0);
-            return;
-        }
-        Window* ww = find(w);
-        w = ww && isChild(*ww) ? ww->parent : HWND(0);
-    }
-    POINT pt{INT(x), INT(y)};
-    ScreenToClient(target, &pt);
     WPARAM keys = 0;
     if (s.buttonDown[0]) keys |= MK_LBUTTON;
     if (s.buttonDown[1]) keys |= MK_RBUTTON;
     if (s.buttonDown[2]) keys |= MK_MBUTTON;
     if (s.shiftDown) keys |= MK_SHIFT;
     if (s.ctrlDown) keys |= MK_CONTROL;
-    MSG m = makeMsg(target, msgClient, keys, MAKELPARAM(pt.x, pt.y));
+    MSG m = makeMsg(0, msg, keys, 0);
     m.pt = POINT{INT(x), INT(y)};
     s.input.push_back(m);
 }
 
 void queueKey(bool down, int vk) {
     auto& s = state();
-    HWND target = s.focus ? s.focus : s.active;
-    if (!target) return;
     bool sys = s.altDown || vk == 0x79 /* F10 */;
     if (vk == VK_MENU) sys = true;
     UINT msg = down ? (sys && !s.ctrlDown ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys && !s.ctrlDown ? WM_SYSKEYUP : WM_KEYUP);
     LPARAM lp = 1;
     if (s.altDown) lp |= (1L << 29);
     if (!down) lp |= (1L << 30) | LPARAM(1UL << 31);
-    s.input.push_back(makeMsg(target, msg, WPARAM(vk), lp));
+    s.input.push_back(makeMsg(0, msg, WPARAM(vk), lp));
+}
+
+bool isMouseMessage(UINT msg) { return msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK; }
+
+bool isButtonPress(UINT msg) {
+    return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN || msg == WM_LBUTTONDBLCLK ||
+           msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
+}
+
+// Gives a raw input message its window; false when no window takes it.
+// `act`: the message is being removed, so a press may activate its window.
+bool routeInput(MSG& m, bool act) {
+    auto& s = state();
+    if (!isMouseMessage(m.message)) {
+        // Keys and characters: the focus, else the active window.
+        HWND target = s.focus ? s.focus : s.active;
+        if (!target || !find(target)) return false;
+        m.hwnd = target;
+        return true;
+    }
+    if (s.capture && !find(s.capture)) s.capture = 0;
+    HWND target = s.capture ? s.capture : windowFromPoint(m.pt.x, m.pt.y);
+    if (!target) return false;
+    // A disabled window (or one under a modal dialog) takes no mouse input.
+    for (HWND w = target; w && !s.capture;) {
+        if (!IsWindowEnabled(w)) {
+            if (act && isButtonPress(m.message)) MessageBeep(0);
+            return false;
+        }
+        Window* ww = find(w);
+        w = ww && isChild(*ww) ? ww->parent : HWND(0);
+    }
+    // A double click counts as one only for classes that ask for it.
+    Window* tw = find(target);
+    if ((m.message == WM_LBUTTONDBLCLK || m.message == WM_RBUTTONDBLCLK || m.message == WM_MBUTTONDBLCLK) &&
+        !(tw->cls && (tw->cls->wc.style & CS_DBLCLKS)))
+        m.message = UINT(m.message - 2);
+    // A press on a window of an inactive top-level window activates it first.
+    if (act && isButtonPress(m.message)) {
+        HWND top = topLevelOf(target);
+        if (top && top != s.active) {
+            LRESULT r = SendMessage(target, WM_MOUSEACTIVATE, top, MAKELPARAM(HTCLIENT, m.message));
+            if (r == 1 || r == 2) SetActiveWindow(top);  // MA_ACTIVATE, MA_ACTIVATEANDEAT
+            if (r == 2 || r == 4) return false;          // the press is eaten
+            if (!find(target)) return false;
+        }
+    }
+    POINT pt = m.pt;
+    ScreenToClient(target, &pt);
+    m.hwnd = target;
+    m.lParam = MAKELPARAM(pt.x, pt.y);
+    return true;
 }
 
 int buttonIndex(host::Button b) {
@@ -124,12 +161,9 @@ void takeHostEvent(const host::InputEvent& e) {
             int i = buttonIndex(e.button);
             tr.printf("input", "%s %d %d %d", e.dblclick ? "dblclick" : "down", e.x, e.y, i);
             s.buttonDown[i] = true;
-            HWND under = s.capture ? s.capture : windowFromPoint(e.x, e.y);
-            bool dbl = e.dblclick && under && find(under) && find(under)->cls &&
-                       (find(under)->cls->wc.style & CS_DBLCLKS);
             static const UINT down[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
             static const UINT dblm[3] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
-            queueMouse(dbl ? dblm[i] : down[i], e.x, e.y);
+            queueMouse(e.dblclick ? dblm[i] : down[i], e.x, e.y);
             break;
         }
         case K::ButtonUp: {
@@ -158,9 +192,7 @@ void takeHostEvent(const host::InputEvent& e) {
         case K::Text: {
             std::string bytes = cp932::fromUtf8(e.text);
             tr.printf("input", "text of %zu bytes", bytes.size());
-            HWND target = s.focus ? s.focus : s.active;
-            if (!target) break;
-            for (unsigned char c : bytes) s.input.push_back(makeMsg(target, WM_CHAR, WPARAM(c), 1));
+            for (unsigned char c : bytes) s.input.push_back(makeMsg(0, WM_CHAR, WPARAM(c), 1));
             break;
         }
         case K::Deactivate: {
@@ -253,10 +285,19 @@ bool peekOnce(LPMSG msg, HWND hwnd, UINT first, UINT last, bool remove) {
         return true;
     }
     pumpHostInput(false, std::nullopt);
-    if (takeFrom(s.input, msg, hwnd, first, last, remove)) {
-        // The cursor shape is settled before the mouse message is handled.
-        if (msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK && find(msg->hwnd) && remove)
-            SendMessage(msg->hwnd, WM_SETCURSOR, msg->hwnd, MAKELPARAM(HTCLIENT, msg->message));
+    while (!s.input.empty()) {
+        MSG m = s.input.front();
+        if (!routeInput(m, remove)) {
+            s.input.pop_front();  // no window takes it
+            continue;
+        }
+        if (!inFilter(m, hwnd, first, last)) break;
+        if (remove) {
+            s.input.pop_front();
+            // The cursor shape is settled before the mouse message is handled.
+            if (isMouseMessage(m.message)) SendMessage(m.hwnd, WM_SETCURSOR, m.hwnd, MAKELPARAM(HTCLIENT, m.message));
+        }
+        *msg = m;
         return true;
     }
     if (first == 0 || (WM_PAINT >= first && WM_PAINT <= last)) {

@@ -178,6 +178,7 @@ LRESULT scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         }
+        case WM_CANCELMODE:  // the capture was taken away: the press ends here
         case WM_LBUTTONUP: {
             ScrollData& d = data(hwnd);
             if (GetCapture() == hwnd) ReleaseCapture();

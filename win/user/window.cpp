@@ -389,7 +389,12 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
         w->style |= WS_DISABLED;
         auto& s = state();
         if (s.focus == hwnd || (s.focus && isChild(get(s.focus)) && get(s.focus).parent == hwnd)) SetFocus(0);
-        if (s.capture == hwnd) ReleaseCapture();
+        // The capture goes too when the window or one of its controls holds it.
+        if (s.capture && (s.capture == hwnd || topLevelOf(s.capture) == hwnd)) {
+            HWND held = s.capture;
+            ReleaseCapture();
+            SendMessage(held, WM_CANCELMODE, 0, 0);
+        }
         SendMessage(hwnd, WM_ENABLE, FALSE, 0);
         InvalidateRect(hwnd, nullptr, TRUE);
     }

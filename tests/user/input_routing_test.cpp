@@ -1,0 +1,106 @@
+// Where input goes: raw input finds its window when the program reads it, a
+// disabled window takes none, a press activates an inactive window, and a
+// window that a modal dialog disables loses the capture its controls held.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+#include "support/test_host.h"
+#include "win/user/user.h"
+
+namespace {
+
+using qms::host::InputEvent;
+using K = qms::host::InputEvent::Kind;
+
+std::vector<std::string> g_got;  // "hwnd message" of every press and key seen
+
+LRESULT recorder(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_LBUTTONDOWN || msg == WM_KEYDOWN || msg == WM_MOUSEACTIVATE)
+        g_got.push_back(std::to_string(hwnd) + " " + qms::win::user::messageName(msg));
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+struct Routing : ::testing::Test {
+    qms::test::TestWorld world;
+    HWND owner = 0, other = 0;
+
+    void SetUp() override {
+        g_got.clear();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = recorder;
+        wc.lpszClassName = "recorder";
+        RegisterClass(&wc);
+        owner = CreateWindowEx(0, "recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, 0, 0, 0, nullptr);
+        other = CreateWindowEx(0, "recorder", "", WS_POPUP | WS_VISIBLE, 320, 0, 300, 300, 0, 0, 0, nullptr);
+    }
+    void press(int x, int y) {
+        InputEvent e;
+        e.kind = K::ButtonDown;
+        e.x = x;
+        e.y = y;
+        world.host.input.push_back(e);
+        e.kind = K::ButtonUp;
+        world.host.input.push_back(e);
+    }
+    void key(int vk) {
+        InputEvent e;
+        e.kind = K::KeyDown;
+        e.vk = vk;
+        world.host.input.push_back(e);
+    }
+    void pump() {
+        MSG m;
+        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    }
+    std::string got(HWND h, const char* msg) const { return std::to_string(h) + " " + msg; }
+};
+
+TEST_F(Routing, InputTakenTogetherFollowsWhatTheFirstMessageChanged) {
+    // The first press disables the owner (as a modal dialog opening would);
+    // the second, already in the queue, must not reach it.
+    SetActiveWindow(owner);
+    press(10, 10);
+    press(20, 20);
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, 0, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, owner);
+    EnableWindow(owner, FALSE);
+    SetActiveWindow(other);
+    key('A');
+    pump();
+    EXPECT_EQ(std::count(g_got.begin(), g_got.end(), got(owner, "WM_LBUTTONDOWN")), 0);
+    // The key goes to the window active when it is read, not when it was typed.
+    EXPECT_EQ(std::count(g_got.begin(), g_got.end(), got(other, "WM_KEYDOWN")), 1);
+}
+
+TEST_F(Routing, APressActivatesAnInactiveWindowAndADisabledOneStaysInactive) {
+    SetActiveWindow(owner);
+    press(400, 10);
+    pump();
+    EXPECT_EQ(GetActiveWindow(), other);
+    EXPECT_NE(std::find(g_got.begin(), g_got.end(), got(other, "WM_MOUSEACTIVATE")), g_got.end());
+
+    EnableWindow(owner, FALSE);
+    press(10, 10);
+    pump();
+    EXPECT_EQ(GetActiveWindow(), other);
+    SetFocus(owner);  // a disabled window does not take the focus back either
+    EXPECT_EQ(GetActiveWindow(), other);
+    EXPECT_NE(GetFocus(), owner);
+}
+
+TEST_F(Routing, DisablingAWindowTakesTheCaptureFromItsControls) {
+    HWND child = CreateWindowEx(0, "recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, owner, HMENU(7), 0, nullptr);
+    SetCapture(child);
+    EnableWindow(owner, FALSE);
+    EXPECT_EQ(GetCapture(), 0);
+    press(20, 20);
+    pump();
+    EXPECT_EQ(std::count(g_got.begin(), g_got.end(), got(child, "WM_LBUTTONDOWN")), 0);
+}
+
+}  // namespace
