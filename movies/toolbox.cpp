@@ -10,6 +10,7 @@
 
 #include "movies/engine.h"
 #include "win/context.h"
+#include "win/gdi/dc.h"
 #include "win/kernel/cp932.h"
 #include "win/kernel/drives.h"
 #include "win/mmsystem/waveout.h"
@@ -50,6 +51,7 @@ struct ControllerEntry {
     uint64_t drawnSerial = 0;
     bool redraw = false;
     bool tracedDraw = false;
+    host::Framebuffer scratch;  // the frame, when windows cover part of the box
     bool tracedDamage = false;
 };
 
@@ -167,6 +169,34 @@ void pumpSound(ToolboxState& s, const ControllerEntry& c, Player& p) {
     if (!samples.empty()) audio.queue(samples.data(), samples.size());
 }
 
+// Draws the current frame into `box`, but only where no other window covers
+// the controller's window (a password dialog over the saver stays whole).
+DrawPath drawVisible(Player& p, host::Framebuffer& fb, host::Framebuffer& scratch, HWND hwnd, const Box& box) {
+    Box onScreen{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, fb.width),
+                 std::min(box.bottom, fb.height)};
+    std::vector<RECT> parts;
+    if (onScreen.width() > 0 && onScreen.height() > 0) {
+        parts = win::gdi::visibleRegion(hwnd, true);
+        for (RECT& r : parts)
+            r = RECT{INT(std::max<int>(r.left, onScreen.left)), INT(std::max<int>(r.top, onScreen.top)),
+                     INT(std::min<int>(r.right, onScreen.right)), INT(std::min<int>(r.bottom, onScreen.bottom))};
+        parts.erase(std::remove_if(parts.begin(), parts.end(),
+                                   [](const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }),
+                    parts.end());
+    }
+    bool whole = parts.size() == 1 && parts[0].left == onScreen.left && parts[0].top == onScreen.top &&
+                 parts[0].right == onScreen.right && parts[0].bottom == onScreen.bottom;
+    if (whole) return p.draw(fb, box);
+    // Partly covered: the frame goes through a picture of the box first.
+    if (scratch.width != box.width() || scratch.height != box.height()) scratch = host::Framebuffer(box.width(), box.height());
+    DrawPath how = p.draw(scratch, Box{0, 0, box.width(), box.height()});
+    for (const RECT& r : parts)
+        for (int y = r.top; y < r.bottom; ++y)
+            std::copy(scratch.row(y - box.top) + (r.left - box.left), scratch.row(y - box.top) + (r.right - box.left),
+                      fb.row(y) + r.left);
+    return how;
+}
+
 void schedule(ToolboxState& s, MovieController id, const ControllerEntry& c, uint32_t at) {
     if (s.serviceMsg) win::user::PostMessageAt(c.hwnd, s.serviceMsg, 0, LPARAM(id), at);
 }
@@ -181,7 +211,7 @@ void service(ToolboxState& s, MovieController id, ControllerEntry& c) {
     p.advance(t);
     if (p.started() && p.hasFrame() && (p.frameSerial() != c.drawnSerial || c.redraw)) {
         Box box = drawBox(c, p);
-        DrawPath how = p.draw(s.context.host().framebuffer(), box);
+        DrawPath how = drawVisible(p, s.context.host().framebuffer(), c.scratch, c.hwnd, box);
         c.drawnSerial = p.frameSerial();
         win::invalidateScreen();
         if (!c.tracedDraw) {

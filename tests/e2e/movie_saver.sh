@@ -119,6 +119,27 @@ assert white, "no white pixels"
 assert min(x for x, _ in white) >= 630 and max(y for _, y in white) < 16, (min(white), max(white))
 PY
 
+# A password dialog over a playing movie stays whole: the movie draws only
+# where no window covers the saver.
+use_disc "PWProtected=1"$'\r\n'"$(cp932 表示位置)=2"$'\r\n'
+run overlay "wait 500
+key A
+wait 1500
+snap $WORK/overlay.png
+dump
+key ESCAPE" /s
+expect_trace overlay 'dump: .*class #32770' "the password dialog is up"
+python3 - <<PY || fail "the movie draws over the password dialog"
+import sys; sys.path.insert(0, "$(dirname "$0")")
+from png import Snapshot
+shot = Snapshot("$WORK/overlay.png")
+# Inside the centred dialog: its white client area and its dark blue caption.
+assert shot.pixel(170, 280) == b"\xff\xff\xff", shot.pixel(170, 280)
+assert shot.pixel(200, 158) == b"\x00\x00\x80", shot.pixel(200, 158)
+# Outside it the movie still plays.
+assert shot.pixel(100, 100) != b"\x00\x00\x00"
+PY
+
 # The notice's later steps: 10 pixels every 100 ms; on 640 it reaches 0 and
 # starts over at 630, on 1024 it leaves the screen on the left first.
 notice_at() {  # SCREEN MS NAME: a snapshot of the no-disc notice MS after the start
