@@ -72,6 +72,8 @@ public:
     virtual Framebuffer& framebuffer() = 0;
     // Show what the framebuffer holds now (after drawing settles).
     virtual void present() = 0;
+    // The same, when only [left, right) x [top, bottom) changed.
+    virtual void presentArea(int left, int top, int right, int bottom) { present(); }
 
     // Milliseconds since the host started.
     virtual uint32_t ticks() = 0;

@@ -213,7 +213,7 @@ void service(ToolboxState& s, MovieController id, ControllerEntry& c) {
         Box box = drawBox(c, p);
         DrawPath how = drawVisible(p, s.context.host().framebuffer(), c.scratch, c.hwnd, box);
         c.drawnSerial = p.frameSerial();
-        win::invalidateScreen();
+        win::invalidateScreenArea(box.left, box.top, box.right, box.bottom);
         if (!c.tracedDraw) {
             c.tracedDraw = true;
             trace("controller %lu draws movie %lu into (%d, %d, %d, %d) by %s",

@@ -1,21 +1,39 @@
 #include "win/screen.h"
 
+#include <algorithm>
+
 #include "win/context.h"
 
 namespace qms::win {
 
 namespace {
 struct ScreenState {
-    bool dirty = true;
+    ScreenDirt dirt{true, true};
 };
 }  // namespace
 
-void invalidateScreen() { ctx().state<ScreenState>().dirty = true; }
+void invalidateScreen() {
+    auto& d = ctx().state<ScreenState>().dirt;
+    d.any = d.whole = true;
+}
 
-bool takeScreenDirty() {
+void invalidateScreenArea(int left, int top, int right, int bottom) {
+    if (right <= left || bottom <= top) return;
+    auto& d = ctx().state<ScreenState>().dirt;
+    if (!d.any) {
+        d = ScreenDirt{true, false, left, top, right, bottom};
+        return;
+    }
+    d.left = std::min(d.left, left);
+    d.top = std::min(d.top, top);
+    d.right = std::max(d.right, right);
+    d.bottom = std::max(d.bottom, bottom);
+}
+
+ScreenDirt takeScreenDirt() {
     auto& s = ctx().state<ScreenState>();
-    bool was = s.dirty;
-    s.dirty = false;
+    ScreenDirt was = s.dirt;
+    s.dirt = ScreenDirt{};
     return was;
 }
 

@@ -134,25 +134,33 @@ bool SdlHost::start(Mode mode) {
     return true;
 }
 
-void SdlHost::present() {
+void SdlHost::present() { presentArea(0, 0, fb_.width, fb_.height); }
+
+void SdlHost::presentArea(int left, int top, int right, int bottom) {
     // The window's own surface: a plain copy, no graphics driver needed.
     SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
     if (!surface) return;
+    SDL_Rect area{std::max(left, 0), std::max(top, 0), 0, 0};
+    area.w = std::min(right, fb_.width) - area.x;
+    area.h = std::min(bottom, fb_.height) - area.y;
+    if (area.w <= 0 || area.h <= 0) return;
     if (surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w == fb_.width && surface->h == fb_.height) {
         SDL_LockSurface(surface);
-        for (int y = 0; y < fb_.height; ++y)
-            std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch), fb_.row(y),
-                        size_t(fb_.width) * sizeof(uint32_t));
+        for (int y = area.y; y < area.y + area.h; ++y)
+            std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch) +
+                            size_t(area.x) * sizeof(uint32_t),
+                        fb_.row(y) + area.x, size_t(area.w) * sizeof(uint32_t));
         SDL_UnlockSurface(surface);
     } else {
         SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(fb_.pixels.data(), fb_.width, fb_.height, 32,
                                                               fb_.width * int(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
         if (src) {
-            SDL_BlitSurface(src, nullptr, surface, nullptr);
+            SDL_Rect dst = area;
+            SDL_BlitSurface(src, &area, surface, &dst);
             SDL_FreeSurface(src);
         }
     }
-    SDL_UpdateWindowSurface(window_);
+    SDL_UpdateWindowSurfaceRects(window_, &area, 1);
     if (!presented_) {
         presented_ = true;
         log("first frame presented");

@@ -36,6 +36,7 @@ public:
     int screenHeight() const override { return fb_.height; }
     Framebuffer& framebuffer() override { return fb_; }
     void present() override;
+    void presentArea(int left, int top, int right, int bottom) override;
     uint32_t ticks() override;
     std::tm localTime() override;
     std::optional<InputEvent> waitEvent(std::optional<uint32_t> deadline) override;

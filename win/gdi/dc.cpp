@@ -75,8 +75,8 @@ void fillScreenRect(DeviceContext& dc, const RECT& r, uint32_t pixel) {
         RECT x = intersect(r, c);
         x = intersect(x, RECT{0, 0, INT(fb.width), INT(fb.height)});
         for (int y = x.top; y < x.bottom; ++y) std::fill(fb.row(y) + x.left, fb.row(y) + x.right, pixel);
+        invalidateScreenArea(x.left, x.top, x.right, x.bottom);
     }
-    invalidateScreen();
 }
 
 static HDC makeDc(HWND hwnd, bool client) {

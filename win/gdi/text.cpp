@@ -51,11 +51,14 @@ BOOL TextOut(HDC hdc, INT x, INT y, LPCSTR text, INT count) {
     auto& fb = ctx().host().framebuffer();
     std::optional<uint32_t> bk;
     if (dc->bkMode == OPAQUE) bk = pixelOf(dc->bkColor);
+    auto size = font->measure(t);
+    int left = dc->origin.x + x, top = dc->origin.y + y;
     for (const RECT& r : dc->clip) {
         qms::gdi::Canvas canvas(fb, qms::gdi::Rect{r.left, r.top, r.right, r.bottom});
-        font->draw(canvas, dc->origin.x + x, dc->origin.y + y, t, pixelOf(dc->textColor), bk);
+        font->draw(canvas, left, top, t, pixelOf(dc->textColor), bk);
+        auto drawn = canvas.clip().intersect(qms::gdi::rectXYWH(left, top, size.cx, size.cy));
+        qms::win::invalidateScreenArea(drawn.left, drawn.top, drawn.right, drawn.bottom);
     }
-    qms::win::invalidateScreen();
     return TRUE;
 }
 
