@@ -14,6 +14,7 @@
 #include "res/dialogs.h"
 #include "res/qmsaver.h"
 #include "saver_world.h"
+#include "support/isolated.h"
 #include "scrnsave/password.h"
 #include "win/kernel/cp932.h"
 
@@ -165,21 +166,6 @@ struct Configure : qms::test::SaverWorld {
     int stored(const char* key) const { return short(GetPrivateProfileInt(szAppName, key, -999, szIniFile)); }
 };
 
-template <class F>
-void isolatedRun(F body) {
-    if (getenv("QMS_TEST_INLINE")) {
-        body();
-        return;
-    }
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            body();
-            exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-#define ISOLATED(...) isolatedRun([&] { __VA_ARGS__; })
 
 TEST(ConfigureDialog, AFreshFileOpensAtTheDefaultsAndOkWritesExactlyThem) {
     ISOLATED({

@@ -14,6 +14,7 @@
 #include "res/dialogs.h"
 #include "res/qmsaver.h"
 #include "saver_world.h"
+#include "support/isolated.h"
 #include "scrnsave/password.h"
 #include "win/user/control_procs.h"
 
@@ -130,17 +131,6 @@ struct Passwords : qms::test::SaverWorld {
     }
 };
 
-template <class F>
-void isolatedRun(F body) {
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            body();
-            exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-#define ISOLATED(...) isolatedRun([&] { __VA_ARGS__; })
 
 TEST(GetPassword, ProtectionOffAnswersAtOnce) {
     ISOLATED({

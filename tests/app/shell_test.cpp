@@ -1,6 +1,6 @@
 // Message-sequence tests of the saver shell: what the saver window receives
 // and does for each kind of input. The shell's statics live for a process,
-// so each scenario runs in a child process of its own.
+// so each scenario runs in a child process of its own (ISOLATED).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include "res/dialogs.h"
 #include "res/resources.h"
 #include "scrnsave/skeleton.h"
+#include "support/isolated.h"
 #include "support/test_host.h"
 
 namespace {
@@ -98,21 +99,6 @@ struct Shell {
     }
     void clearTrace() { world.traceText.clear(); }
 };
-
-// Runs `body` in a child process; the child's failures fail the test (and
-// its report, written to standard error, shows as the death test's output).
-// QMS_TEST_INLINE=1 runs the bodies in the test process, one test at a time.
-#define ISOLATED(body)                                                        \
-    if (getenv("QMS_TEST_INLINE")) {                                          \
-        body;                                                                 \
-    } else                                                                    \
-    EXPECT_EXIT(                                                              \
-        {                                                                     \
-            dup2(2, 1);                                                       \
-            body;                                                             \
-            exit(::testing::Test::HasFailure() ? 1 : 0);                      \
-        },                                                                    \
-        ::testing::ExitedWithCode(0), "")
 
 // The part of `got` from the first occurrence of `expected[0]`, compared in order.
 void expectSequence(const std::vector<std::string>& got, const std::vector<std::string>& expected) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/isolated.h"
 #include "support/test_host.h"
 #include "win/gdi/look.h"
 #include "win/kernel/cp932.h"
@@ -324,18 +325,6 @@ TEST_F(Controls, SystemMenuCloseCanBeGreyedAndRestored) {
     EXPECT_FALSE(qms::win::user::systemMenuDefault(w, WM_SYSKEYDOWN, VK_F4, 1L << 29));
 }
 
-// Modal loops end the run when their input runs out, so these run in a child.
-template <class F>
-void isolatedRun(F body) {
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            body();
-            exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-#define ISOLATED(...) isolatedRun([&] { __VA_ARGS__; })
 
 std::vector<INT> g_hookCodes;
 LRESULT recordHook(INT code, WPARAM, LPARAM) {
