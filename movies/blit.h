@@ -6,19 +6,12 @@
 
 #include "host/framebuffer.h"
 #include "movies/av_handles.h"
+#include "win/gdi/canvas.h"
 
 namespace qms::movies {
 
 // A rectangle in framebuffer pixels: left/top inside, right/bottom outside.
-struct Box {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    bool operator==(const Box&) const = default;
-};
+using Box = qms::gdi::Rect;
 
 enum class DrawPath {
     None,       // nothing visible, or a pixel format we cannot convert
