@@ -129,15 +129,22 @@ snap $WORK/overlay.png
 dump
 key ESCAPE" /s
 expect_trace overlay 'dump: .*class #32770' "the password dialog is up"
-python3 - <<PY || fail "the movie draws over the password dialog"
+# The dialog's place: where it was made, or where it was moved last.
+rect=$(grep -E 'class "#32770"' "$WORK/overlay.trace" | head -1 | grep -o -E '\([0-9-]+,[0-9-]+\)-\([0-9-]+,[0-9-]+\)')
+dlg=$(grep -o -E 'win: CreateWindowEx 0x[0-9A-F]{4} class "#32770"' "$WORK/overlay.trace" | head -1 | grep -o -E '0x[0-9A-F]{4}')
+moved=$(grep -E "win: SetWindowPos $dlg " "$WORK/overlay.trace" | tail -1 | grep -o -E '\([0-9-]+,[0-9-]+\)-\([0-9-]+,[0-9-]+\)' || true)
+[ -n "$moved" ] && rect=$moved
+python3 - <<PY || fail "the movie draws over the password dialog at $rect"
 import sys; sys.path.insert(0, "$(dirname "$0")")
 from png import Snapshot
 shot = Snapshot("$WORK/overlay.png")
-# Inside the centred dialog: its white client area and its dark blue caption.
-assert shot.pixel(170, 280) == b"\xff\xff\xff", shot.pixel(170, 280)
-assert shot.pixel(200, 158) == b"\x00\x00\x80", shot.pixel(200, 158)
+import re
+left, top, right, bottom = map(int, re.findall(r"-?[0-9]+", "$rect"))
+# Inside the dialog: its white client area (left of its texts) and its dark blue caption.
+assert shot.pixel(left + 10, bottom - 10) == b"\xff\xff\xff", shot.pixel(left + 10, bottom - 10)
+assert shot.pixel(left + 40, top + 8) == b"\x00\x00\x80", shot.pixel(left + 40, top + 8)
 # Outside it the movie still plays.
-assert shot.pixel(100, 100) != b"\x00\x00\x00"
+assert shot.pixel(left - 20, top - 20) != b"\x00\x00\x00"
 PY
 
 # The notice's later steps: 10 pixels every 100 ms; on 640 it reaches 0 and

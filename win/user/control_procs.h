@@ -45,7 +45,8 @@ void registerLayerClass(const char* name, WNDPROC proc, UINT style, HBRUSH backg
 
 // ---- Shared painting ---------------------------------------------------------------
 inline std::shared_ptr<qms::gdi::Font> controlFont(HWND hwnd) {
-    return dialogOf(hwnd) ? gdi::dialogFont(10) : gdi::systemFont();
+    HWND dlg = dialogOf(hwnd);
+    return dlg ? dialogFontOf(dlg) : gdi::systemFont();
 }
 
 // Calls draw(canvas, clientBoxOnScreen) for each visible piece of the client area.

@@ -35,6 +35,7 @@ struct DialogData {
     HWND savedFocus = 0;
     WORD defId = IDOK;
     POINT base{8, 16};  // dialog base units in pixels
+    std::shared_ptr<qms::gdi::Font> font;  // the font of the dialog and its controls
 };
 
 DialogData* dialogData(HWND dlg) {
@@ -146,6 +147,11 @@ POINT dialogUnitsToPixels(HWND dlg, INT x, INT y) {
     return POINT{INT(x * base.x / 4), INT(y * base.y / 8)};
 }
 
+std::shared_ptr<qms::gdi::Font> dialogFontOf(HWND dlg) {
+    DialogData* d = dialogData(dlg);
+    return d && d->font ? d->font : gdi::systemFont();
+}
+
 HWND dialogOf(HWND control) {
     Window* w = find(control);
     while (w) {
@@ -184,7 +190,9 @@ INT DialogBox(HINSTANCE hInst, LPCSTR templateName, HWND owner, DLGPROC proc) {
 
     auto data = std::make_shared<DialogData>();
     data->proc = proc;
-    auto font = qms::win::gdi::dialogFont(t.pointSize);
+    // DS_SETFONT names the dialog's font; without it the dialog uses the system font.
+    auto font = (t.style & DS_SETFONT) ? qms::win::gdi::dialogFont(t.pointSize) : qms::win::gdi::systemFont();
+    data->font = font;
     if (font) data->base = POINT{INT(font->baseUnits().cx), INT(font->baseUnits().cy)};
 
     // Position: dialog units from the owner's client origin (or the screen).

@@ -1,9 +1,11 @@
 // Dialog templates as data, and what the dialog manager shares with the
 // controls it hosts.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "win/gdi/font.h"
 #include "win/win16.h"
 
 namespace qms::win::user {
@@ -34,6 +36,9 @@ void registerDialogTemplate(UINT id, const DialogTemplate& t);
 
 // Pixels of dialog units for a dialog's font.
 POINT dialogUnitsToPixels(HWND dlg, INT x, INT y);
+
+// The font a dialog and its controls draw with.
+std::shared_ptr<qms::gdi::Font> dialogFontOf(HWND dlg);
 
 // The dialog window that hosts a control (0 when it is not in a dialog).
 HWND dialogOf(HWND control);

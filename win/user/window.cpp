@@ -463,6 +463,9 @@ BOOL SetWindowPos(HWND hwnd, HWND, INT x, INT y, INT cx, INT cy, UINT flags) {
         w->rect.bottom = INT(w->rect.top + cy);
     }
     if (!(flags & SWP_NOZORDER) && !isChild(*w)) bringToTop(hwnd);
+    if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE))
+        ctx().trace().printf("win", "SetWindowPos %s (%d,%d)-(%d,%d)", describe(hwnd).c_str(), w->rect.left,
+                             w->rect.top, w->rect.right, w->rect.bottom);
     if (IsWindowVisible(hwnd)) {
         invalidateBelow(old);
         invalidateWindowTree(hwnd, true);
