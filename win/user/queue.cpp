@@ -19,10 +19,12 @@ namespace qms::win::user {
 
 namespace {
 
+// Each pointer keeps one selector for the context's life; selectors count
+// up from 0x7F000000 and wrap within 0x7F000000-0x7FFFFFFF.
 struct SelectorTable {
     std::unordered_map<const void*, LPARAM> bySelector;
     std::unordered_map<LPARAM, const void*> byValue;
-    LPARAM next = 0x7F000000;
+    uint32_t next = 0;
 };
 
 bool inFilter(const MSG& m, HWND hwnd, UINT first, UINT last) {
@@ -399,9 +401,9 @@ LPARAM PtrToLParam(const void* p) {
     auto& t = ctx().state<SelectorTable>();
     auto it = t.bySelector.find(p);
     if (it != t.bySelector.end()) return it->second;
-    LPARAM v = t.next++;
-    if (t.next == 0) t.next = 0x7F000000;
-    t.bySelector.emplace(p, v);
+    LPARAM v = LPARAM(0x7F000000u | (t.next++ & 0x00FFFFFFu));
+    if (auto old = t.byValue.find(v); old != t.byValue.end()) t.bySelector.erase(old->second);
+    t.bySelector[p] = v;
     t.byValue[v] = p;
     return v;
 }
