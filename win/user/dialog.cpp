@@ -237,21 +237,9 @@ INT DialogBox(HINSTANCE hInst, LPCSTR templateName, HWND owner, DLGPROC proc) {
     // A modal dialog box is shown whether or not its template says WS_VISIBLE.
     if (IsWindow(dlg) && !data->ended) ShowWindow(dlg, SW_SHOW);
 
-    auto& s = state();
-    ++s.modalDepth;
-    while (IsWindow(dlg) && !data->ended) {
-        MSG m;
-        if (!GetMessage(&m, 0, 0, 0)) {
-            PostQuitMessage(INT(m.wParam));  // the loop above this one ends too
-            break;
-        }
-        if (callMsgFilter(m, MSGF_DIALOGBOX)) continue;
-        if (!IsDialogMessage(dlg, &m)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-    }
-    --s.modalDepth;
+    runModalLoop(
+        MSGF_DIALOGBOX, [&] { return !IsWindow(dlg) || data->ended; },
+        [&](MSG& m) { return IsDialogMessage(dlg, &m) != 0; });
     INT result = data->ended ? data->result : INT(-1);
     if (owner && IsWindow(owner) && ownerWasEnabled) EnableWindow(owner, TRUE);
     if (IsWindow(dlg)) DestroyWindow(dlg);

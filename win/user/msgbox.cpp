@@ -117,23 +117,14 @@ INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (GetActiveWindow() == box && data->button) SetFocus(data->button);
     if (type & 0x00F0) MessageBeep(type & 0x00F0);
 
-    auto& s = state();
-    ++s.modalDepth;
-    while (find(box) && !data->ended) {
-        MSG m;
-        if (!GetMessage(&m, 0, 0, 0)) {
-            PostQuitMessage(INT(m.wParam));  // the loop above this one ends too
-            break;
-        }
-        if (callMsgFilter(m, MSGF_MESSAGEBOX)) continue;
-        if (m.message == WM_KEYDOWN && belongsTo(m.hwnd, box) && (m.wParam == VK_RETURN || m.wParam == VK_ESCAPE)) {
+    runModalLoop(
+        MSGF_MESSAGEBOX, [&] { return !find(box) || data->ended; },
+        [&](MSG& m) {
+            if (m.message != WM_KEYDOWN || !belongsTo(m.hwnd, box) || (m.wParam != VK_RETURN && m.wParam != VK_ESCAPE))
+                return false;
             endBox(box, IDOK);
-            continue;
-        }
-        TranslateMessage(&m);
-        DispatchMessage(&m);
-    }
-    --s.modalDepth;
+            return true;
+        });
     INT result = data->ended ? data->result : INT(IDOK);
     if (owner && IsWindow(owner) && ownerDisabled) EnableWindow(owner, TRUE);
     if (find(box)) DestroyWindow(box);

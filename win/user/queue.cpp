@@ -153,7 +153,6 @@ void takeHostEvent(const host::InputEvent& e) {
     auto& s = state();
     auto& tr = ctx().trace();
     using K = host::InputEvent::Kind;
-    s.lastInputTime = now();
     switch (e.kind) {
         case K::MouseMove:
             tr.printf("input", "move %d %d", e.x, e.y);
@@ -340,6 +339,19 @@ void terminateRun(int exitCode) {
     fflush(stdout);
     fflush(stderr);
     std::exit(exitCode);
+}
+
+void runModalLoop(INT filterCode, const std::function<bool()>& done, const std::function<bool(MSG&)>& handle) {
+    while (!done()) {
+        MSG m;
+        if (!GetMessage(&m, 0, 0, 0)) {
+            PostQuitMessage(INT(m.wParam));
+            return;
+        }
+        if (callMsgFilter(m, filterCode) || handle(m)) continue;
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
 }
 
 bool callMsgFilter(MSG& msg, INT code) {

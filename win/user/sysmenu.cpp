@@ -176,63 +176,54 @@ void trackSystemMenu(HWND top) {
             InvalidateRect(menu, nullptr, FALSE);
         }
     };
-    auto& s = state();
-    ++s.modalDepth;
-    while (!done && find(menu) && find(top)) {
-        MSG m;
-        if (!GetMessage(&m, 0, 0, 0)) {
-            PostQuitMessage(INT(m.wParam));
-            break;
-        }
-        if (callMsgFilter(m, MSGF_MENU)) continue;
-        switch (m.message) {
-            case WM_KEYDOWN:
-            case WM_SYSKEYDOWN:
-                switch (m.wParam) {
-                    case VK_UP: select(nextItem(*popup, popup->selected, -1)); break;
-                    case VK_DOWN: select(nextItem(*popup, popup->selected, 1)); break;
-                    case VK_RETURN: choose(popup->selected); break;
-                    case VK_ESCAPE:
-                    case VK_MENU: done = true; break;
-                    default: {
-                        uint8_t c = uint8_t(m.wParam);
-                        for (size_t i = 0; i < popup->items.size(); ++i)
-                            if (popup->items[i].cmd && qms::gdi::mnemonicOf(popup->items[i].text) == c) {
-                                select(int(i));
-                                choose(int(i));
-                                break;
-                            }
-                        break;
+    runModalLoop(
+        MSGF_MENU, [&] { return done || !find(menu) || !find(top); },
+        [&](MSG& m) {
+            switch (m.message) {
+                case WM_KEYDOWN:
+                case WM_SYSKEYDOWN:
+                    switch (m.wParam) {
+                        case VK_UP: select(nextItem(*popup, popup->selected, -1)); break;
+                        case VK_DOWN: select(nextItem(*popup, popup->selected, 1)); break;
+                        case VK_RETURN: choose(popup->selected); break;
+                        case VK_ESCAPE:
+                        case VK_MENU: done = true; break;
+                        default: {
+                            uint8_t c = uint8_t(m.wParam);
+                            for (size_t i = 0; i < popup->items.size(); ++i)
+                                if (popup->items[i].cmd && qms::gdi::mnemonicOf(popup->items[i].text) == c) {
+                                    select(int(i));
+                                    choose(int(i));
+                                    break;
+                                }
+                            break;
+                        }
                     }
+                    break;
+                case WM_KEYUP:
+                case WM_SYSKEYUP:
+                case WM_CHAR:
+                case WM_SYSCHAR: break;
+                case WM_MOUSEMOVE:
+                case WM_LBUTTONDOWN:
+                case WM_LBUTTONUP:
+                case WM_RBUTTONDOWN:
+                case WM_MBUTTONDOWN: {
+                    int i = qms::gdi::menuItemAt(popup->layout, m.pt.x, m.pt.y);
+                    bool inside = popup->layout.frame.contains(m.pt.x, m.pt.y);
+                    if (m.message == WM_MOUSEMOVE) {
+                        if (i >= 0 && popup->items[size_t(i)].cmd) select(i);
+                    } else if (m.message == WM_LBUTTONUP) {
+                        if (inside) choose(i);  // the release that opened it, outside, does nothing
+                    } else if (!inside) {
+                        done = true;  // a click elsewhere closes the menu and goes nowhere
+                    }
+                    break;
                 }
-                break;
-            case WM_KEYUP:
-            case WM_SYSKEYUP:
-            case WM_CHAR:
-            case WM_SYSCHAR: break;
-            case WM_MOUSEMOVE:
-            case WM_LBUTTONDOWN:
-            case WM_LBUTTONUP:
-            case WM_RBUTTONDOWN:
-            case WM_MBUTTONDOWN: {
-                int i = qms::gdi::menuItemAt(popup->layout, m.pt.x, m.pt.y);
-                bool inside = popup->layout.frame.contains(m.pt.x, m.pt.y);
-                if (m.message == WM_MOUSEMOVE) {
-                    if (i >= 0 && popup->items[size_t(i)].cmd) select(i);
-                } else if (m.message == WM_LBUTTONUP) {
-                    if (inside) choose(i);  // the release that opened it, outside, does nothing
-                } else if (!inside) {
-                    done = true;  // a click elsewhere closes the menu and goes nowhere
-                }
-                break;
+                default: return false;
             }
-            default:
-                TranslateMessage(&m);
-                DispatchMessage(&m);
-                break;
-        }
-    }
-    --s.modalDepth;
+            return true;
+        });
     if (GetCapture() == menu) ReleaseCapture();
     if (find(menu)) DestroyWindow(menu);
     if (chosen) {

@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -98,8 +99,6 @@ struct UserState {
     bool shiftDown = false;
     bool ctrlDown = false;
     bool buttonDown[3] = {false, false, false};
-    uint32_t lastInputTime = 0;
-    int modalDepth = 0;
     bool hostStarted = false;
     bool desktopShown = false;  // configure mode: the desktop behind the windows
 };
@@ -135,6 +134,12 @@ void paintDesktop(const RECT& screenRect);
 
 // Calls the WH_MSGFILTER chain; true when a hook consumed the message.
 bool callMsgFilter(MSG& msg, INT code);
+
+// The modal loop of dialog boxes, message boxes and menus: until `done()`
+// or the quit message (posted again for the loop outside this one), each
+// message goes to the WH_MSGFILTER hooks with `filterCode`, then to
+// `handle`, and unless that took it, is translated and dispatched.
+void runModalLoop(INT filterCode, const std::function<bool()>& done, const std::function<bool(MSG&)>& handle);
 
 // Registers the layer's own window classes (dialogs and controls) once.
 void registerSystemClasses();
