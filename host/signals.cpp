@@ -15,6 +15,9 @@ void installShutdownSignals() {
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
+    // A second signal ends the process at once, should the program not come
+    // back to its message loop.
+    sa.sa_flags = SA_RESETHAND;
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
 

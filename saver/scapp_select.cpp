@@ -29,17 +29,17 @@ static void HourMovie(void)
     INT hour;
     INT sTime;
     INT eTime;
-    UINT n;
+    DWORD n;  /* wider than MovieNum, so that a count of 65535 still ends the scan */
 
     _dos_gettime(&now);
     hour = (INT)now.hour;
     for (n = 1; n <= MovieNum; n++) {
-        wsprintf(szSection, "Movie-%d", n);
+        wsprintf(szSection, "Movie-%u", (UINT)n);
         sTime = (INT)GetPrivateProfileInt(szSection, "STime", 0, fname);
         if (sTime > 0) {
             eTime = (INT)GetPrivateProfileInt(szSection, "ETime", 0, fname);
             if (sTime <= hour && hour <= eTime) {
-                MovieNo = n;
+                MovieNo = (UINT)n;
                 return;
             }
         }

@@ -59,6 +59,29 @@ expect_status 0 "missing movie run" missing
 [ "$(grep -c 'OpenMovieFile Error!' "$WORK/missing.trace")" -eq 1 ] || fail "one OpenMovieFile Error! box"
 expect_no_trace missing 'SetTimer 0x[0-9A-F]{4} id 200' "no timer after a failed open"
 
+# A later movie that is missing: its box shows over the full-screen saver,
+# and a click on its OK takes it away; the saver then stays idle.
+printf '[ScreenSaver.QuellMoor Movie]\r\nMovieNo=3\r\n' > "$QMS_WINDIR/control.ini"   # 001 first, then 002, then the missing 003
+run later "wait 25000
+snap $WORK/later.png
+dump
+wait 100
+key A" /s
+expect_box_shown() {  # NAME WHAT: the run's first message box is on the screen in its snapshot
+  local rect
+  rect=$(grep -E 'class "#32770MessageBox"' "$WORK/$1.trace" | head -1 | grep -o -E '\([0-9-]+,[0-9-]+\)-\([0-9-]+,[0-9-]+\)')
+  [ -n "$rect" ] || { fail "$2: no message box"; return; }
+  python3 - <<PY || fail "$2: the box is hidden"
+import re, sys; sys.path.insert(0, "$(dirname "$0")")
+from png import Snapshot
+shot = Snapshot("$WORK/$1.png")
+left, top, right, bottom = map(int, re.findall(r"-?[0-9]+", "$rect"))
+inside = [shot.pixel(x, (top + bottom) // 2 + 12) for x in range(left + 4, right - 4)]
+assert inside.count(b"\xff\xff\xff") > len(inside) // 3, "the box's white face is not on the screen"
+PY
+}
+expect_box_shown later "missing later movie"
+
 # Placements (centred, double size, quarters) on three screen sizes.
 placement() {  # SCREEN LOC EXPECTED-BOX-PATTERN MOVIE-NO
   use_disc "$(cp932 表示位置)=$2"$'\r\n'"MovieNo=$4"$'\r\n'
@@ -87,11 +110,13 @@ done <<< "$boxes"
 # The toolbox failing to start: the two start messages.
 use_disc ""
 QMS_MOVIES=no-init run noinit "wait 100
+snap $WORK/noinit.png
 key RETURN
 wait 100
 key A" /s
 expect_trace noinit 'QuickTime for Windows を初期化できません。' "no-init message"
 expect_trace noinit '16Bit版' "no-init message, second line"
+expect_box_shown noinit "the toolbox's start message"
 QMS_MOVIES=no-enter run noenter "wait 100
 key RETURN
 wait 100

@@ -95,7 +95,10 @@ INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     INT y = INT((GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2);
     HINSTANCE inst = owner ? get(owner).instance : HINSTANCE(0);
 
-    HWND box = CreateWindowEx(0, kBoxClass, title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME, x, y,
+    // A box without an owner stands above every window, top-most ones too, so
+    // that it is seen even over the full-screen saver.
+    DWORD exStyle = owner ? 0 : WS_EX_TOPMOST;
+    HWND box = CreateWindowEx(exStyle, kBoxClass, title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME, x, y,
                               INT(size.cx), INT(size.cy), owner, 0, inst, nullptr);
     if (!box) return 0;
     auto data = std::make_shared<BoxData>();

@@ -171,7 +171,6 @@ static void placeInZOrder(HWND hwnd) {
         }
         if (ownerTop) {
             auto it = std::find(s.zorder.begin(), s.zorder.end(), ownerTop);
-            if (it != s.zorder.end() && it < pos) pos = it;
             if (it != s.zorder.end()) pos = std::min(pos, it);
         }
     }
@@ -276,16 +275,16 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     cs.lpszClass = className;
     cs.dwExStyle = exStyle;
     LPARAM lp = PtrToLParam(&cs);
+    // The window is shown only once its creation is done: what WM_CREATE
+    // opens (a message box, say) is not hidden behind it.
+    bool show = raw->style & WS_VISIBLE;
+    raw->style &= ~DWORD(WS_VISIBLE);
     if (!SendMessage(hwnd, WM_NCCREATE, 0, lp) || SendMessage(hwnd, WM_CREATE, 0, lp) == -1) {
         DestroyWindow(hwnd);
         return 0;
     }
     if (!find(hwnd)) return 0;  // destroyed while it was being created
-    Window& made = get(hwnd);
-    if (made.style & WS_VISIBLE) {
-        made.style &= ~DWORD(WS_VISIBLE);
-        ShowWindow(hwnd, SW_SHOW);
-    }
+    if (show) ShowWindow(hwnd, SW_SHOW);
     return find(hwnd) ? hwnd : HWND(0);
 }
 
