@@ -113,6 +113,32 @@ INT fnGetPassword(HWND hwnd)
     return nResult == TRUE ? 1 : 0;
 }
 
+// Input method off while a password field has the focus, back on after.
+static void PasswordFieldIme(LPARAM lParam, BOOL* pbImeWasOn)
+{
+    if (HIWORD(lParam) == EN_SETFOCUS)
+        *pbImeWasOn = WINNLSEnableIME(0, FALSE);
+    else if (HIWORD(lParam) == EN_KILLFOCUS && *pbImeWasOn)
+        WINNLSEnableIME(0, TRUE);
+}
+
+// Stores the scrambled password. The reader of profile files takes one pair
+// of matching quotes off a value, so a scrambled text that begins and ends
+// with the same quote is written inside one more pair, and reads back whole.
+void StorePassword(LPCSTR lpszConverted)
+{
+    char szValue[PWLEN + 2];
+    INT n = lstrlen(lpszConverted);
+
+    if (n >= 2 && (lpszConverted[0] == '"' || lpszConverted[0] == '\'') && lpszConverted[n - 1] == lpszConverted[0]) {
+        wsprintf(szValue, "\"%s\"", lpszConverted);
+        WritePrivateProfileString(szScreenSaver, szPassword, szValue, szIniFile);
+        ClearBuffer(szValue, sizeof(szValue));
+        return;
+    }
+    WritePrivateProfileString(szScreenSaver, szPassword, lpszConverted, szIniFile);
+}
+
 BOOL DLGGETPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     static BOOL bImeWasOn;
@@ -145,10 +171,7 @@ BOOL DLGGETPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         switch (wParam) {
         case IDC_PW:
-            if (HIWORD(lParam) == EN_SETFOCUS)
-                bImeWasOn = WINNLSEnableIME(0, FALSE);
-            else if (HIWORD(lParam) == EN_KILLFOCUS && bImeWasOn)
-                WINNLSEnableIME(0, TRUE);
+            PasswordFieldIme(lParam, &bImeWasOn);
             return FALSE;
 
         case IDOK:
@@ -228,15 +251,6 @@ BOOL DLGINVALIDPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
         return FALSE;
     }
     return FALSE;
-}
-
-// Input method off while a password field has the focus, back on after.
-static void PasswordFieldIme(LPARAM lParam, BOOL* pbImeWasOn)
-{
-    if (HIWORD(lParam) == EN_SETFOCUS)
-        *pbImeWasOn = WINNLSEnableIME(0, FALSE);
-    else if (HIWORD(lParam) == EN_KILLFOCUS && *pbImeWasOn)
-        WINNLSEnableIME(0, TRUE);
 }
 
 BOOL DLGCHANGEPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -339,7 +353,7 @@ BOOL DLGCHANGEPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
             ClearBuffer(szRetype, sizeof(szRetype));
             EndDialog(hDlg, TRUE);
             ConvertString(szNew);
-            WritePrivateProfileString(szScreenSaver, szPassword, szNew, szIniFile);
+            StorePassword(szNew);
             ClearBuffer(szNew, sizeof(szNew));
             ClearBuffer(szStoredCopy, sizeof(szStoredCopy));
             if (bHelpShown)

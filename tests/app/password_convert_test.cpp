@@ -4,6 +4,8 @@
 #include <string>
 
 #include "scrnsave/password.h"
+#include "saver/scapp.h"
+#include "saver_world.h"
 #include "support/test_host.h"
 
 namespace {
@@ -89,3 +91,15 @@ TEST(TwiddleBits, AcceptsOnlyPermittedResults) {
 }
 
 }  // namespace
+
+// A scrambled text inside matching quotes would lose them on the way back
+// through the profile reader; it is stored so that it reads back whole.
+TEST(StorePassword, AStoredFormReadsBackAsWrittenQuotesIncluded) {
+    qms::test::SaverWorld w;
+    for (const char* form : {"\"abc\"", "'x'", "\"", "a\"b", "plain", "''"}) {
+        StorePassword(form);
+        char back[21];
+        GetPrivateProfileString(szScreenSaver, szPassword, "", back, sizeof back, szIniFile);
+        EXPECT_STREQ(back, form) << form;
+    }
+}

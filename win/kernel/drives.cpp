@@ -33,6 +33,10 @@
 
 namespace qms::win::kernel {
 
+bool hasDriveLetter(std::string_view p) {
+    return p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
+}
+
 namespace {
 
 // What GetDriveType reports for a CD-ROM drive: the saver's walk expects a
@@ -241,10 +245,6 @@ DriveState& driveMap() {
                              map.empty() ? " none" : map.c_str());
     }
     return st;
-}
-
-bool hasDriveLetter(std::string_view p) {
-    return p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
 }
 
 const Drive* driveOf(std::string_view dosPath) {

@@ -14,6 +14,9 @@ namespace qms::win::kernel {
 // not there, or the path would leave the drive's folder.
 std::optional<std::string> resolveDosPath(std::string_view dosPath);
 
+// A path that starts with a drive letter and a colon ("E:...").
+bool hasDriveLetter(std::string_view path);
+
 // The same for a file that is about to be created: every folder on the way
 // must exist, the last component need not.
 std::optional<std::string> resolveDosPathForCreate(std::string_view dosPath);

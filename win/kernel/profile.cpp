@@ -365,11 +365,6 @@ bool ensureWindowsFolder() {
     return true;
 }
 
-bool hasDriveLetter(std::string_view file) {
-    return file.size() >= 2 && file[1] == ':' &&
-           ((file[0] >= 'A' && file[0] <= 'Z') || (file[0] >= 'a' && file[0] <= 'z'));
-}
-
 }  // namespace
 
 std::optional<std::string> profileHostPath(std::string_view file, bool forWrite) {

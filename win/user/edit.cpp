@@ -28,21 +28,20 @@ EditData& data(HWND h) { return controlData<EditData>(h); }
 
 bool password(HWND h) { return (get(h).style & ES_PASSWORD) != 0; }
 
-bool isLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // The start of the character before byte index i.
 size_t prevChar(const std::string& t, size_t i) {
     size_t at = 0, last = 0;
     while (at < i) {
         last = at;
-        at += (isLead(uint8_t(t[at])) && at + 1 < t.size()) ? 2 : 1;
+        at += (cp932::isLeadByte(uint8_t(t[at])) && at + 1 < t.size()) ? 2 : 1;
     }
     return last;
 }
 
 size_t nextChar(const std::string& t, size_t i) {
     if (i >= t.size()) return t.size();
-    return i + ((isLead(uint8_t(t[i])) && i + 1 < t.size()) ? 2 : 1);
+    return i + ((cp932::isLeadByte(uint8_t(t[i])) && i + 1 < t.size()) ? 2 : 1);
 }
 
 void notify(HWND h, WORD code) { notifyParent(h, code); }
@@ -227,7 +226,7 @@ LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             if (c < 0x20 || c == 0x7F) return 0;  // Enter, Tab, Esc and the like are not text
-            if (isLead(c)) {
+            if (cp932::isLeadByte(c)) {
                 d.pendingLead = c;
                 return 0;
             }

@@ -105,6 +105,15 @@ bool routeInput(MSG& m, bool act) {
         HWND target = s.focus ? s.focus : s.active;
         if (!target || !find(target)) return false;
         m.hwnd = target;
+        if (act && m.message != WM_CHAR) {
+            // Keys that reach a password field are never written down.
+            bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+            if (isPasswordField(target))
+                ctx().trace().printf("input", "key%s (in a password field)", down ? "down" : "up");
+            else
+                ctx().trace().printf("input", "key%s 0x%02X%s", down ? "down" : "up", m.wParam,
+                                     (m.lParam & (1L << 29)) ? " alt" : "");
+        }
         return true;
     }
     if (s.capture && !find(s.capture)) s.capture = 0;
@@ -178,12 +187,6 @@ void takeHostEvent(const host::InputEvent& e) {
         case K::KeyDown:
         case K::KeyUp: {
             bool down = e.kind == K::KeyDown;
-            // Keys typed into a password field are never written down.
-            if (s.focus && isPasswordField(s.focus))
-                tr.printf("input", "key%s (in a password field)", down ? "down" : "up");
-            else
-                tr.printf("input", "key%s 0x%02X%s%s%s", down ? "down" : "up", e.vk, e.alt ? " alt" : "",
-                          e.shift ? " shift" : "", e.ctrl ? " ctrl" : "");
             s.altDown = e.alt || (e.vk == VK_MENU && down);
             s.shiftDown = e.shift || (e.vk == VK_SHIFT && down);
             s.ctrlDown = e.ctrl || (e.vk == VK_CONTROL && down);
