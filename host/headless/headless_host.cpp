@@ -78,6 +78,11 @@ std::optional<InputEvent> HeadlessHost::runScript(std::optional<uint32_t> deadli
             return e;
         }
         const ScriptStep& s = settings_.script[next_];
+        auto push = [&](InputEvent::Kind kind) -> InputEvent& {
+            pending_.emplace_back();
+            pending_.back().kind = kind;
+            return pending_.back();
+        };
         auto mouse = [&](InputEvent::Kind kind, bool dbl = false) {
             InputEvent e;
             e.kind = kind;
@@ -112,37 +117,18 @@ std::optional<InputEvent> HeadlessHost::runScript(std::optional<uint32_t> deadli
             case K::Down: mouse(InputEvent::Kind::ButtonDown); break;
             case K::Up: mouse(InputEvent::Kind::ButtonUp); break;
             case K::Key: {
-                InputEvent e;
-                e.kind = InputEvent::Kind::KeyDown;
+                InputEvent& e = push(InputEvent::Kind::KeyDown);
                 e.vk = s.vk;
                 e.alt = s.alt;
                 e.shift = s.shift;
                 e.ctrl = s.ctrl;
                 pending_.push_back(e);
-                e.kind = InputEvent::Kind::KeyUp;
-                pending_.push_back(e);
+                pending_.back().kind = InputEvent::Kind::KeyUp;
                 break;
             }
-            case K::Type: {
-                InputEvent e;
-                e.kind = InputEvent::Kind::Text;
-                e.text = s.text;
-                pending_.push_back(e);
-                break;
-            }
-            case K::Deactivate: {
-                InputEvent e;
-                e.kind = InputEvent::Kind::Deactivate;
-                pending_.push_back(e);
-                break;
-            }
-            case K::SysCommand: {
-                InputEvent e;
-                e.kind = InputEvent::Kind::SysCommand;
-                e.syscmd = s.syscmd;
-                pending_.push_back(e);
-                break;
-            }
+            case K::Type: push(InputEvent::Kind::Text).text = s.text; break;
+            case K::Deactivate: push(InputEvent::Kind::Deactivate); break;
+            case K::SysCommand: push(InputEvent::Kind::SysCommand).syscmd = s.syscmd; break;
             case K::Snap: {
                 std::string error;
                 if (!writePng(fb_, s.text, &error)) {
