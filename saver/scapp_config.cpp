@@ -24,6 +24,13 @@ static void ReadListSelection(HWND hDlg, INT nId, UINT* pSetting)
         *pSetting = (UINT)lSel;
 }
 
+// The volume bar shows every volume above 7 at its right end, where the saver
+// plays it; the bar's position is signed, so 32768 and above would go left.
+static void ShowVolume(HWND hBar)
+{
+    SetScrollPos(hBar, SB_CTL, volume > 7 ? 7 : volume, TRUE);
+}
+
 BOOL ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp)
 {
     FARPROC lpfnChange;
@@ -43,6 +50,9 @@ BOOL ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp)
         SendDlgItemMessage(hDlg, IDC_PLACEMENT, CB_SETCURSEL, loc, 0);
 
         SendDlgItemMessage(hDlg, IDC_PWPROTECT, BM_SETCHECK, password, 0);
+        /* The flag follows the box from here on: any stored value other than
+           0 shows ticked and counts as 1, so that a click clears it. */
+        password = IsDlgButtonChecked(hDlg, IDC_PWPROTECT);
 
         hSetPassword = GetDlgItem(hDlg, IDC_SETPASSWORD);
         EnableWindow(hSetPassword, password != 0);
@@ -50,7 +60,7 @@ BOOL ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp)
         hIDOK = GetDlgItem(hDlg, IDOK);
 
         SetScrollRange(GetDlgItem(hDlg, IDC_VOLUME), SB_CTL, 0, 7, TRUE);
-        SetScrollPos(GetDlgItem(hDlg, IDC_VOLUME), SB_CTL, volume, TRUE);
+        ShowVolume(GetDlgItem(hDlg, IDC_VOLUME));
         return TRUE;
 
     case WM_COMMAND:
@@ -111,7 +121,7 @@ BOOL ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp)
             volume = LOWORD(lp);
             break;
         }
-        SetScrollPos((HWND)HIWORD(lp), SB_CTL, volume, TRUE);
+        ShowVolume((HWND)HIWORD(lp));
         return FALSE;
     }
     return FALSE;

@@ -99,6 +99,7 @@ enum Act {
     ClickLeftArrow,  // the mouse on the volume bar's arrows
     ClickRightArrow,
     ClickSetButton,
+    ClickBox,  // the mouse on the password check box
 };
 
 struct Configure : qms::test::SaverWorld {
@@ -154,6 +155,7 @@ struct Configure : qms::test::SaverWorld {
             case ClickLeftArrow: click(IDC_VOLUME, Step::LeftEnd); break;
             case ClickRightArrow: click(IDC_VOLUME, Step::RightEnd); break;
             case ClickSetButton: click(IDC_SETPASSWORD, Step::Centre); break;
+            case ClickBox: click(IDC_PWPROTECT, Step::Centre); break;
         }
     }
     INT run() { return DialogBox(hMainInstance, MAKEINTRESOURCE(2003), 0, ScreenSaverConfigureDialog); }
@@ -236,6 +238,26 @@ const Case kCases[] = {
      {Probe_, Ok}, any(kAny, kAny, kAny, 1, 1), 0, 0, 5, 0, 1},
     {"clearing the box disables the button", kAny, kAny, kAny, kAny, 1,
      {Box, Probe_, Ok}, any(kAny, kAny, kAny, 0, 0), 0, 0, 5, 0, 0},
+    // A stored flag other than 0 and 1 shows ticked; the box clears and sets
+    // it like any other, and OK writes 0 or 1.
+    {"a stored flag of 2 shows ticked; OK at once writes 1", kAny, kAny, kAny, kAny, 2,
+     {Probe_, Ok}, any(kAny, kAny, kAny, 1, 1), 0, 0, 5, 0, 1},
+    {"a stored flag of 2 is cleared by the box", kAny, kAny, kAny, kAny, 2,
+     {Box, Probe_, Ok}, any(kAny, kAny, kAny, 0, 0), 0, 0, 5, 0, 0},
+    {"a stored flag of 3 is cleared by a click", kAny, kAny, kAny, kAny, 3,
+     {ClickBox, Probe_, Ok}, any(kAny, kAny, kAny, 0, 0), 0, 0, 5, 0, 0},
+    {"a stored flag of 65535 is cleared and set again", kAny, kAny, kAny, kAny, 65535,
+     {ClickBox, ClickBox, Probe_, Ok}, any(kAny, kAny, kAny, 1, 1), 0, 0, 5, 0, 1},
+    {"a stored flag of 2 cleared, set and cleared", kAny, kAny, kAny, kAny, 2,
+     {Box, Box, Box, Probe_, Ok}, any(kAny, kAny, kAny, 0, 0), 0, 0, 5, 0, 0},
+    // The bar's position is signed: a stored volume of 32768 and above still
+    // shows at the right end, as the saver plays it at 7; OK writes it back.
+    {"volume 32768 shows the thumb at the right end", kAny, kAny, 32768, kAny, kAny,
+     {Probe_, Ok}, any(kAny, kAny, 7), 0, 0, short(32768), 0, 0},
+    {"volume 65535 shows the thumb at the right end", kAny, kAny, 65535, kAny, kAny,
+     {Probe_, Ok}, any(kAny, kAny, 7), 0, 0, short(65535), 0, 0},
+    {"volume 40000: a step down gives 39999, still at the right end", kAny, kAny, 40000, kAny, kAny,
+     {ToVolume, Left, Probe_, Ok}, any(kAny, kAny, 7), 0, 0, short(39999), 0, 0},
 };
 
 void expectShows(const Probe& got, const Probe& want) {
