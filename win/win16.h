@@ -199,6 +199,7 @@ void* LParamToPtr(LPARAM lp);
 
 // Hit test codes
 #define HTERROR (-2)
+#define HTTRANSPARENT (-1)
 #define HTNOWHERE 0
 #define HTCLIENT 1
 #define HTCAPTION 2

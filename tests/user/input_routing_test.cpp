@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/test_host.h"
+#include "win/user/controls.h"
 #include "win/user/user.h"
 
 namespace {
@@ -101,6 +102,56 @@ TEST_F(Routing, DisablingAWindowTakesTheCaptureFromItsControls) {
     press(20, 20);
     pump();
     EXPECT_EQ(std::count(g_got.begin(), g_got.end(), got(child, "WM_LBUTTONDOWN")), 0);
+}
+
+// Where a press lands among a window's controls: a disabled control and the
+// controls that answer HTTRANSPARENT (texts, group boxes) pass it to what
+// lies under them, in the end the parent, without a beep; only a disabled
+// top-level window beeps and takes nothing.
+TEST_F(Routing, PressesPassOverDisabledAndTransparentControls) {
+    world.context->trace().enable("win");
+    auto child = [&](const char* cls, DWORD style, int x, int y, int w, int h, int id) {
+        return CreateWindowEx(0, cls, "x", style | WS_CHILD | WS_VISIBLE, x, y, w, h, owner, HMENU(id), 0, nullptr);
+    };
+    HWND plain = child("recorder", 0, 20, 20, 60, 40, 1);  // an ordinary control, inside the group
+    HWND group = child("button", BS_GROUPBOX, 10, 10, 200, 100, 2);
+    HWND label = child("static", SS_LEFT, 10, 150, 80, 20, 3);
+    HWND icon = child("static", SS_ICON, 100, 150, 32, 32, 4);
+    HWND greyed = child("button", BS_PUSHBUTTON | WS_DISABLED, 10, 200, 80, 24, 5);
+    HWND coveredByGreyed = child("recorder", 0, 150, 200, 40, 24, 6);
+    child("button", BS_PUSHBUTTON | WS_DISABLED, 140, 195, 60, 34, 7);  // over the recorder, greyed
+    ASSERT_TRUE(plain && group && label && icon && greyed && coveredByGreyed);
+    EnableWindow(other, FALSE);
+    struct Row {
+        const char* what;
+        int x, y;
+        HWND takes;  // 0: nothing
+        bool beep;
+    } rows[] = {
+        {"an ordinary control inside a group box", 30, 30, plain, false},
+        {"the group box's own area: the parent", 150, 60, owner, false},
+        {"a label: the parent", 20, 155, owner, false},
+        {"an icon static: the parent", 110, 160, owner, false},
+        {"a disabled button: the parent, no beep", 20, 210, owner, false},
+        {"a control under a disabled one takes it", 160, 210, coveredByGreyed, false},
+        {"a disabled top-level window: nothing, a beep", 400, 10, 0, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        g_got.clear();
+        size_t beeps = world.traceText.size();
+        EXPECT_EQ(qms::win::user::windowFromPoint(r.x, r.y), r.takes ? r.takes : other);
+        press(r.x, r.y);
+        pump();
+        bool beeped = world.traceText.find("MessageBeep", beeps) != std::string::npos;
+        EXPECT_EQ(beeped, r.beep);
+        std::vector<std::string> want;
+        if (r.takes) want.push_back(got(r.takes, "WM_LBUTTONDOWN"));
+        std::vector<std::string> presses;
+        for (const std::string& g : g_got)
+            if (g.find("WM_LBUTTONDOWN") != std::string::npos) presses.push_back(g);
+        EXPECT_EQ(presses, want);
+    }
 }
 
 }  // namespace

@@ -103,6 +103,10 @@ LRESULT buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     bool push = k == BS_PUSHBUTTON || k == BS_DEFPUSHBUTTON;
     bool check = k == BS_CHECKBOX || k == BS_AUTOCHECKBOX;
     switch (msg) {
+        case WM_NCHITTEST:
+            // A group box is a frame around other controls: clicks pass through it.
+            if (k == BS_GROUPBOX) return HTTRANSPARENT;
+            return DefWindowProc(hwnd, msg, wParam, lParam);
         case WM_GETDLGCODE:
             if (k == BS_GROUPBOX) return DLGC_STATIC;
             if (push) return DLGC_BUTTON | (k == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
@@ -207,7 +211,7 @@ LRESULT staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if ((get(hwnd).style & 0x0F) == SS_ICON) return iconStaticProc(hwnd, msg, wParam, lParam);
     switch (msg) {
         case WM_GETDLGCODE: return DLGC_STATIC;
-        case WM_NCHITTEST: return HTERROR - 1;  // HTTRANSPARENT: clicks pass to the dialog
+        case WM_NCHITTEST: return HTTRANSPARENT;  // clicks pass to the dialog
         case WM_PAINT: drawStatic(hwnd); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;

@@ -34,7 +34,7 @@ LRESULT iconStaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_GETDLGCODE: return DLGC_STATIC;
-        case WM_NCHITTEST: return HTERROR - 1;  // transparent to the mouse, as texts are
+        case WM_NCHITTEST: return HTTRANSPARENT;  // clicks pass to the parent, as texts do
         case STM_SETICON: {
             HICON old = data(hwnd).icon;
             data(hwnd).icon = HICON(wParam);

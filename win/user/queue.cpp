@@ -401,7 +401,7 @@ std::string messageName(UINT msg) {
         {WM_RBUTTONUP, "WM_RBUTTONUP"}, {WM_RBUTTONDBLCLK, "WM_RBUTTONDBLCLK"},
         {WM_MBUTTONDOWN, "WM_MBUTTONDOWN"}, {WM_MBUTTONUP, "WM_MBUTTONUP"},
         {WM_MBUTTONDBLCLK, "WM_MBUTTONDBLCLK"}, {MM_MCINOTIFY, "MM_MCINOTIFY"}, {WM_CTLCOLOR, "WM_CTLCOLOR"},
-        {WM_MOUSEACTIVATE, "WM_MOUSEACTIVATE"}};
+        {WM_MOUSEACTIVATE, "WM_MOUSEACTIVATE"}, {WM_NCHITTEST, "WM_NCHITTEST"}};
     auto it = names.find(msg);
     if (it != names.end()) return it->second;
     char buf[16];

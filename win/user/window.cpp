@@ -87,25 +87,24 @@ HWND windowFromPoint(int x, int y) {
     for (HWND top : s.zorder) {
         Window* w = find(top);
         if (!w || !(w->style & WS_VISIBLE) || !PtInRect(&w->rect, pt)) continue;
-        // Descend into the child under the point, if any.
-        Window* cur = w;
+        // Descend into the child under the point, if any. A disabled child is
+        // passed over (its parent takes the click), and so is one that answers
+        // WM_NCHITTEST with HTTRANSPARENT (texts, group boxes).
+        HWND cur = top;
         for (;;) {
-            Window* hit = nullptr;
-            for (auto it = cur->children.rbegin(); it != cur->children.rend(); ++it) {
+            HWND hit = 0;
+            std::vector<HWND> kids = get(cur).children;
+            for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
                 Window* c = find(*it);
-                if (c && (c->style & WS_VISIBLE) && PtInRect(&c->rect, pt)) {
-                    // Group boxes are transparent to the mouse.
-                    if (c->cls && lstrcmpi(c->cls->name.c_str(), "button") == 0 &&
-                        (c->style & 0x0F) == BS_GROUPBOX)
-                        continue;
-                    hit = c;
-                    break;
-                }
+                if (!c || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED) || !PtInRect(&c->rect, pt)) continue;
+                if (SendMessage(*it, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)) == HTTRANSPARENT) continue;
+                hit = *it;
+                break;
             }
-            if (!hit) break;
+            if (!hit || !find(cur)) break;
             cur = hit;
         }
-        return cur->hwnd;
+        return find(cur) ? cur : HWND(0);
     }
     return 0;
 }
