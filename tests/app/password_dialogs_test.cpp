@@ -212,10 +212,12 @@ TEST(GetPassword, SwallowsTaskSwitchingAndCloseButEscCancels) {
     });
 }
 
-TEST(GetPassword, EachFieldTakesAtMostTwentyCharacters) {
+// The field has no ES_AUTOHSCROLL: it takes what it shows, 19 masking
+// characters of the system font in its 80 dialog units, and no more.
+TEST(GetPassword, TheFieldTakesNoMoreThanItShows) {
     ISOLATED({
         Passwords w;
-        w.storePassword("abcdefghijklmnopqrst");
+        w.storePassword("abcdefghijklmnopqrs");
         w.protect(true);
         w.type("abcdefghijklmnopqrstuvwxyz");
         w.key(VK_RETURN);

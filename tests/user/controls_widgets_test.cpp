@@ -10,6 +10,8 @@
 
 #include "support/isolated.h"
 #include "support/test_host.h"
+#include "draw_util.h"
+#include "win/gdi/font.h"
 #include "win/gdi/look.h"
 #include "win/kernel/cp932.h"
 #include "win/user/control_procs.h"
@@ -145,6 +147,46 @@ TEST_F(Controls, EditTakesADoubleByteCharacterWhole) {
     EXPECT_EQ(text(e), "a" + kana);
     SendMessage(e, WM_CHAR, VK_BACK, 0);
     EXPECT_EQ(text(e), "a");
+}
+
+// A field without ES_AUTOHSCROLL takes no more than it shows; one with it
+// takes everything up to its limit. Either way its drawing stays inside the
+// field and its characters inside the text rectangle.
+TEST_F(Controls, EditWithoutAutoScrollStopsAtItsVisibleWidth) {
+    auto font = qms::win::gdi::systemFont();
+    ASSERT_TRUE(font);
+    const std::string typed = "abcdefghijklmnopqrstuvwxyz";
+    for (DWORD scroll : {DWORD(0), DWORD(ES_AUTOHSCROLL)}) {
+        SCOPED_TRACE(scroll ? "ES_AUTOHSCROLL" : "no ES_AUTOHSCROLL");
+        g_seen.clear();
+        // The password-entry dialog's field: 160 x 28 pixels in the system font.
+        HWND e = child("edit", ES_PASSWORD | WS_BORDER | WS_TABSTOP | scroll, 10, 10, 160, 28, 107);
+        SetFocus(e);
+        RECT c;
+        GetClientRect(e, &c);
+        const qms::gdi::Rect textBox = qms::gdi::editTextRect({0, 0, c.right, c.bottom}, *font);
+        const size_t shown = size_t(textBox.width() / font->charWidth());
+        ASSERT_LT(shown, typed.size());
+        chars(e, typed);
+        EXPECT_EQ(text(e), scroll ? typed : typed.substr(0, shown));
+        EXPECT_EQ(saw("WM_COMMAND 107 0x0501"), !scroll) << "EN_MAXTEXT when a character does not fit";
+
+        SetFocus(0);  // no caret: it stands after the last character
+        auto& fb = world.host.framebuffer();
+        constexpr uint32_t kPaper = 0x00123456;
+        std::fill(fb.pixels.begin(), fb.pixels.end(), kPaper);
+        InvalidateRect(e, nullptr, FALSE);
+        UpdateWindow(e);
+        RECT w;
+        GetWindowRect(e, &w);
+        EXPECT_EQ(qms::test::changedOutside(fb, {w.left, w.top, w.right, w.bottom}, kPaper), 0);
+        // Between the text rectangle and the frame, on the right: the field's colour only.
+        RECT cs = qms::win::user::clientRectScreen(qms::win::user::get(e));
+        for (int y = cs.top + 1; y < cs.bottom - 1; ++y)
+            for (int x = cs.left + textBox.right; x < cs.right - 1; ++x)
+                ASSERT_EQ(fb.at(x, y), qms::gdi::color::Window) << x << "," << y;
+        DestroyWindow(e);
+    }
 }
 
 TEST_F(Controls, ComboBoxListSelectionAndNotifications) {

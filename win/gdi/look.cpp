@@ -245,14 +245,16 @@ void drawEdit(const Canvas& canvas, const Rect& r, const Font& font, std::string
     c.fill(r.inset(1, 1), color::Window);
     const Rect t = editTextRect(r, font);
     const Canvas tc = c.narrowed(r.inset(1, 1));
+    // The text keeps to its rectangle: no part of a character reaches the margins or the frame.
+    const Canvas textCanvas = tc.narrowed({t.left, r.top, t.right, r.bottom});
     const std::string shown = editShownText(text, look.password);
-    font.draw(tc, t.left, t.top, shown, look.disabled ? color::GrayText : color::WindowText);
+    font.draw(textCanvas, t.left, t.top, shown, look.disabled ? color::GrayText : color::WindowText);
 
     const size_t s0 = shownIndex(text, std::min(look.selStart, look.selEnd), look.password);
     const size_t s1 = shownIndex(text, std::max(look.selStart, look.selEnd), look.password);
     if (s1 > s0 && !look.disabled) {
         const std::string_view sel = std::string_view(shown).substr(s0, s1 - s0);
-        font.draw(tc, t.left + font.offsetOf(shown, s0), t.top, sel, color::HighlightText, color::Highlight);
+        font.draw(textCanvas, t.left + font.offsetOf(shown, s0), t.top, sel, color::HighlightText, color::Highlight);
     }
     if (look.caretVisible) tc.fill(editCaretRect(r, font, text, look.caret, look.password), color::Black);
 }

@@ -76,22 +76,39 @@ bool deleteSelection(EditData& d) {
     return true;
 }
 
+// Whether a text fits the field's visible width: a field without
+// ES_AUTOHSCROLL takes no more than it shows, as in Windows.
+bool fits(HWND h, const std::string& text) {
+    if (get(h).style & ES_AUTOHSCROLL) return true;
+    auto font = controlFont(h);
+    if (!font) return true;
+    RECT c;
+    GetClientRect(h, &c);
+    const qms::gdi::Rect t = qms::gdi::editTextRect(qms::gdi::Rect{0, 0, c.right, c.bottom}, *font);
+    std::string shown = qms::gdi::editShownText(text, password(h));
+    bool ok = font->offsetOf(shown, shown.size()) <= t.width();
+    wipe(shown);
+    return ok;
+}
+
 void insertBytes(HWND h, const char* bytes, size_t n) {
     EditData& d = data(h);
-    size_t selected = selHigh(d) - selLow(d);
-    if (d.text.size() - selected + n > d.limit) {
+    const size_t a = selLow(d), b = selHigh(d);
+    std::string next;
+    if (d.text.size() - (b - a) + n <= d.limit) {
+        next.reserve(std::max(d.text.capacity(), d.text.size() + n + 16));
+        next.append(d.text, 0, a);
+        next.append(bytes, n);
+        next.append(d.text, b, std::string::npos);
+    }
+    if (next.empty() || !fits(h, next)) {
+        wipe(next);
         notify(h, EN_MAXTEXT);
         MessageBeep(0);
         return;
     }
-    deleteSelection(d);
-    std::string next;
-    next.reserve(std::max(d.text.capacity(), d.text.size() + n + 16));
-    next.append(d.text, 0, d.caret);
-    next.append(bytes, n);
-    next.append(d.text, d.caret, std::string::npos);
     replaceText(d, std::move(next));
-    d.caret = d.anchor = d.caret + n;
+    d.caret = d.anchor = a + n;
     changed(h);
 }
 
