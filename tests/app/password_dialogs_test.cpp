@@ -29,14 +29,44 @@ struct Probe {
     bool oldEnabled = false, newEnabled = false, retypeEnabled = false, okEnabled = false;
     int defId = 0;
     std::string caption;
+    int loop = MSGF_DIALOGBOX;  // the modal loop that took the probe key
+    std::string entry;          // the password-entry field's text
+    bool promptShown = false, saverEnabled = false;
 };
 std::vector<Probe> g_probes;
 
+// A movie that cannot be opened while a dialog is up: the saver's next tick,
+// run by the dialog's loop, puts up the error box with no owner.
+constexpr UINT kMovieTimer = 78;
+constexpr int kMovieFailKey = 0x7A;  // F11
+// While the box is up: the prompt's OK button clicked (F8), the box's OK (F7).
+constexpr int kPromptOkKey = 0x77, kBoxOkKey = 0x76;
+HWND g_prompt = 0;  // the password-entry dialog the box came over
+void movieFails(HWND, UINT, UINT, DWORD) {
+    KillTimer(0, kMovieTimer);
+    MessageBox(0, "OpenMovieFile Error!", "ERROR", MB_OK);
+}
+
 LRESULT probeHook(INT code, WPARAM, LPARAM lp) {
     auto* m = static_cast<MSG*>(LParamToPtr(lp));
-    if (code != MSGF_DIALOGBOX || !m || m->message != WM_KEYDOWN || m->wParam != VK_F12) return 0;
+    if (!m || m->message != WM_KEYDOWN) return 0;
+    if (m->wParam == kMovieFailKey) {  // the next tick fails to open its movie
+        g_prompt = GetActiveWindow();
+        SetTimer(0, kMovieTimer, 1, FARPROC(movieFails));
+        return 1;
+    }
+    if (code == MSGF_MESSAGEBOX && m->wParam == kPromptOkKey) {
+        SendMessage(g_prompt, WM_COMMAND, IDOK, MAKELPARAM(GetDlgItem(g_prompt, IDOK), BN_CLICKED));
+        return 1;
+    }
+    if (code == MSGF_MESSAGEBOX && m->wParam == kBoxOkKey) {
+        PostMessage(qms::win::user::state().zorder.front(), WM_CLOSE, 0, 0);  // the box stands above all
+        return 1;
+    }
+    if ((code != MSGF_DIALOGBOX && code != MSGF_MESSAGEBOX) || m->wParam != VK_F12) return 0;
     HWND dlg = GetActiveWindow();
     Probe p;
+    p.loop = code;
     p.focusId = GetDlgCtrlID(GetFocus());
     char buf[64];
     GetDlgItemText(dlg, IDC_OLDPW, buf, sizeof buf);
@@ -52,6 +82,12 @@ LRESULT probeHook(INT code, WPARAM, LPARAM lp) {
     p.defId = LOWORD(SendMessage(dlg, DM_GETDEFID, 0, 0));
     GetWindowText(dlg, buf, sizeof buf);
     p.caption = buf;
+    if (g_prompt) {
+        GetDlgItemText(g_prompt, IDC_PW, buf, sizeof buf);
+        p.entry = buf;
+        p.promptShown = IsWindowVisible(g_prompt);
+        p.saverEnabled = IsWindowEnabled(GetParent(g_prompt));
+    }
     g_probes.push_back(p);
     return 1;
 }
@@ -157,6 +193,59 @@ TEST(GetPassword, TheRightPasswordInAnyLetterCaseEndsTheSaver) {
         EXPECT_EQ(w.traceText.find("sEcReT"), std::string::npos) << "the typed password is never traced";
         EXPECT_EQ(w.traceText.find("0x0073"), std::string::npos) << "nor its keys";
         EXPECT_NE(w.traceText.find("WINNLSEnableIME"), std::string::npos);
+    });
+}
+
+// The error box of a movie that cannot be opened comes up over the prompt:
+// it takes the keyboard (typed keys do not reach the password field) and
+// Enter closes it; the prompt then has the keyboard again, and the right
+// password ends it at once.
+TEST(GetPassword, AnErrorBoxOverThePromptTakesTheKeyboardThenGivesItBack) {
+    ISOLATED({
+        Passwords w;
+        w.storePassword("Secret");
+        w.protect(true);
+        w.key(kMovieFailKey);
+        w.type("zz");
+        w.probe();
+        w.key(VK_RETURN);
+        w.probe();
+        w.type("secret");
+        w.key(VK_RETURN);
+        EXPECT_EQ(fnGetPassword(w.saver), 1);
+        ASSERT_EQ(g_probes.size(), 2u);
+        EXPECT_EQ(g_probes[0].loop, MSGF_MESSAGEBOX);
+        EXPECT_EQ(g_probes[0].caption, "ERROR") << "the box is active";
+        EXPECT_EQ(g_probes[0].focusId, IDOK) << "on its OK button";
+        EXPECT_EQ(g_probes[0].entry, "") << "the keys did not reach the password field";
+        EXPECT_EQ(g_probes[1].loop, MSGF_DIALOGBOX) << "Enter closed the box";
+        EXPECT_EQ(g_probes[1].caption, "QuellMoor Movie") << "the prompt is active again";
+        EXPECT_EQ(g_probes[1].focusId, IDC_PW);
+        EXPECT_EQ(w.count("MessageBox result"), 1u);
+        EXPECT_EQ(w.count("DialogBox 2001 result 1"), 1u);
+        EXPECT_FALSE(IsWindow(g_prompt));
+    });
+}
+
+// The right password given while the box is still up (OK clicked on the
+// prompt): the prompt goes at once and the saver is enabled again; the
+// prompt's answer comes once the box is closed.
+TEST(GetPassword, AnEndedPromptGoesAtOnceUnderTheErrorBox) {
+    ISOLATED({
+        Passwords w;
+        w.storePassword("Secret");
+        w.protect(true);
+        w.type("secret");
+        w.key(kMovieFailKey);
+        w.key(kPromptOkKey);
+        w.probe();
+        w.key(kBoxOkKey);
+        EXPECT_EQ(fnGetPassword(w.saver), 1);
+        ASSERT_EQ(g_probes.size(), 1u);
+        EXPECT_EQ(g_probes[0].loop, MSGF_MESSAGEBOX) << "the box is still up";
+        EXPECT_FALSE(g_probes[0].promptShown) << "the ended prompt is hidden at once";
+        EXPECT_TRUE(g_probes[0].saverEnabled) << "and its owner enabled";
+        EXPECT_EQ(w.count("DialogBox 2001 result 1"), 1u);
     });
 }
 

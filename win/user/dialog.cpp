@@ -31,6 +31,8 @@ struct TemplateStore {
 struct DialogData {
     DLGPROC proc = nullptr;
     bool ended = false;
+    bool looping = false;     // DialogBox's modal loop runs for it
+    HWND disabledOwner = 0;   // the owner DialogBox disabled, until it is enabled again
     INT result = 0;
     HWND savedFocus = 0;
     WORD defId = IDOK;
@@ -42,6 +44,12 @@ DialogData* dialogData(HWND dlg) {
     Window* w = find(dlg);
     if (!w || !w->cls || w->cls->name != kDialogClass) return nullptr;
     return static_cast<DialogData*>(w->data.get());
+}
+
+void enableOwner(DialogData& d) {
+    HWND owner = d.disabledOwner;
+    d.disabledOwner = 0;
+    if (owner && IsWindow(owner)) EnableWindow(owner, TRUE);
 }
 
 bool isPushButton(HWND h) {
@@ -162,6 +170,11 @@ HWND dialogOf(HWND control) {
     return 0;
 }
 
+bool isModalDialogBox(HWND hwnd) {
+    DialogData* d = dialogData(hwnd);
+    return d && d->looping && !d->ended;
+}
+
 void notifyParent(HWND control, WORD code) {
     Window* w = find(control);
     if (!w || !isChild(*w)) return;
@@ -232,27 +245,34 @@ INT DialogBox(HINSTANCE hInst, LPCSTR templateName, HWND owner, DLGPROC proc) {
         data->savedFocus = GetFocus();
     }
 
-    bool ownerWasEnabled = false;
-    if (owner && IsWindow(owner)) ownerWasEnabled = !EnableWindow(owner, FALSE);
+    if (!data->ended && owner && IsWindow(owner) && !EnableWindow(owner, FALSE)) data->disabledOwner = owner;
     // A modal dialog box is shown whether or not its template says WS_VISIBLE.
     if (IsWindow(dlg) && !data->ended) ShowWindow(dlg, SW_SHOW);
 
+    data->looping = true;
     runModalLoop(
         MSGF_DIALOGBOX, [&] { return !IsWindow(dlg) || data->ended; },
         [&](MSG& m) { return IsDialogMessage(dlg, &m) != 0; });
+    data->looping = false;
     INT result = data->ended ? data->result : INT(-1);
-    if (owner && IsWindow(owner) && ownerWasEnabled) EnableWindow(owner, TRUE);
+    enableOwner(*data);
     if (IsWindow(dlg)) DestroyWindow(dlg);
     tr.printf("dialog", "DialogBox %u result %d", id, result);
     return result;
 }
 
+// As in Windows, the dialog goes at once: its owner is enabled again and the
+// dialog hidden (the activation passes on), and its modal loop ends as soon
+// as it runs again, even when a nested loop (a message box) is still up.
 BOOL EndDialog(HWND dlg, INT result) {
     DialogData* d = dialogData(dlg);
     if (!d) return FALSE;
+    std::shared_ptr<void> hold = get(dlg).data;
     d->ended = true;
     d->result = result;
     ctx().trace().printf("dialog", "EndDialog %s %d", describe(dlg).c_str(), result);
+    enableOwner(*d);
+    if (IsWindow(dlg)) ShowWindow(dlg, SW_HIDE);
     return TRUE;
 }
 

@@ -42,6 +42,8 @@ std::shared_ptr<qms::gdi::Font> dialogFontOf(HWND dlg);
 
 // The dialog window that hosts a control (0 when it is not in a dialog).
 HWND dialogOf(HWND control);
+// True for a dialog box whose modal loop runs and that has not ended.
+bool isModalDialogBox(HWND hwnd);
 // The control classes tell the manager about a push button's click.
 void notifyParent(HWND control, WORD code);
 

@@ -29,7 +29,11 @@ HWND SetFocus(HWND hwnd) {
     return old;
 }
 
-HWND SetActiveWindow(HWND hwnd) {
+HWND SetActiveWindow(HWND hwnd) { return activateWindow(hwnd, false); }
+
+namespace qms::win::user {
+
+HWND activateWindow(HWND hwnd, bool evenIfRefused) {
     auto& s = state();
     if (hwnd) {
         hwnd = topLevelOf(hwnd);
@@ -40,8 +44,9 @@ HWND SetActiveWindow(HWND hwnd) {
     if (old && find(old)) {
         // Windows asks the old window first; a refusal keeps it active.
         if (!SendMessage(old, WM_NCACTIVATE, FALSE, 0) && hwnd) {
-            ctx().trace().printf("win", "deactivation refused by %s", describe(old).c_str());
-            return 0;
+            ctx().trace().printf("win", "deactivation refused by %s%s", describe(old).c_str(),
+                                 evenIfRefused ? ", overridden" : "");
+            if (!evenIfRefused) return 0;
         }
         if (find(old)) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(hwnd, 0));
     }
@@ -63,6 +68,8 @@ HWND SetActiveWindow(HWND hwnd) {
     ctx().trace().printf("win", "active %s", describe(hwnd).c_str());
     return old;
 }
+
+}  // namespace qms::win::user
 
 HWND SetCapture(HWND hwnd) {
     auto& s = state();

@@ -117,6 +117,10 @@ INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     bool ownerDisabled = false;
     if (owner && IsWindow(owner)) ownerDisabled = !EnableWindow(owner, FALSE);
     ShowWindow(box, SW_SHOW);
+    // A dialog box under the box cannot use the keyboard while the box's loop
+    // runs, so the box takes the activation even from one that refuses to
+    // give it up; it passes back when the box goes.
+    if (HWND active = GetActiveWindow(); active != box && isModalDialogBox(active)) activateWindow(box, true);
     if (GetActiveWindow() == box && data->button) SetFocus(data->button);
     if (type & 0x00F0) MessageBeep(type & 0x00F0);
 

@@ -145,5 +145,8 @@ void runModalLoop(INT filterCode, const std::function<bool()>& done, const std::
 void registerSystemClasses();
 // Raises a top-level window (and what it owns) in the z-order.
 void bringToTop(HWND hwnd);
+// SetActiveWindow's work; `evenIfRefused` takes the activation also from a
+// window that refuses to give it up (WM_NCACTIVATE answering 0).
+HWND activateWindow(HWND hwnd, bool evenIfRefused);
 
 }  // namespace qms::win::user
