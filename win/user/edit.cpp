@@ -85,23 +85,22 @@ bool fits(HWND h, const std::string& text) {
     RECT c;
     GetClientRect(h, &c);
     const qms::gdi::Rect t = qms::gdi::editTextRect(qms::gdi::Rect{0, 0, c.right, c.bottom}, *font);
-    std::string shown = qms::gdi::editShownText(text, password(h));
-    bool ok = font->offsetOf(shown, shown.size()) <= t.width();
-    wipe(shown);
-    return ok;
+    const std::string shown = qms::gdi::editShownText(text, password(h));  // masks for a password
+    return font->offsetOf(shown, shown.size()) <= t.width();
 }
 
 void insertBytes(HWND h, const char* bytes, size_t n) {
     EditData& d = data(h);
     const size_t a = selLow(d), b = selHigh(d);
+    const bool withinLimit = d.text.size() - (b - a) + n <= d.limit;
     std::string next;
-    if (d.text.size() - (b - a) + n <= d.limit) {
+    if (withinLimit) {
         next.reserve(std::max(d.text.capacity(), d.text.size() + n + 16));
         next.append(d.text, 0, a);
         next.append(bytes, n);
         next.append(d.text, b, std::string::npos);
     }
-    if (next.empty() || !fits(h, next)) {
+    if (!withinLimit || !fits(h, next)) {
         wipe(next);
         notify(h, EN_MAXTEXT);
         MessageBeep(0);

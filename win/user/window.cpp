@@ -101,10 +101,10 @@ HWND windowFromPoint(int x, int y) {
                 hit = *it;
                 break;
             }
-            if (!hit || !find(cur)) break;
+            if (!hit || !find(hit)) break;
             cur = hit;
         }
-        return find(cur) ? cur : HWND(0);
+        return cur;
     }
     return 0;
 }
