@@ -105,6 +105,11 @@ struct Passwords : qms::test::SaverWorld {
         script.push_back(e);
     }
     void probe() { key(VK_F12); }
+    // Drops what a scenario left of its input and starts feeding anew.
+    void restart() {
+        script.clear();
+        SetTimer(0, kFeedTimer, 1, FARPROC(feed));
+    }
     void storePassword(const char* plain) {
         char buf[21] = {};
         lstrcpy(buf, plain);
@@ -220,6 +225,66 @@ TEST(GetPassword, EachFieldTakesAtMostTwentyCharacters) {
         w.type("abcdefghijklmnopqrstuvwxyz");
         w.key(VK_RETURN);
         EXPECT_EQ(fnGetPassword(w.saver), 1);
+    });
+}
+
+// Pairs of passwords whose stored forms differ only in letter case (found by
+// trying every password of two and three letters and digits), and the same
+// passwords typed in other letter case.
+struct Unlock {
+    const char* set;
+    const char* typed;
+    bool opens;
+};
+const Unlock kUnlocks[] = {
+    {"as", "a0", false},  // stored "Pz", typed "pZ"
+    {"a0", "as", false},
+    {"ap", "a3", false},
+    {"bs", "b3", false},
+    {"aaz", "99z", false},
+    {"abx", "ark", false},
+    {"aa8", "228", false},
+    {"as", "AS", true},
+    {"as", "aS", true},
+    {"abx", "ABX", true},
+    {"Aa8", "aA8", true},
+    {"a0", "a0", true},
+};
+
+TEST(GetPassword, OnlyThePasswordItselfInAnyLetterCaseEndsTheSaver) {
+    ISOLATED({
+        Passwords w;
+        w.protect(true);
+        for (const Unlock& c : kUnlocks) {
+            w.restart();
+            w.storePassword(c.set);
+            w.type(c.typed);
+            w.key(VK_RETURN);
+            if (!c.opens) w.key(VK_RETURN);  // the notice's OK
+            EXPECT_EQ(fnGetPassword(w.saver), c.opens ? 1 : 0) << "set " << c.set << ", typed " << c.typed;
+        }
+    });
+}
+
+TEST(ChangePassword, TheOldPasswordMustBeTheStoredOneInAnyLetterCase) {
+    ISOLATED({
+        Passwords w;
+        for (const Unlock& c : kUnlocks) {
+            w.restart();
+            w.storePassword(c.set);
+            w.type(c.typed);
+            w.key(VK_TAB);
+            w.type("new");
+            w.key(VK_TAB);
+            w.type("new");
+            w.key(VK_RETURN);
+            if (!c.opens) {
+                w.key(VK_RETURN);  // the message box
+                w.key(VK_ESCAPE);
+            }
+            EXPECT_EQ(w.changeDialog(), c.opens ? TRUE : FALSE) << "set " << c.set << ", typed " << c.typed;
+            EXPECT_EQ(w.stored(), w.converted(c.opens ? "new" : c.set)) << "set " << c.set << ", typed " << c.typed;
+        }
     });
 }
 
