@@ -38,4 +38,10 @@ private:
     std::function<uint32_t()> clock_;
 };
 
+// A text made safe for one trace line, to be put inside double quotes:
+// control characters (C0, DEL and C1), the double quote and every byte that
+// is not part of a well-formed UTF-8 character are written as \xNN, so that
+// no text can break a line, forge one or end its quotes early.
+std::string traceEscaped(std::string_view text);
+
 }  // namespace qms

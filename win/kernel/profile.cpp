@@ -551,22 +551,8 @@ bool isSecret(LPCSTR key) {
     return cp932::compareNoCase(k, kPasswordKey) == 0 || cp932::compareNoCase(k, "Password") == 0;
 }
 
-// A CP932 text as a quoted UTF-8 copy, control characters and quotes escaped.
-std::string quoted(std::string_view cp932Text) {
-    std::string u = cp932::toUtf8(cp932Text);
-    std::string out = "\"";
-    for (unsigned char c : u) {
-        if (c < 0x20 || c == 0x7F || c == '"') {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02X", c);
-            out += esc;
-        } else {
-            out += char(c);
-        }
-    }
-    out += '"';
-    return out;
-}
+// A CP932 text as a quoted UTF-8 copy, made safe for a trace line.
+std::string quoted(std::string_view cp932Text) { return "\"" + traceEscaped(cp932::toUtf8(cp932Text)) + "\""; }
 
 std::string arg(LPCSTR s) { return s ? quoted(s) : "NULL"; }
 
