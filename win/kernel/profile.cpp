@@ -696,9 +696,12 @@ INT GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
         std::string out;
         if (shown == Value) out = secret ? "<hidden>" : quoted(std::string_view(buffer, size_t(result)));
         else if (shown == Names) out = list(buffer, result);
-        ctx().trace().printf("profile", "GetPrivateProfileString(%s, %s, %s, %d, %s) = %d%s%s", arg(section).c_str(),
+        // The stored password shows neither its text nor its length.
+        std::string count = secret && shown == Value ? std::string() : std::to_string(result);
+        ctx().trace().printf("profile", "GetPrivateProfileString(%s, %s, %s, %d, %s) = %s%s%s", arg(section).c_str(),
                              arg(key).c_str(), secret && defaultValue ? "<hidden>" : arg(defaultValue).c_str(),
-                             int(bufferSize), arg(file).c_str(), result, out.empty() ? "" : " ", out.c_str());
+                             int(bufferSize), arg(file).c_str(), count.c_str(),
+                             count.empty() || out.empty() ? "" : " ", out.c_str());
     }
     return INT(result);
 }

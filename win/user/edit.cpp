@@ -140,6 +140,11 @@ bool isPasswordField(HWND hwnd) {
     return w && w->proc == editProc && (w->style & ES_PASSWORD);
 }
 
+bool isPasswordFieldInput(const MSG& msg) {
+    bool keyOrPaint = (msg.message >= WM_KEYDOWN && msg.message <= WM_SYSCHAR) || msg.message == WM_PAINT;
+    return keyOrPaint && isPasswordField(msg.hwnd);
+}
+
 LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CREATE: {
