@@ -5,6 +5,7 @@
 // process: each scenario runs in a child.
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <deque>
@@ -29,7 +30,10 @@ struct Probe {
     bool oldEnabled = false, newEnabled = false, retypeEnabled = false, okEnabled = false;
     int defId = 0;
     std::string caption;
+    int dumpable = -1;  // whether a core dump could be made at that moment
 };
+
+int dumpable() { return prctl(PR_GET_DUMPABLE, 0, 0, 0, 0); }
 std::vector<Probe> g_probes;
 
 LRESULT probeHook(INT code, WPARAM, LPARAM lp) {
@@ -52,6 +56,7 @@ LRESULT probeHook(INT code, WPARAM, LPARAM lp) {
     p.defId = LOWORD(SendMessage(dlg, DM_GETDEFID, 0, 0));
     GetWindowText(dlg, buf, sizeof buf);
     p.caption = buf;
+    p.dumpable = dumpable();
     g_probes.push_back(p);
     return 1;
 }
@@ -285,6 +290,38 @@ TEST(ChangePassword, TheOldPasswordMustBeTheStoredOneInAnyLetterCase) {
             EXPECT_EQ(w.changeDialog(), c.opens ? TRUE : FALSE) << "set " << c.set << ", typed " << c.typed;
             EXPECT_EQ(w.stored(), w.converted(c.opens ? "new" : c.set)) << "set " << c.set << ", typed " << c.typed;
         }
+    });
+}
+
+// A typed password, in the fields and in every copy on its way there, never
+// lands in a core dump: none can be made while a password dialog is open.
+TEST(PasswordDialogs, NoCoreDumpWhileOneIsOpen) {
+    ISOLATED({
+        Passwords w;
+        ASSERT_EQ(dumpable(), 1) << "the test process starts dumpable";
+        w.storePassword("secret");
+        w.protect(true);
+        w.type("secret");
+        w.probe();
+        w.key(VK_RETURN);
+        EXPECT_EQ(fnGetPassword(w.saver), 1);
+        EXPECT_EQ(dumpable(), 1) << "dumpable again once the dialog is gone";
+        w.restart();
+        w.type("wrong");
+        w.key(VK_RETURN);
+        w.probe();  // in the invalid-password notice over the entry dialog
+        w.key(VK_RETURN);
+        EXPECT_EQ(fnGetPassword(w.saver), 0);
+        EXPECT_EQ(dumpable(), 1);
+        w.restart();
+        w.probe();
+        w.key(VK_ESCAPE);
+        EXPECT_EQ(w.changeDialog(), FALSE);
+        EXPECT_EQ(dumpable(), 1);
+        ASSERT_EQ(g_probes.size(), 3u);
+        EXPECT_EQ(g_probes[0].dumpable, 0) << "while the password is typed";
+        EXPECT_EQ(g_probes[1].dumpable, 0) << "under the invalid-password notice";
+        EXPECT_EQ(g_probes[2].dumpable, 0) << "in the change-password dialog";
     });
 }
 
