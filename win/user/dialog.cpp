@@ -358,12 +358,11 @@ BOOL IsDialogMessage(HWND dlg, LPMSG msg) {
     if (!msg || !find(dlg)) return FALSE;
     if (msg->hwnd != dlg && dialogOf(msg->hwnd) != dlg) return FALSE;
     HWND focus = GetFocus();
-    WPARAM key = isPasswordField(focus) ? WPARAM(0) : msg->wParam;  // a password's keys go untraced
     LRESULT code = 0;
     if (focus) {
-        std::optional<Trace::Hush> hush;
+        std::optional<Trace::Hush> hush;  // a password field's keys go untraced
         if (isPasswordFieldInput(*msg)) hush.emplace(ctx().trace());
-        code = SendMessage(focus, WM_GETDLGCODE, key, PtrToLParam(msg));
+        code = SendMessage(focus, WM_GETDLGCODE, msg->wParam, PtrToLParam(msg));
     }
     switch (msg->message) {
         case WM_KEYDOWN:
