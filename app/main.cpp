@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
 
     HINSTANCE previous = previousInstance(windir);
     std::string cmd = qms::cp932::fromUtf8(commandLine);
-    context.trace().printf("host", "start: host %s, command line \"%s\"", hostName.c_str(), commandLine.c_str());
+    context.trace().printf("host", "start: host %s, command line \"%s\"", hostName.c_str(),
+                           qms::traceEscaped(commandLine).c_str());
     INT result = WINMAIN(kInstance, previous, cmd.data(), SW_SHOWNORMAL);
     context.trace().printf("host", "exit %d", result);
     if (traceFile != stderr) fclose(traceFile);

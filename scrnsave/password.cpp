@@ -41,6 +41,18 @@ static BOOL IsPermitted(BYTE b)
     return TRUE;
 }
 
+// Stored and converted texts match only byte for byte. ConvertString has
+// upper-cased the typed text already; ignoring letter case once more would
+// let other passwords in (the stored form "Pz" of "as" against "pZ" of "a0").
+static BOOL SameConverted(LPCSTR lpszA, LPCSTR lpszB)
+{
+    while (*lpszA && *lpszA == *lpszB) {
+        lpszA++;
+        lpszB++;
+    }
+    return *lpszA == *lpszB;
+}
+
 INT TwiddleBits(LPSTR lpByte, INT nValue)
 {
     BYTE t;
@@ -178,7 +190,7 @@ BOOL DLGGETPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
             GetDlgItemText(hDlg, IDC_PW, szTyped, sizeof(szTyped));
             GetPrivateProfileString(szScreenSaver, szPassword, "", szStored, sizeof(szStored), szIniFile);
             ConvertString(szTyped);
-            if (lstrcmpi(szStored, szTyped) == 0) {
+            if (SameConverted(szStored, szTyped)) {
                 ClearBuffer(szTyped, sizeof(szTyped));
                 ClearBuffer(szStored, sizeof(szStored));
                 EndDialog(hDlg, TRUE);
@@ -329,7 +341,7 @@ BOOL DLGCHANGEPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
             ConvertString(szOld);
             GetWindowText(hNewPW, szNew, sizeof(szNew));
             GetWindowText(hRetypePW, szRetype, sizeof(szRetype));
-            if (szStoredCopy[0] && lstrcmpi(szOld, szStoredCopy) != 0) {
+            if (szStoredCopy[0] && !SameConverted(szOld, szStoredCopy)) {
                 ClearBuffer(szOld, sizeof(szOld));
                 ClearBuffer(szNew, sizeof(szNew));
                 ClearBuffer(szRetype, sizeof(szRetype));

@@ -5,6 +5,7 @@
 // process: each scenario runs in a child.
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <deque>
@@ -32,7 +33,10 @@ struct Probe {
     int loop = MSGF_DIALOGBOX;  // the modal loop that took the probe key
     std::string entry;          // the password-entry field's text
     bool promptShown = false, saverEnabled = false;
+    int dumpable = -1;  // whether a core dump could be made at that moment
 };
+
+int dumpable() { return prctl(PR_GET_DUMPABLE, 0, 0, 0, 0); }
 std::vector<Probe> g_probes;
 
 // A movie that cannot be opened while a dialog is up: the saver's next tick,
@@ -88,6 +92,7 @@ LRESULT probeHook(INT code, WPARAM, LPARAM lp) {
         p.promptShown = IsWindowVisible(g_prompt);
         p.saverEnabled = IsWindowEnabled(GetParent(g_prompt));
     }
+    p.dumpable = dumpable();
     g_probes.push_back(p);
     return 1;
 }
@@ -141,6 +146,11 @@ struct Passwords : qms::test::SaverWorld {
         script.push_back(e);
     }
     void probe() { key(VK_F12); }
+    // Drops what a scenario left of its input and starts feeding anew.
+    void restart() {
+        script.clear();
+        SetTimer(0, kFeedTimer, 1, FARPROC(feed));
+    }
     void storePassword(const char* plain) {
         char buf[21] = {};
         lstrcpy(buf, plain);
@@ -311,6 +321,98 @@ TEST(GetPassword, TheFieldTakesNoMoreThanItShows) {
         w.type("abcdefghijklmnopqrstuvwxyz");
         w.key(VK_RETURN);
         EXPECT_EQ(fnGetPassword(w.saver), 1);
+    });
+}
+
+// Pairs of passwords whose stored forms differ only in letter case (found by
+// trying every password of two and three letters and digits), and the same
+// passwords typed in other letter case.
+struct Unlock {
+    const char* set;
+    const char* typed;
+    bool opens;
+};
+const Unlock kUnlocks[] = {
+    {"as", "a0", false},  // stored "Pz", typed "pZ"
+    {"a0", "as", false},
+    {"ap", "a3", false},
+    {"bs", "b3", false},
+    {"aaz", "99z", false},
+    {"abx", "ark", false},
+    {"aa8", "228", false},
+    {"as", "AS", true},
+    {"as", "aS", true},
+    {"abx", "ABX", true},
+    {"Aa8", "aA8", true},
+    {"a0", "a0", true},
+};
+
+TEST(GetPassword, OnlyThePasswordItselfInAnyLetterCaseEndsTheSaver) {
+    ISOLATED({
+        Passwords w;
+        w.protect(true);
+        for (const Unlock& c : kUnlocks) {
+            w.restart();
+            w.storePassword(c.set);
+            w.type(c.typed);
+            w.key(VK_RETURN);
+            if (!c.opens) w.key(VK_RETURN);  // the notice's OK
+            EXPECT_EQ(fnGetPassword(w.saver), c.opens ? 1 : 0) << "set " << c.set << ", typed " << c.typed;
+        }
+    });
+}
+
+TEST(ChangePassword, TheOldPasswordMustBeTheStoredOneInAnyLetterCase) {
+    ISOLATED({
+        Passwords w;
+        for (const Unlock& c : kUnlocks) {
+            w.restart();
+            w.storePassword(c.set);
+            w.type(c.typed);
+            w.key(VK_TAB);
+            w.type("new");
+            w.key(VK_TAB);
+            w.type("new");
+            w.key(VK_RETURN);
+            if (!c.opens) {
+                w.key(VK_RETURN);  // the message box
+                w.key(VK_ESCAPE);
+            }
+            EXPECT_EQ(w.changeDialog(), c.opens ? TRUE : FALSE) << "set " << c.set << ", typed " << c.typed;
+            EXPECT_EQ(w.stored(), w.converted(c.opens ? "new" : c.set)) << "set " << c.set << ", typed " << c.typed;
+        }
+    });
+}
+
+// A typed password, in the fields and in every copy on its way there, never
+// lands in a core dump: none can be made while a password dialog is open.
+TEST(PasswordDialogs, NoCoreDumpWhileOneIsOpen) {
+    ISOLATED({
+        Passwords w;
+        ASSERT_EQ(dumpable(), 1) << "the test process starts dumpable";
+        w.storePassword("secret");
+        w.protect(true);
+        w.type("secret");
+        w.probe();
+        w.key(VK_RETURN);
+        EXPECT_EQ(fnGetPassword(w.saver), 1);
+        EXPECT_EQ(dumpable(), 1) << "dumpable again once the dialog is gone";
+        w.restart();
+        w.type("wrong");
+        w.key(VK_RETURN);
+        w.probe();  // in the invalid-password notice over the entry dialog
+        w.key(VK_RETURN);
+        EXPECT_EQ(fnGetPassword(w.saver), 0);
+        EXPECT_EQ(dumpable(), 1);
+        w.restart();
+        w.probe();
+        w.key(VK_ESCAPE);
+        EXPECT_EQ(w.changeDialog(), FALSE);
+        EXPECT_EQ(dumpable(), 1);
+        ASSERT_EQ(g_probes.size(), 3u);
+        EXPECT_EQ(g_probes[0].dumpable, 0) << "while the password is typed";
+        EXPECT_EQ(g_probes[1].dumpable, 0) << "under the invalid-password notice";
+        EXPECT_EQ(g_probes[2].dumpable, 0) << "in the change-password dialog";
     });
 }
 

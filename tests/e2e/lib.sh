@@ -1,4 +1,8 @@
 # Shared helpers of the end-to-end scripts (sourced, not run).
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  echo "lib.sh holds the end-to-end scripts' helpers: source it from a script, do not run it" >&2
+  exit 2
+fi
 set -euo pipefail
 QMSMOV=${1:?usage: $0 path/to/qmsmov}
 WORK=$(mktemp -d)

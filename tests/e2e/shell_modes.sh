@@ -34,6 +34,16 @@ run twowords "wait 100
 key ESCAPE" /s x
 expect_status 1 "two words" twowords
 
+# The command line on the host trace: quoted and escaped, so that a line
+# break cannot forge a trace line and bytes that are not UTF-8 show as \xNN.
+run forged "wait 100
+key ESCAPE" $'/c\n0 host: exit 0' $'\xff"\xc3\xa9'
+expect_status 1 "a command line with a line break" forged
+expect_trace forged '^[0-9]+ host: start: host headless, command line "/c\\x0A0 host: exit 0 \\xFF\\x22é"$' \
+  "the command line, escaped"
+[ "$(grep -c -E '^[0-9]+ host: exit' "$WORK/forged.trace")" -eq 1 ] || fail "the command line forged a trace line"
+iconv -f UTF-8 -t UTF-8 "$WORK/forged.trace" >/dev/null 2>&1 || fail "the trace is not UTF-8"
+
 # The configure dialog: OK with Enter ends with 1 as well.
 run ok "wait 100
 key RETURN" /c

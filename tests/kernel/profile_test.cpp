@@ -653,5 +653,8 @@ TEST(ProfileTrace, TheStoredPasswordIsNeverShown) {
     EXPECT_EQ(w.traceText.find(secret), std::string::npos) << w.traceText;
     EXPECT_EQ(w.traceText.find("S3CRET"), std::string::npos);
     EXPECT_NE(w.traceText.find("\"パスワード\", <hidden>, \"control.ini\") = 1"), std::string::npos) << w.traceText;
-    EXPECT_NE(w.traceText.find("= 11 <hidden>"), std::string::npos) << w.traceText;
+    // Nor its length.
+    EXPECT_NE(w.traceText.find("\"パスワード\", <hidden>, 21, \"control.ini\") = <hidden>\n"), std::string::npos)
+        << w.traceText;
+    EXPECT_EQ(w.traceText.find("11"), std::string::npos) << w.traceText;
 }

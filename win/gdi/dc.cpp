@@ -92,9 +92,10 @@ static HDC makeDc(HWND hwnd, bool client) {
                    : std::vector<RECT>{RECT{0, 0, INT(ctx().host().screenWidth()), INT(ctx().host().screenHeight())}};
     dc.brush = HBRUSH(WHITE_BRUSH + 1);
     dc.font = HFONT(SYSTEM_FONT);
-    while (s.dcs.count(s.nextDc) || s.nextDc == 0) s.nextDc = HDC(s.nextDc + 1);
-    HDC h = s.nextDc;
-    s.nextDc = HDC(s.nextDc + 1);
+    // The lowest free handle, as Windows hands DCs out of a small cache: a
+    // handle tells nothing of how many DCs were taken and given back before.
+    HDC h = 0x2000;
+    while (s.dcs.count(h)) h = HDC(h + 1);
     s.dcs.emplace(h, std::move(dc));
     return h;
 }

@@ -31,7 +31,6 @@ struct Brush {
 struct GdiState {
     std::map<HDC, DeviceContext> dcs;
     std::map<HGDIOBJ, Brush> brushes;
-    HDC nextDc = 0x2000;
     HGDIOBJ nextObject = 0x3000;
 };
 

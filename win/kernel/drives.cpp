@@ -65,35 +65,8 @@ std::string homeFolder() {
     return {};
 }
 
-bool validUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
-                                                                : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
-    }
-    return true;
-}
-
 // A text of drives.ini (UTF-8 by intent) made safe for one trace line.
-std::string printable(std::string_view s) {
-    bool utf8 = validUtf8(s);
-    std::string out;
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7F || (!utf8 && c >= 0x80)) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02X", c);
-            out += esc;
-        } else {
-            out += char(c);
-        }
-    }
-    return out;
-}
+std::string printable(std::string_view s) { return traceEscaped(s); }
 
 void warn(size_t lineNumber, const std::string& what) {
     std::string text = "drives.ini line " + std::to_string(lineNumber) + ": " + what + "; line skipped";

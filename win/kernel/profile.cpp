@@ -551,22 +551,8 @@ bool isSecret(LPCSTR key) {
     return cp932::compareNoCase(k, kPasswordKey) == 0 || cp932::compareNoCase(k, "Password") == 0;
 }
 
-// A CP932 text as a quoted UTF-8 copy, control characters and quotes escaped.
-std::string quoted(std::string_view cp932Text) {
-    std::string u = cp932::toUtf8(cp932Text);
-    std::string out = "\"";
-    for (unsigned char c : u) {
-        if (c < 0x20 || c == 0x7F || c == '"') {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02X", c);
-            out += esc;
-        } else {
-            out += char(c);
-        }
-    }
-    out += '"';
-    return out;
-}
+// A CP932 text as a quoted UTF-8 copy, made safe for a trace line.
+std::string quoted(std::string_view cp932Text) { return "\"" + traceEscaped(cp932::toUtf8(cp932Text)) + "\""; }
 
 std::string arg(LPCSTR s) { return s ? quoted(s) : "NULL"; }
 
@@ -710,9 +696,12 @@ INT GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
         std::string out;
         if (shown == Value) out = secret ? "<hidden>" : quoted(std::string_view(buffer, size_t(result)));
         else if (shown == Names) out = list(buffer, result);
-        ctx().trace().printf("profile", "GetPrivateProfileString(%s, %s, %s, %d, %s) = %d%s%s", arg(section).c_str(),
+        // The stored password shows neither its text nor its length.
+        std::string count = secret && shown == Value ? std::string() : std::to_string(result);
+        ctx().trace().printf("profile", "GetPrivateProfileString(%s, %s, %s, %d, %s) = %s%s%s", arg(section).c_str(),
                              arg(key).c_str(), secret && defaultValue ? "<hidden>" : arg(defaultValue).c_str(),
-                             int(bufferSize), arg(file).c_str(), result, out.empty() ? "" : " ", out.c_str());
+                             int(bufferSize), arg(file).c_str(), count.c_str(),
+                             count.empty() || out.empty() ? "" : " ", out.c_str());
     }
     return INT(result);
 }

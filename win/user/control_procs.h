@@ -23,6 +23,10 @@ LRESULT iconStaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // True for an edit control with ES_PASSWORD: its keys and text are never traced.
 bool isPasswordField(HWND hwnd);
+// True for a key, a character or a paint of a password field: what follows
+// from one goes untraced (under a Trace::Hush), since the number of lines
+// would count the keys typed.
+bool isPasswordFieldInput(const MSG& msg);
 
 // ---- The system menu (sysmenu.cpp) ----------------------------------------------
 // Whether `cmd` (SC_CLOSE, ...) is greyed or disabled in the window's system

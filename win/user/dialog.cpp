@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "win/gdi/dc.h"
 #include "win/gdi/font.h"
@@ -105,17 +106,10 @@ uint8_t upperChar(WPARAM c) {
     return (b >= 'a' && b <= 'z') ? uint8_t(b - 32) : b;
 }
 
-// Keys for a password field reach it without their values on the msg trace.
+// Keys for a password field reach it, and it does what they ask, untraced.
 void deliver(LPMSG msg) {
-    bool key = msg->message == WM_CHAR || msg->message == WM_KEYDOWN || msg->message == WM_KEYUP;
-    if (key && isPasswordField(msg->hwnd)) {
-        TranslateMessage(msg);
-        auto& tr = ctx().trace();
-        if (tr.enabled("msg"))
-            tr.printf("msg", "send %s %s (password field)", describe(msg->hwnd).c_str(), messageName(msg->message).c_str());
-        get(msg->hwnd).proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-        return;
-    }
+    std::optional<Trace::Hush> hush;
+    if (isPasswordFieldInput(*msg)) hush.emplace(ctx().trace());
     TranslateMessage(msg);
     DispatchMessage(msg);
 }
@@ -384,8 +378,12 @@ BOOL IsDialogMessage(HWND dlg, LPMSG msg) {
     if (!msg || !find(dlg)) return FALSE;
     if (msg->hwnd != dlg && dialogOf(msg->hwnd) != dlg) return FALSE;
     HWND focus = GetFocus();
-    WPARAM key = isPasswordField(focus) ? WPARAM(0) : msg->wParam;  // a password's keys go untraced
-    LRESULT code = focus ? SendMessage(focus, WM_GETDLGCODE, key, PtrToLParam(msg)) : 0;
+    LRESULT code = 0;
+    if (focus) {
+        std::optional<Trace::Hush> hush;  // a password field's keys go untraced
+        if (isPasswordFieldInput(*msg)) hush.emplace(ctx().trace());
+        code = SendMessage(focus, WM_GETDLGCODE, msg->wParam, PtrToLParam(msg));
+    }
     switch (msg->message) {
         case WM_KEYDOWN:
             switch (msg->wParam) {

@@ -1,7 +1,10 @@
 // The single-line edit control: a bordered field with a caret, a selection,
 // a text limit and the password style. Its text lives here, never in the
 // window's own text, so that a password field's text reaches no trace or dump.
+#include <sys/prctl.h>
+
 #include <algorithm>
+#include <memory>
 
 #include "win/gdi/look.h"
 #include "win/kernel/cp932.h"
@@ -13,7 +16,39 @@ namespace {
 
 constexpr size_t kDefaultLimit = 30000;
 
+// While a password field exists the process cannot be dumped: its text, and
+// the copies of it on the way there (host events, the dialogs' buffers),
+// would otherwise land in a core file. All password fields share one guard;
+// when the last goes, the process is dumpable again if it was before.
+class NoCoreDumps {
+public:
+    NoCoreDumps() : was_(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0)) { prctl(PR_SET_DUMPABLE, 0, 0, 0, 0); }
+    ~NoCoreDumps() {
+        if (was_ == 1) prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+    }
+    NoCoreDumps(const NoCoreDumps&) = delete;
+    NoCoreDumps& operator=(const NoCoreDumps&) = delete;
+
+private:
+    int was_;
+};
+
+struct SharedNoCoreDumps {
+    std::weak_ptr<NoCoreDumps> guard;
+};
+
+std::shared_ptr<NoCoreDumps> noCoreDumps() {
+    auto& shared = ctx().state<SharedNoCoreDumps>();
+    auto guard = shared.guard.lock();
+    if (!guard) {
+        guard = std::make_shared<NoCoreDumps>();
+        shared.guard = guard;
+    }
+    return guard;
+}
+
 struct EditData {
+    std::shared_ptr<NoCoreDumps> noDumps;  // password fields only
     std::string text;  // CP932
     size_t caret = 0;
     size_t anchor = 0;  // the selection runs from anchor to caret
@@ -156,6 +191,11 @@ bool isPasswordField(HWND hwnd) {
     return w && w->proc == editProc && (w->style & ES_PASSWORD);
 }
 
+bool isPasswordFieldInput(const MSG& msg) {
+    bool keyOrPaint = (msg.message >= WM_KEYDOWN && msg.message <= WM_SYSCHAR) || msg.message == WM_PAINT;
+    return keyOrPaint && isPasswordField(msg.hwnd);
+}
+
 LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CREATE: {
@@ -163,7 +203,10 @@ LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             Window& w = get(hwnd);
             // The creation text is the field's first text; the window keeps none.
             replaceText(d, w.text);
-            if (password(hwnd)) wipe(w.text);
+            if (password(hwnd)) {
+                wipe(w.text);
+                d.noDumps = noCoreDumps();
+            }
             d.caret = d.anchor = 0;
             return 0;
         }
@@ -304,7 +347,10 @@ LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_PAINT: paint(hwnd); return 0;
         case WM_ERASEBKGND: return 1;
-        case WM_NCDESTROY: wipe(data(hwnd).text); return 0;
+        case WM_NCDESTROY:
+            wipe(data(hwnd).text);
+            data(hwnd).noDumps.reset();
+            return 0;
         default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }

@@ -2,6 +2,7 @@
 // host input turned into window messages, and the message-filter hooks.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 
 #include "win/kernel/cp932.h"
@@ -105,11 +106,12 @@ bool routeInput(MSG& m, bool act) {
         HWND target = s.focus ? s.focus : s.active;
         if (!target || !find(target)) return false;
         m.hwnd = target;
-        if (act && m.message != WM_CHAR) {
-            // Keys that reach a password field are never written down.
+        // Keys and characters that reach a password field are never written
+        // down, not even as a line each.
+        if (act && !isPasswordField(target)) {
             bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
-            if (isPasswordField(target))
-                ctx().trace().printf("input", "key%s (in a password field)", down ? "down" : "up");
+            if (m.message == WM_CHAR)
+                ctx().trace().printf("input", "char 0x%02X", m.wParam);
             else
                 ctx().trace().printf("input", "key%s 0x%02X%s", down ? "down" : "up", m.wParam,
                                      (m.lParam & (1L << 29)) ? " alt" : "");
@@ -195,7 +197,6 @@ void takeHostEvent(const host::InputEvent& e) {
         }
         case K::Text: {
             std::string bytes = cp932::fromUtf8(e.text);
-            tr.printf("input", "text of %zu bytes", bytes.size());
             for (unsigned char c : bytes) s.input.push_back(makeMsg(0, WM_CHAR, WPARAM(c), 1));
             break;
         }
@@ -361,6 +362,8 @@ bool callMsgFilter(MSG& msg, INT code) {
     auto& s = state();
     if (s.msgFilterHooks.empty()) return false;
     HOOKPROC hook = reinterpret_cast<HOOKPROC>(s.msgFilterHooks.front());
+    std::optional<Trace::Hush> hush;
+    if (isPasswordFieldInput(msg)) hush.emplace(ctx().trace());
     ctx().trace().printf("hook", "WH_MSGFILTER code %d msg %s hwnd %s", code, messageName(msg.message).c_str(),
                          describe(msg.hwnd).c_str());
     LRESULT r = hook(code, 0, PtrToLParam(&msg));
@@ -433,9 +436,15 @@ void* LParamToPtr(LPARAM lp) {
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Window* w = find(hwnd);
     if (!w || !w->proc) return 0;
-    if (shouldTraceMsg(msg))
-        ctx().trace().printf("msg", "send %s %s 0x%04X 0x%08lX", describe(hwnd).c_str(), messageName(msg).c_str(),
-                             wParam, (unsigned long)(DWORD)lParam);
+    if (shouldTraceMsg(msg)) {
+        // A pointer shows as "ptr", not as its number: pointers are numbered
+        // by first use, so a number would tell which code paths ran before,
+        // inside a password field too (a first Backspace, the text limit).
+        char lp[16] = "ptr";
+        if (!LParamToPtr(lParam)) snprintf(lp, sizeof lp, "0x%08lX", (unsigned long)(DWORD)lParam);
+        ctx().trace().printf("msg", "send %s %s 0x%04X %s", describe(hwnd).c_str(), messageName(msg).c_str(), wParam,
+                             lp);
+    }
     return w->proc(hwnd, msg, wParam, lParam);
 }
 
