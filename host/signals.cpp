@@ -23,4 +23,13 @@ void installShutdownSignals() {
 
 int pendingShutdownSignal() { return pending.load(); }
 
+std::optional<InputEvent> pendingShutdownEvent() {
+    int sig = pending.load();
+    if (!sig) return std::nullopt;
+    InputEvent e;
+    e.kind = InputEvent::Kind::Shutdown;
+    e.signal = sig;
+    return e;
+}
+
 }  // namespace qms::host

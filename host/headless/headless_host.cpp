@@ -48,12 +48,7 @@ bool HeadlessHost::openDocument(const std::string& path) {
 }
 
 std::optional<InputEvent> HeadlessHost::takePending() {
-    if (int sig = pendingShutdownSignal()) {
-        InputEvent e;
-        e.kind = InputEvent::Kind::Shutdown;
-        e.signal = sig;
-        return e;
-    }
+    if (auto e = pendingShutdownEvent()) return e;
     if (pending_.empty()) return std::nullopt;
     InputEvent e = pending_.front();
     pending_.pop_front();
@@ -73,6 +68,8 @@ std::optional<InputEvent> HeadlessHost::waitEvent(std::optional<uint32_t> deadli
 std::optional<InputEvent> HeadlessHost::runScript(std::optional<uint32_t> deadline) {
     using K = ScriptStep::Kind;
     while (pending_.empty()) {
+        // A signal is seen between any two steps, also where they make no input.
+        if (auto e = pendingShutdownEvent()) return e;
         if (next_ >= settings_.script.size()) {
             InputEvent e;
             e.kind = InputEvent::Kind::ScriptEnd;
