@@ -153,6 +153,7 @@ HINSTANCE previousInstance(const std::string& windir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qms::host::ignoreBrokenPipes();
     // The command line is the whole of argv after the program name.
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {

@@ -8,6 +8,8 @@
 namespace qms::host {
 
 void installShutdownSignals();
+// SIGPIPE no longer ends the process: writes to a closed pipe just fail.
+void ignoreBrokenPipes();
 // The signal that asked for the end, or 0.
 int pendingShutdownSignal();
 // The Shutdown event of that signal, if one came.

@@ -33,7 +33,7 @@ public:
 
 private:
     std::set<std::string, std::less<>> on_;
-    FILE* sink_ = stderr;
+    mutable FILE* sink_ = stderr;  // null once it cannot be written
     std::string* capture_ = nullptr;
     std::function<uint32_t()> clock_;
 };
