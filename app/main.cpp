@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,19 @@ std::tm parseLocalTime(const std::string& v) {
     return t;
 }
 
+// A tick count in decimal or 0x hex, 0 to 4294967295.
+bool parseTicks(const std::string& v, uint32_t& out) {
+    bool hex = v.rfind("0x", 0) == 0 || v.rfind("0X", 0) == 0;
+    std::string digits = hex ? v.substr(2) : v;
+    if (digits.empty() || digits.size() > 10) return false;
+    for (char c : digits)
+        if (!(hex ? isxdigit(static_cast<unsigned char>(c)) : isdigit(static_cast<unsigned char>(c)))) return false;
+    unsigned long long n = strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+    if (n > 0xFFFFFFFFull) return false;
+    out = uint32_t(n);
+    return true;
+}
+
 qms::host::HeadlessSettings headlessSettings() {
     qms::host::HeadlessSettings s;
     std::string screen = env("QMS_SCREEN", "640x480");
@@ -86,6 +100,9 @@ qms::host::HeadlessSettings headlessSettings() {
     s.width = w;
     s.height = h;
     s.localStart = parseLocalTime(env("QMS_LOCALTIME"));
+    std::string ticks = env("QMS_TICKS", "0");
+    if (!parseTicks(ticks, s.startTicks))
+        fail("QMS_TICKS must be a tick count 0 to 4294967295 (decimal or 0x hex), not \"" + ticks + "\"");
     std::string wave = env("QMS_WAVEOUT", "0xFFFFFFFF");
     if (wave == "none") {
         s.waveOut.reset();
@@ -136,6 +153,7 @@ HINSTANCE previousInstance(const std::string& windir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qms::host::ignoreBrokenPipes();
     // The command line is the whole of argv after the program name.
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {

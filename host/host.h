@@ -75,7 +75,8 @@ public:
     // The same, when only [left, right) x [top, bottom) changed.
     virtual void presentArea(int left, int top, int right, int bottom) { present(); }
 
-    // Milliseconds since the host started.
+    // Milliseconds since the system started (headless: the virtual clock),
+    // modulo 2^32: compare with host/ticks.h.
     virtual uint32_t ticks() = 0;
     // Local date and time at this moment.
     virtual std::tm localTime() = 0;

@@ -9,6 +9,7 @@ namespace {
 std::atomic<int> pending{0};
 
 extern "C" void onSignal(int sig) { pending.store(sig); }
+extern "C" void onBrokenPipe(int) {}
 }  // namespace
 
 void installShutdownSignals() {
@@ -21,6 +22,26 @@ void installShutdownSignals() {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
 
+void ignoreBrokenPipes() {
+    // A write to a pipe whose reader went away fails with EPIPE instead of
+    // ending the process. A handler that does nothing, rather than SIG_IGN,
+    // so that programs started from here get the default back.
+    struct sigaction sa {};
+    sa.sa_handler = onBrokenPipe;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &sa, nullptr);
+}
+
 int pendingShutdownSignal() { return pending.load(); }
+
+std::optional<InputEvent> pendingShutdownEvent() {
+    int sig = pending.load();
+    if (!sig) return std::nullopt;
+    InputEvent e;
+    e.kind = InputEvent::Kind::Shutdown;
+    e.signal = sig;
+    return e;
+}
 
 }  // namespace qms::host

@@ -1,11 +1,18 @@
 // SIGTERM, SIGINT and SIGHUP end a run as a system shutdown would: the
 // handler only records the signal; the hosts turn it into a Shutdown event.
 #pragma once
+#include <optional>
+
+#include "host/host.h"
 
 namespace qms::host {
 
 void installShutdownSignals();
+// SIGPIPE no longer ends the process: writes to a closed pipe just fail.
+void ignoreBrokenPipes();
 // The signal that asked for the end, or 0.
 int pendingShutdownSignal();
+// The Shutdown event of that signal, if one came.
+std::optional<InputEvent> pendingShutdownEvent();
 
 }  // namespace qms::host

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ticks.h"
 #include "movies/engine.h"
 #include "win/context.h"
 #include "win/gdi/dc.h"
@@ -231,7 +232,7 @@ void service(ToolboxState& s, MovieController id, ControllerEntry& c) {
 
     std::optional<uint32_t> due = p.nextFrameDue();
     if (p.playing() && !p.soundComplete())
-        due = due ? std::min(*due, t + kSoundPumpMs) : t + kSoundPumpMs;
+        due = due ? host::earlierTick(*due, t + kSoundPumpMs) : t + kSoundPumpMs;
     if (due) schedule(s, id, c, int32_t(*due - t) > 0 ? *due : t + 1);
 }
 

@@ -1,5 +1,7 @@
 #include "win/trace.h"
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace qms {
@@ -46,9 +48,12 @@ void Trace::write(std::string_view channel, std::string_view text) const {
     line += text;
     line += '\n';
     if (capture_) *capture_ += line;
-    if (sink_) {
-        fwrite(line.data(), 1, line.size(), sink_);
-        fflush(sink_);
+    if (sink_ && (fwrite(line.data(), 1, line.size(), sink_) != line.size() || fflush(sink_) != 0)) {
+        // A full disk, or a pipe whose reader went away: the run goes on
+        // without its trace, and says so once.
+        int error = errno;
+        sink_ = nullptr;
+        fprintf(stderr, "qmsmov: the trace cannot be written (%s); no more trace lines\n", strerror(error));
     }
 }
 

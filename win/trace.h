@@ -46,7 +46,7 @@ public:
 
 private:
     std::set<std::string, std::less<>> on_;
-    FILE* sink_ = stderr;
+    mutable FILE* sink_ = stderr;  // null once it cannot be written
     std::string* capture_ = nullptr;
     std::function<uint32_t()> clock_;
     int hushed_ = 0;

@@ -5,6 +5,7 @@
 
 #include "host/png.h"
 #include "host/signals.h"
+#include "host/ticks.h"
 
 namespace qms::host {
 
@@ -22,7 +23,7 @@ bool HeadlessHost::start(Mode mode) {
 
 std::tm HeadlessHost::localTime() {
     std::tm t = settings_.localStart;
-    t.tm_sec += int(now_ / 1000);
+    t.tm_sec += int(elapsed_ / 1000);
     t.tm_isdst = 0;
     // Normalise without the machine's time zone getting in.
     time_t flat = timegm(&t);
@@ -47,12 +48,7 @@ bool HeadlessHost::openDocument(const std::string& path) {
 }
 
 std::optional<InputEvent> HeadlessHost::takePending() {
-    if (int sig = pendingShutdownSignal()) {
-        InputEvent e;
-        e.kind = InputEvent::Kind::Shutdown;
-        e.signal = sig;
-        return e;
-    }
+    if (auto e = pendingShutdownEvent()) return e;
     if (pending_.empty()) return std::nullopt;
     InputEvent e = pending_.front();
     pending_.pop_front();
@@ -72,6 +68,8 @@ std::optional<InputEvent> HeadlessHost::waitEvent(std::optional<uint32_t> deadli
 std::optional<InputEvent> HeadlessHost::runScript(std::optional<uint32_t> deadline) {
     using K = ScriptStep::Kind;
     while (pending_.empty()) {
+        // A signal is seen between any two steps, also where they make no input.
+        if (auto e = pendingShutdownEvent()) return e;
         if (next_ >= settings_.script.size()) {
             InputEvent e;
             e.kind = InputEvent::Kind::ScriptEnd;
@@ -94,12 +92,16 @@ std::optional<InputEvent> HeadlessHost::runScript(std::optional<uint32_t> deadli
         };
         switch (s.kind) {
             case K::Wait: {
-                if (!waitUntil_) waitUntil_ = now_ + s.ms;
-                if (deadline && *deadline <= *waitUntil_ && *deadline > now_) {
-                    now_ = *deadline;
-                    return std::nullopt;  // something of the program is due first
+                if (!waitUntil_) waitUntil_ = elapsed_ + s.ms;
+                if (deadline) {
+                    // Something of the program is due first: the clock stops there.
+                    uint32_t ahead = ticksUntil(ticks(), *deadline);
+                    if (ahead > 0 && elapsed_ + ahead <= *waitUntil_) {
+                        elapsed_ += ahead;
+                        return std::nullopt;
+                    }
                 }
-                now_ = *waitUntil_;
+                elapsed_ = *waitUntil_;
                 waitUntil_.reset();
                 break;
             }

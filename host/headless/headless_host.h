@@ -14,6 +14,7 @@ struct HeadlessSettings {
     int width = 640;
     int height = 480;
     std::tm localStart{};
+    uint32_t startTicks = 0;  // the tick count at the start
     std::optional<uint32_t> waveOut = 0xFFFFFFFFu;
     bool ime = false;
     bool pen = false;
@@ -40,7 +41,7 @@ public:
     int screenHeight() const override { return fb_.height; }
     Framebuffer& framebuffer() override { return fb_; }
     void present() override {}
-    uint32_t ticks() override { return now_; }
+    uint32_t ticks() override { return uint32_t(settings_.startTicks + elapsed_); }
     std::tm localTime() override;
     std::optional<InputEvent> waitEvent(std::optional<uint32_t> deadline) override;
     std::optional<InputEvent> pollEvent() override;
@@ -64,9 +65,9 @@ private:
 
     HeadlessSettings settings_;
     Framebuffer fb_;
-    uint32_t now_ = 0;
+    uint64_t elapsed_ = 0;  // virtual milliseconds since the start
     size_t next_ = 0;
-    std::optional<uint32_t> waitUntil_;
+    std::optional<uint64_t> waitUntil_;  // end of the running `wait`, as elapsed_
     std::deque<InputEvent> pending_;
     int cx_, cy_;
     bool cursorVisible_ = true;

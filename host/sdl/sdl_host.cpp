@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "host/signals.h"
+#include "host/ticks.h"
 
 extern char** environ;
 
@@ -168,7 +169,13 @@ void SdlHost::presentArea(int left, int top, int right, int bottom) {
     }
 }
 
-uint32_t SdlHost::ticks() { return SDL_GetTicks() - startTicks_; }
+uint32_t SdlHost::ticks() {
+    // Milliseconds since the system started, time asleep included, as
+    // Windows counts them: the count wraps after 49.7 days.
+    timespec ts{};
+    if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0) clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
+}
 
 std::tm SdlHost::localTime() {
     time_t now = time(nullptr);
@@ -285,7 +292,7 @@ std::optional<InputEvent> SdlHost::waitEvent(std::optional<uint32_t> deadline) {
     for (;;) {
         if (auto e = pollEvent()) return e;
         uint32_t now = ticks();
-        if (deadline && *deadline <= now) return std::nullopt;
+        if (deadline && tickReached(now, *deadline)) return std::nullopt;
         // Short slices so that a signal is seen promptly.
         int slice = 100;
         if (deadline) slice = int(std::min<uint32_t>(*deadline - now, 100));

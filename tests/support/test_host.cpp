@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/ticks.h"
+
 namespace qms::test {
 
 bool MemoryAudio::open(int r, int c) {
@@ -31,7 +33,7 @@ bool TestHost::start(host::Mode m) {
 
 std::optional<host::InputEvent> TestHost::waitEvent(std::optional<uint32_t> deadline) {
     if (!input.empty()) return pollEvent();
-    if (deadline && *deadline > now) now = *deadline;
+    if (deadline && host::tickBefore(now, *deadline)) now = *deadline;
     if (!deadline) {
         host::InputEvent e;
         e.kind = host::InputEvent::Kind::ScriptEnd;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "host/ticks.h"
 #include "win/kernel/cp932.h"
 #include "win/screen.h"
 #include "win/user/control_procs.h"
@@ -240,19 +241,19 @@ void takeHostEvent(const host::InputEvent& e) {
 std::optional<uint32_t> nextDeadline() {
     auto& s = state();
     std::optional<uint32_t> d;
-    for (auto& t : s.timers)
-        if (!d || t.due < *d) d = t.due;
-    for (auto& m : s.scheduled)
-        if (!d || m.due < *d) d = m.due;
+    for (auto& t : s.timers) d = d ? host::earlierTick(*d, t.due) : t.due;
+    for (auto& m : s.scheduled) d = d ? host::earlierTick(*d, m.due) : m.due;
     return d;
 }
 
 void moveDueScheduled() {
     auto& s = state();
     uint32_t t = now();
-    std::stable_sort(s.scheduled.begin(), s.scheduled.end(),
-                     [](const Scheduled& a, const Scheduled& b) { return a.due < b.due; });
-    while (!s.scheduled.empty() && s.scheduled.front().due <= t) {
+    // In order of their due times, counted from now (the count wraps).
+    std::stable_sort(s.scheduled.begin(), s.scheduled.end(), [t](const Scheduled& a, const Scheduled& b) {
+        return int32_t(a.due - t) < int32_t(b.due - t);
+    });
+    while (!s.scheduled.empty() && host::tickReached(t, s.scheduled.front().due)) {
         MSG m = s.scheduled.front().msg;
         m.time = t;
         s.scheduled.erase(s.scheduled.begin());
@@ -316,7 +317,7 @@ bool peekOnce(LPMSG msg, HWND hwnd, UINT first, UINT last, bool remove) {
     if (first == 0 || (WM_TIMER >= first && WM_TIMER <= last)) {
         uint32_t t = now();
         for (auto& tm : s.timers) {
-            if (tm.due > t) continue;
+            if (!host::tickReached(t, tm.due)) continue;
             MSG m = makeMsg(tm.hwnd, WM_TIMER, WPARAM(tm.id), 0);
             if (!inFilter(m, hwnd, first, last)) continue;
             if (remove) tm.due = t + tm.interval;

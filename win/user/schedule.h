@@ -7,8 +7,9 @@
 
 namespace qms::win::user {
 
-// Posts (hwnd, msg, wParam, lParam) once the tick count reaches `due`. A
-// message already scheduled for the same hwnd and msg is replaced.
+// Posts (hwnd, msg, wParam, lParam) once the tick count reaches `due`
+// (modulo 2^32, so across the wrap too). A message already scheduled for the
+// same hwnd and msg is replaced.
 void PostMessageAt(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t due);
 void CancelScheduled(HWND hwnd, UINT msg);
 
