@@ -565,13 +565,14 @@ bool editProfileFile(std::string path, const std::vector<ProfileEdit>& edits, st
         code = err ? errorFromErrno(err) : ERROR_WRITE_FAULT;
         return false;
     };
-    // Write through a symbolic link to the file it names.
+    // Write through symbolic links to the file they name, which need not
+    // exist yet: the links stay.
     struct stat lst;
-    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    for (int hops = 0; ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode); ++hops) {
         std::error_code ec;
-        auto target = std::filesystem::weakly_canonical(path, ec);
-        if (ec) return fail("cannot follow the symbolic link", ec.value());
-        path = target.string();
+        std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        if (ec || hops == 40) return fail("cannot follow the symbolic link", ec ? ec.value() : ELOOP);
+        path = (std::filesystem::path(path).parent_path() / target).lexically_normal().string();
     }
     std::filesystem::path p(path);
     const std::string dir = p.parent_path().string();
