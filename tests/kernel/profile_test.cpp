@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,10 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/file_size_limit.h"
 #include "support/test_host.h"
 #include "win/win16.h"
 
 namespace fs = std::filesystem;
+using qms::test::FileSizeLimit;
 using qms::test::TestWorld;
 
 namespace {
@@ -85,27 +86,6 @@ struct StringRow {
     int size;
     int ret;
     std::string expected;
-};
-
-// Files may not grow beyond `bytes` while the object lives: writes past it
-// fail as on a full disk (EFBIG, with SIGXFSZ ignored).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit r = old_;
-        r.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        ::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    sighandler_t oldHandler_ = SIG_DFL;
 };
 
 size_t countOf(const std::string& text, const std::string& what) {
