@@ -177,13 +177,14 @@ int main(int argc, char** argv) {
     qms::host::installShutdownSignals();
     qms::win::Context context(*host, windir);
     qms::win::ContextScope scope(context);
-    std::string windirProblem;
-    if (!qms::win::kernel::ensureWindowsFolder(&windirProblem))
-        fail("the Windows folder " + windir + " cannot be made: " + windirProblem);
     context.trace().configure(env("QMS_TRACE"), badChannel);
     context.trace().setSink(traceFile);
     host->setLog([&context](const std::string& text) { context.trace().write("host", text); });
     host->setDumpProvider([] { qms::win::user::dumpWindowTree(); });
+
+    std::string windirProblem;
+    if (!qms::win::kernel::ensureWindowsFolder(&windirProblem))
+        fail("the Windows folder " + windir + " cannot be made: " + windirProblem);
 
     RegisterStringTable();
     RegisterDialogTemplates();

@@ -83,7 +83,7 @@ TEST(DrivesIni, HomeFolder) {
 TEST(DrivesIni, MalformedLinesAreSkippedWithAWarning) {
     TestWorld w;
     w.context->trace().enable("drive");
-    TempDir c, e;
+    TempDir c, e, h;
     w.windir.write("drives.ini",
                    "stray line\r\n"
                    "[Drives]\r\n"
@@ -95,7 +95,7 @@ TEST(DrivesIni, MalformedLinesAreSkippedWithAWarning) {
                    "G=fixed,relative/path\r\n"
                    "no equals sign\r\n"
                    "C=remote,/tmp\r\n"
-                   "H=remote,/tmp\r\n"
+                   "H=remote," + h.str() + "\r\n"
                    "5=fixed,/tmp\r\n"
                    "[Drives]\r\n"
                    "I=fixed,/tmp\r\n");

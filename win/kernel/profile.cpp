@@ -413,14 +413,16 @@ bool ensureWindowsFolder(std::string* why) {
     }
     if (!dir.has_filename()) dir = dir.parent_path();  // a trailing "/"
     std::error_code ec;
+    int err = 0;
     if (!std::filesystem::exists(dir, ec)) {
         // The folders above are the user's; the folder itself holds the
         // scrambled password and is its owner's alone.
         if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
         if (::mkdir(dir.c_str(), 0700) == 0) ::chmod(dir.c_str(), 0700);
+        else err = errno;
     }
     if (!std::filesystem::is_directory(dir, ec)) {
-        if (why) *why = std::filesystem::exists(dir, ec) ? "it is not a folder" : std::strerror(errno);
+        if (why) *why = err ? std::strerror(err) : "it is not a folder";
         return false;
     }
     warnIfOthersCanWrite(dir.string(), "the Windows folder");
@@ -502,8 +504,9 @@ namespace {
 class WriteLock {
 public:
     explicit WriteLock(const std::string& lockPath) {
-        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd_ < 0 && errno == EACCES) fd_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;  // never waits on a FIFO
+        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | flags, 0600);
+        if (fd_ < 0 && errno == EACCES) fd_ = ::open(lockPath.c_str(), O_RDONLY | flags);
         if (fd_ < 0) {
             err_ = errno;
             return;
