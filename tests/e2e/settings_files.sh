@@ -86,6 +86,16 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   release
   expect_status 0 "read-only folder locked" ro-second
   expect_no_trace ro-second 'CreateWindowEx' "read-only folder: a second saver makes no window"
+  # A save into the read-only folder is told, and nothing is written.
+  printf '[Other]\r\nx=1\r\n' > "$QMS_WINDIR/control.ini"
+  nobody ro-save "key RETURN
+key RETURN
+key ESCAPE" /c
+  expect_trace ro-save '理由: 書き込みが許可されていません。' "read-only folder: the box tells the reason"
+  expect_trace ro-save 'DialogBox 2003 result 0' "read-only folder: the dialog stayed open"
+  grep -q "qmsmov: cannot write \"$QMS_WINDIR/control.ini\": .*Permission denied" "$WORK/ro-save.err" ||
+    fail "read-only folder: standard error does not say why: $(cat "$WORK/ro-save.err")"
+  [ "$(cat "$QMS_WINDIR/control.ini")" = "$(printf '[Other]\r\nx=1\r\n')" ] || fail "read-only folder: control.ini changed"
   chmod 311 "$QMS_WINDIR"
   nobody closed "wait 100" /s
   expect_status 0 "folder that cannot be opened" closed

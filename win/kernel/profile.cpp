@@ -506,7 +506,10 @@ public:
     explicit WriteLock(const std::string& lockPath) {
         const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;  // never waits on a FIFO
         fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | flags, 0600);
-        if (fd_ < 0 && errno == EACCES) fd_ = ::open(lockPath.c_str(), O_RDONLY | flags);
+        if (fd_ < 0 && errno == EACCES) {
+            fd_ = ::open(lockPath.c_str(), O_RDONLY | flags);
+            if (fd_ < 0 && errno == ENOENT) errno = EACCES;  // a folder that is not ours to write
+        }
         if (fd_ < 0) {
             err_ = errno;
             return;
