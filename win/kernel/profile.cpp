@@ -439,9 +439,10 @@ std::optional<std::string> profileHostPath(std::string_view file, bool forWrite)
     return resolveInWindowsFolder(file, true);
 }
 
-std::optional<std::string> readProfileBytes(const std::string& hostPath, int& err) {
-    struct stat st;
+std::optional<std::string> readProfileBytes(const std::string& hostPath, int& err, struct stat* opened) {
+    struct stat st{};
     int fd = openRegular(hostPath, st);
+    if (opened) *opened = st;
     if (fd < 0) {
         err = errno;
         return std::nullopt;
@@ -465,31 +466,22 @@ std::shared_ptr<const ProfileText> loadProfileFile(const std::string& hostPath) 
         if (::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && it->second.id == FileIdentity::of(st))
             return it->second.text;
     }
-    int fd = openRegular(hostPath, st);
-    if (fd < 0) {
+    int err = 0;
+    auto bytes = readProfileBytes(hostPath, err, &st);
+    if (!bytes) {
         state.cache.erase(hostPath);
         return nullptr;
     }
     FileIdentity id = FileIdentity::of(st);
-    std::string bytes;
-    bytes.reserve(size_t(st.st_size));
-    bool ok = readAll(fd, bytes);
-    ::close(fd);
-    if (!ok) {
-        state.cache.erase(hostPath);
-        return nullptr;
-    }
-    auto text = std::make_shared<const ProfileText>(std::move(bytes));
+    auto text = std::make_shared<const ProfileText>(std::move(*bytes));
     // Windows reads a byte-order mark as part of the first line, which then
     // is no section line: say so, since the file looks right in an editor.
-    if (hasUtf8Bom(text->bytes()) && !text->lines().empty()) {
-        const ProfileText::Line& first = text->lines()[0];
-        std::string_view line(text->bytes().data() + first.begin + 3, first.end - first.begin - 3);
-        ctx().trace().printf("profile", "%s starts with a UTF-8 byte-order mark, which hides its first line%s%s",
-                             quotedUtf8(hostPath).c_str(),
-                             trimProfileBlanks(line).substr(0, 1) == "[" ? ", the section " : "",
-                             trimProfileBlanks(line).substr(0, 1) == "[" ? quotedUtf8(trimProfileBlanks(line)).c_str()
-                                                                          : "");
+    if (hasUtf8Bom(text->bytes())) {
+        const ProfileText::Line& l = text->lines()[0];
+        std::string_view first = trimProfileBlanks(std::string_view(text->bytes()).substr(3, l.end - 3));
+        std::string hidden = first.substr(0, 1) == "[" ? ", the section " + quotedUtf8(first) : "";
+        ctx().trace().printf("profile", "%s starts with a UTF-8 byte-order mark, which hides its first line%s",
+                             quotedUtf8(hostPath).c_str(), hidden.c_str());
     }
     if (state.cache.size() >= kMaxCachedFiles && it == state.cache.end()) state.cache.clear();
     state.cache[hostPath] = ProfileState::Cached{id, text};
@@ -585,8 +577,13 @@ bool editProfileFile(std::string path, const std::vector<ProfileEdit>& edits, st
     const std::string name = p.filename().string();
     // Never without the lock: another writer could lose its change.
     WriteLock lock(dir + "/." + name + ".lock");
-    if (!lock.held())
-        return fail("cannot lock " + quotedUtf8("." + name + ".lock"), lock.error() == ELOOP ? ENOLCK : lock.error());
+    if (!lock.held()) {
+        std::string lockName = quotedUtf8("." + name + ".lock");
+        if (lock.error() != ELOOP) return fail("cannot lock " + lockName, lock.error());
+        why = "cannot lock: " + lockName + " is a symbolic link";
+        code = ERROR_LOCK_VIOLATION;
+        return false;
+    }
     const std::string tempPrefix = "." + name + ".tmp-";
     removeStaleTemporaries(dir, tempPrefix);
 

@@ -27,6 +27,8 @@
 // it (the mark belongs to the first line, which is then no section line);
 // the `profile` trace says so.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -116,7 +118,8 @@ bool ensureWindowsFolder(std::string* why = nullptr);
 
 // The bytes of a regular file of at most the profile size limit, or nullopt
 // with errno in `err` (EFBIG for a larger file, EISDIR for a folder).
-std::optional<std::string> readProfileBytes(const std::string& hostPath, int& err);
+// `opened`, when given, receives the status of the file that was opened.
+std::optional<std::string> readProfileBytes(const std::string& hostPath, int& err, struct stat* opened = nullptr);
 
 // The host path of a profile file name: a name with a drive letter goes
 // through the drive map, any other name is looked up in the Windows folder
