@@ -216,85 +216,8 @@ void autoDetect(std::array<Drive, 26>& drives) {
     }
 }
 
-bool asciiEqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
-struct RealRoots {
-    std::unordered_map<std::string, std::string> paths;  // folder -> its real path
-};
-
-bool exists(const std::string& p) {
-    struct stat sb;
-    return ::lstat(p.c_str(), &sb) == 0;
-}
-
-struct Entry {
-    std::string name;
-    bool symlink = false;
-};
-
-std::optional<Entry> entryIfThere(const std::string& dir, const std::string& name) {
-    struct stat sb;
-    if (::lstat((dir + "/" + name).c_str(), &sb) != 0) return std::nullopt;
-    return Entry{name, S_ISLNK(sb.st_mode)};
-}
-
-// The entry of `dir` that `component` (CP932) stands for.
-std::optional<Entry> matchEntry(const std::string& dir, const std::string& component) {
-    if (auto e = entryIfThere(dir, component)) return e;
-    std::string utf8 = cp932::toUtf8(component);
-    if (utf8 != component)
-        if (auto e = entryIfThere(dir, utf8)) return e;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return std::nullopt;
-    std::vector<std::string> matches;
-    while (dirent* e = ::readdir(d)) {
-        std::string_view name(e->d_name);
-        if (name == "." || name == "..") continue;
-        if (cp932::compareNoCase(name, component) == 0 || asciiEqualNoCase(name, utf8))
-            matches.emplace_back(name);
-    }
-    ::closedir(d);
-    if (matches.empty()) return std::nullopt;
-    return entryIfThere(dir, *std::min_element(matches.begin(), matches.end()));
-}
-
-bool holdsMovieFiles(const std::string& dir) {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return false;
-    bool found = false;
-    while (dirent* e = ::readdir(d)) {
-        std::string_view n(e->d_name);
-        if (n.size() > 4 && cp932::compareNoCase(n.substr(n.size() - 4), ".MOV") == 0) {
-            found = true;
-            break;
-        }
-    }
-    ::closedir(d);
-    return found;
-}
-
-// A searched drive that holds movies (in its root or in MOVIE) but no
-// catalogue is almost surely a copy of the disc that lost its QMMV.SD, and
-// the saver would pass it by without a word.
-void warnOfMoviesWithoutCatalogue(const std::array<Drive, 26>& drives) {
-    for (size_t i = 0; i < drives.size(); ++i) {
-        const Drive& d = drives[i];
-        if (d.type < DRIVE_FIXED || d.folder.empty() || matchEntry(d.folder, "QMMV.SD")) continue;
-        auto movies = matchEntry(d.folder, "MOVIE");
-        if (!holdsMovieFiles(d.folder) && !(movies && holdsMovieFiles(d.folder + "/" + movies->name))) continue;
-        warnText(std::string("drive ") + char('A' + i) + ": (\"" + printable(d.folder) +
-                 "\") holds movie files but no catalogue QMMV.SD, so it is not taken for the movie disc");
-    }
-}
+// Said after the map is built; defined with the path matching below.
+void warnOfMoviesWithoutCatalogue(const std::array<Drive, 26>& drives);
 
 DriveState& driveMap() {
     DriveState& st = ctx().state<DriveState>();
@@ -380,6 +303,86 @@ std::vector<std::string> splitDos(std::string_view rest) {
     }
     parts.push_back(std::move(cur));
     return parts;
+}
+
+bool asciiEqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+struct RealRoots {
+    std::unordered_map<std::string, std::string> paths;  // folder -> its real path
+};
+
+bool exists(const std::string& p) {
+    struct stat sb;
+    return ::lstat(p.c_str(), &sb) == 0;
+}
+
+struct Entry {
+    std::string name;
+    bool symlink = false;
+};
+
+std::optional<Entry> entryIfThere(const std::string& dir, const std::string& name) {
+    struct stat sb;
+    if (::lstat((dir + "/" + name).c_str(), &sb) != 0) return std::nullopt;
+    return Entry{name, S_ISLNK(sb.st_mode)};
+}
+
+// The entry of `dir` that `component` (CP932) stands for.
+std::optional<Entry> matchEntry(const std::string& dir, const std::string& component) {
+    if (auto e = entryIfThere(dir, component)) return e;
+    std::string utf8 = cp932::toUtf8(component);
+    if (utf8 != component)
+        if (auto e = entryIfThere(dir, utf8)) return e;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return std::nullopt;
+    std::vector<std::string> matches;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view name(e->d_name);
+        if (name == "." || name == "..") continue;
+        if (cp932::compareNoCase(name, component) == 0 || asciiEqualNoCase(name, utf8))
+            matches.emplace_back(name);
+    }
+    ::closedir(d);
+    if (matches.empty()) return std::nullopt;
+    return entryIfThere(dir, *std::min_element(matches.begin(), matches.end()));
+}
+
+bool holdsMovieFiles(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return false;
+    bool found = false;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view n(e->d_name);
+        if (n.size() > 4 && cp932::compareNoCase(n.substr(n.size() - 4), ".MOV") == 0) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+// A searched drive that holds movies (in its root or in MOVIE) but no
+// catalogue is almost surely a copy of the disc that lost its QMMV.SD, and
+// the saver would pass it by without a word.
+void warnOfMoviesWithoutCatalogue(const std::array<Drive, 26>& drives) {
+    for (size_t i = 0; i < drives.size(); ++i) {
+        const Drive& d = drives[i];
+        if (d.type < DRIVE_FIXED || d.folder.empty() || matchEntry(d.folder, "QMMV.SD")) continue;
+        auto movies = matchEntry(d.folder, "MOVIE");
+        if (!holdsMovieFiles(d.folder) && !(movies && holdsMovieFiles(d.folder + "/" + movies->name))) continue;
+        warnText(std::string("drive ") + char('A' + i) + ": (\"" + printable(d.folder) +
+                 "\") holds movie files but no catalogue QMMV.SD, so it is not taken for the movie disc");
+    }
 }
 
 std::optional<std::string> resolveOnDrive(std::string_view dosPath, bool lastMayBeNew) {
