@@ -683,7 +683,6 @@ TEST(ProfileWrite, AFailureSaysWhyAndLeavesTheFileAsItWas) {
         std::function<void(TestWorld&)> setUp;  // control.ini holds `before` unless it changes that
         DWORD code;
         const char* says;
-        bool needsNonRoot = false;
     };
     const Row rows[] = {
         {"control.ini is a folder",
@@ -696,13 +695,9 @@ TEST(ProfileWrite, AFailureSaysWhyAndLeavesTheFileAsItWas) {
          [](TestWorld& w) { fs::create_symlink("/nonexistent/lock", w.windir.path() / ".control.ini.lock"); },
          ERROR_LOCK_VIOLATION, "cannot lock"},
         {"the file cannot grow (a full disk)", [](TestWorld&) {}, ERROR_DISK_FULL, "cannot replace the file"},
-        {"the folder is read-only",
-         [](TestWorld& w) { fs::permissions(w.windir.path(), fs::perms::owner_read | fs::perms::owner_exec); },
-         ERROR_ACCESS_DENIED, "Permission denied", true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        if (r.needsNonRoot && ::geteuid() == 0) continue;  // root writes everywhere
         TestWorld w;
         w.windir.write("control.ini", before);
         r.setUp(w);
@@ -714,7 +709,6 @@ TEST(ProfileWrite, AFailureSaysWhyAndLeavesTheFileAsItWas) {
             ok = WritePrivateProfileString("A", "x", "a longer value", "control.ini");
         }
         std::string err = testing::internal::GetCapturedStderr();
-        fs::permissions(w.windir.path(), fs::perms::owner_all);
         EXPECT_FALSE(ok);
         EXPECT_EQ(GetLastError(), r.code);
         EXPECT_NE(err.find("qmsmov: cannot write \"" + (w.windir.path() / "control.ini").string() + "\": "),
@@ -728,6 +722,20 @@ TEST(ProfileWrite, AFailureSaysWhyAndLeavesTheFileAsItWas) {
         EXPECT_TRUE(WritePrivateProfileString("B", "y", "1", "other.ini"));
         EXPECT_EQ(GetLastError(), 0u) << "a write that succeeds clears the reason";
     }
+}
+
+TEST(ProfileWrite, AReadOnlyFolderIsRefusedWithItsReason) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere (the end-to-end runs check it as another user)";
+    TestWorld w;
+    w.windir.write("control.ini", "[A]\r\nx=1\r\n");
+    fs::permissions(w.windir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(WritePrivateProfileString("A", "x", "2", "control.ini"));
+    std::string err = testing::internal::GetCapturedStderr();
+    fs::permissions(w.windir.path(), fs::perms::owner_all);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_NE(err.find("Permission denied"), std::string::npos) << err;
+    EXPECT_EQ(w.windir.read("control.ini"), "[A]\r\nx=1\r\n");
 }
 
 TEST(ProfileWrite, HeldWritesReachTheFileTogether) {
