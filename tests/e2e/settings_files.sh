@@ -31,6 +31,20 @@ grep -q "qmsmov: cannot write \"$QMS_WINDIR/control.ini\": it is a folder" "$WOR
   fail "control.ini a folder: standard error does not name it: $(cat "$WORK/folder.err")"
 rmdir "$QMS_WINDIR/control.ini"
 
+# control.ini as a link to a file outside the Windows folder (a dotfile
+# manager's): the protection it holds is on, and a save goes into that file.
+mkdir -p "$WORK/dotfiles"
+printf '[ScreenSaver.QuellMoor Movie]\r\nPWProtected=1\r\n' > "$WORK/dotfiles/control.ini"
+ln -s "$WORK/dotfiles/control.ini" "$QMS_WINDIR/control.ini"
+run linked "wait 1500
+key SPACE
+key ESCAPE" /s
+expect_trace linked 'DialogBox 2001' "a key behind the linked control.ini asks for the password"
+run linked-save "key RETURN" /c
+[ -L "$QMS_WINDIR/control.ini" ] || fail "linked control.ini: the link was replaced"
+grep -q 'MovieNo=0' "$WORK/dotfiles/control.ini" || fail "linked control.ini: OK did not save into the linked file"
+rm "$QMS_WINDIR/control.ini"
+
 # hold DIR: another holder of the folder's lock, one process, until release.
 hold() {
   python3 -c 'import fcntl, os, sys, time
