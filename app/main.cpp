@@ -23,6 +23,7 @@
 #include "scrnsave/skeleton.h"
 #include "win/context.h"
 #include "win/kernel/cp932.h"
+#include "win/kernel/profile.h"
 #include "win/user/dump.h"
 
 namespace {
@@ -50,9 +51,6 @@ std::string windowsFolder() {
         }
         dir = config + "/qmsmov";
     }
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (!std::filesystem::is_directory(dir)) fail("the Windows folder " + dir + " cannot be made");
     return dir;
 }
 
@@ -140,12 +138,22 @@ qms::host::HeadlessSettings headlessSettings() {
     return s;
 }
 
-// One running instance per Windows folder: the lock lives as long as the run.
+// One running instance per Windows folder: a lock on the folder itself, which
+// needs no file and so works in a read-only folder, held as long as the run.
+// A lock that cannot be taken counts as another saver's: two savers at once
+// would each save the volume the other set.
 HINSTANCE previousInstance(const std::string& windir) {
-    std::string path = windir + "/.qmsmov.lock";
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return 0;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;  // ours until the process ends
+    int fd = open(windir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        fprintf(stderr, "qmsmov: cannot lock the Windows folder %s: %s\n", windir.c_str(), strerror(errno));
+        return kInstance;
+    }
+    int r;
+    while ((r = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (r == 0) return 0;  // ours until the process ends
+    if (errno != EWOULDBLOCK)
+        fprintf(stderr, "qmsmov: cannot lock the Windows folder %s: %s\n", windir.c_str(), strerror(errno));
     close(fd);
     return kInstance;
 }
@@ -191,6 +199,10 @@ int main(int argc, char** argv) {
     context.trace().setSink(traceFile);
     host->setLog([&context](const std::string& text) { context.trace().write("host", text); });
     host->setDumpProvider([] { qms::win::user::dumpWindowTree(); });
+
+    std::string windirProblem;
+    if (!qms::win::kernel::ensureWindowsFolder(&windirProblem))
+        fail("the Windows folder " + windir + " cannot be made: " + windirProblem);
 
     RegisterStringTable();
     RegisterDialogTemplates();

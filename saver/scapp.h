@@ -30,6 +30,7 @@ extern INT password;   // protection flag: nonzero is on
 void GetIniEntries(void);
 void GetIniSettings(void);
 void WriteProfileInt(LPCSTR szSection, LPCSTR szKey, INT i);
+void ShowWriteError(HWND hDlg, LPCSTR szCaption);
 
 // ---- Movie disc and catalogue (scapp_disc.cpp) ------------------------------------
 extern char drive;       // letter of the drive with the movie disc, 0 when none

@@ -34,6 +34,7 @@ static void ShowVolume(HWND hBar)
 BOOL ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp)
 {
     FARPROC lpfnChange;
+    char szCaption[80];
 
     switch (msg) {
     case WM_INITDIALOG:
@@ -67,11 +68,19 @@ BOOL ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp)
         switch (wp) {
         case IDOK:
             password = IsDlgButtonChecked(hDlg, IDC_PWPROTECT);
+            // The five settings reach the file together or not at all; a
+            // failure is told and the dialog stays open.
+            BeginProfileWrites(szIniFile);
             WriteProfileInt(szAppName, szSeq, seq);
             WriteProfileInt(szAppName, szLoc, loc);
             WriteProfileInt(szAppName, szVolume, volume);
             WriteProfileInt(szAppName, szMovieNo, MovieNo);
             WriteProfileInt(szAppName, szIsPassword, password);
+            if (!EndProfileWrites(szIniFile)) {
+                GetWindowText(hDlg, szCaption, sizeof(szCaption));
+                ShowWriteError(hDlg, szCaption);
+                return TRUE;
+            }
             EndDialog(hDlg, TRUE);
             return TRUE;
 

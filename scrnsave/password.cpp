@@ -134,21 +134,23 @@ static void PasswordFieldIme(LPARAM lParam, BOOL* pbImeWasOn)
         WINNLSEnableIME(0, TRUE);
 }
 
-// Stores the scrambled password. The reader of profile files takes one pair
+// Stores the scrambled password; FALSE when it could not be written (the
+// stored one is then unchanged). The reader of profile files takes one pair
 // of matching quotes off a value, so a scrambled text that begins and ends
 // with the same quote is written inside one more pair, and reads back whole.
-void StorePassword(LPCSTR lpszConverted)
+BOOL StorePassword(LPCSTR lpszConverted)
 {
     char szValue[PWLEN + 2];
     INT n = lstrlen(lpszConverted);
+    BOOL bStored;
 
     if (n >= 2 && (lpszConverted[0] == '"' || lpszConverted[0] == '\'') && lpszConverted[n - 1] == lpszConverted[0]) {
         wsprintf(szValue, "\"%s\"", lpszConverted);
-        WritePrivateProfileString(szScreenSaver, szPassword, szValue, szIniFile);
+        bStored = WritePrivateProfileString(szScreenSaver, szPassword, szValue, szIniFile);
         ClearBuffer(szValue, sizeof(szValue));
-        return;
+        return bStored;
     }
-    WritePrivateProfileString(szScreenSaver, szPassword, lpszConverted, szIniFile);
+    return WritePrivateProfileString(szScreenSaver, szPassword, lpszConverted, szIniFile);
 }
 
 BOOL DLGGETPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -363,10 +365,15 @@ BOOL DLGCHANGEPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
                 return FALSE;
             }
             ClearBuffer(szRetype, sizeof(szRetype));
-            EndDialog(hDlg, TRUE);
             ConvertString(szNew);
-            StorePassword(szNew);
+            if (!StorePassword(szNew)) {
+                // The old password stays stored: say so and stay open.
+                ClearBuffer(szNew, sizeof(szNew));
+                ShowWriteError(hDlg, szChangePW);
+                return FALSE;
+            }
             ClearBuffer(szNew, sizeof(szNew));
+            EndDialog(hDlg, TRUE);
             ClearBuffer(szStoredCopy, sizeof(szStoredCopy));
             if (bHelpShown)
                 WinHelp(hDlg, szHelpFile, HELP_QUIT, 0);

@@ -7,7 +7,7 @@ extern char szName[40];  // caption of the saver-time password dialogs
 void ConvertString(LPSTR lpszText);
 void Encrypt(LPSTR lpszText);
 INT TwiddleBits(LPSTR lpByte, INT nValue);
-void StorePassword(LPCSTR lpszConverted);
+BOOL StorePassword(LPCSTR lpszConverted);
 
 BOOL DLGGETPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL DLGINVALIDPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -492,6 +492,22 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR f
 INT GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                             INT bufferSize, LPCSTR file);
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+// Ours, not Windows 3.1's: the writes to `file` between the two calls are held
+// and reach the file together, in one replacement, when EndProfileWrites
+// succeeds; when it fails none of them does. Reads meanwhile see the file.
+BOOL BeginProfileWrites(LPCSTR file);
+BOOL EndProfileWrites(LPCSTR file);
+
+// Why the last profile write failed (the Win32 call and codes; 0 after a
+// write that succeeded).
+DWORD GetLastError();
+#define ERROR_PATH_NOT_FOUND 3
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_INVALID_DATA 13
+#define ERROR_WRITE_FAULT 29
+#define ERROR_LOCK_VIOLATION 33
+#define ERROR_DISK_FULL 112
+#define ERROR_DIRECTORY 267  // the name is a folder (or another non-file)
 
 UINT GetDriveType(INT drive);
 UINT SetErrorMode(UINT mode);

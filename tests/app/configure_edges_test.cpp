@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
+#include <functional>
 #include <deque>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "res/dialogs.h"
 #include "res/qmsaver.h"
 #include "saver_world.h"
+#include "support/file_size_limit.h"
 #include "support/isolated.h"
 #include "scrnsave/password.h"
 #include "win/kernel/cp932.h"
@@ -355,6 +358,60 @@ TEST(ConfigureDialog, APasswordSetInTheChangeDialogStaysAfterCancel) {
         EXPECT_STREQ(stored, expected) << "stored by the change-password dialog at once";
         EXPECT_EQ(w.stored(szSeq), -999) << "Cancel wrote none of the settings";
     });
+}
+
+// A save that fails is told in a box with the hand icon, in the dialog's
+// language, naming the file and the reason; the dialog stays open (Esc then
+// cancels it) and control.ini keeps every byte: never some of the five keys.
+TEST(ConfigureDialog, ASaveThatFailsIsToldAndTheDialogStaysOpen) {
+    namespace fs = std::filesystem;
+    struct Row {
+        const char* name;
+        std::function<void(const Configure&)> setUp;
+        const char* reason;  // as the box says it
+        bool limitGrowth = false;  // the file may grow by one key only (a disk that fills)
+    };
+    const Row rows[] = {
+        {"control.ini is a folder",
+         [](const Configure& w) {
+             fs::remove(w.windir.path() / "control.ini");
+             fs::create_directory(w.windir.path() / "control.ini");
+         },
+         "ファイルではなくフォルダーです。"},
+        {"the disk fills after the first key", [](const Configure&) {}, "ディスクに空きがありません。", true},
+        {"the writer's lock cannot be taken",
+         [](const Configure& w) {
+             fs::remove(w.windir.path() / ".control.ini.lock");
+             fs::create_symlink("/nonexistent", w.windir.path() / ".control.ini.lock");
+         },
+         "ファイルをロックできません。"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ISOLATED({
+            Configure w;
+            const std::string before = "; " + std::string(200, '-') + "\r\n" + Configure::section();
+            w.writeIni(before);
+            r.setUp(w);
+            w.acts({ToOrder, Down, Ok, Ok, Probe_, Esc});  // OK, the box's OK, then Esc
+            INT result;
+            {
+                std::optional<qms::test::FileSizeLimit> limit;
+                if (r.limitGrowth) limit.emplace(before.size() + Configure::line(szSeq, 1).size());
+                result = w.run();
+            }
+            EXPECT_EQ(result, FALSE) << "the dialog stayed open until Esc";
+            EXPECT_EQ(g_probes.size(), 1u) << "the dialog was there after the box";
+            EXPECT_NE(w.traceText.find("MessageBox \"設定ファイル control.ini に書き込めませんでした。\n\n理由: " +
+                                       std::string(r.reason) + "\n\n変更は保存されていません。\" caption \"Quellmoor "
+                                       "Saver[Movie]の設定\" type 0x0010"),
+                      std::string::npos)
+                << w.traceText;
+            if (fs::is_regular_file(w.windir.path() / "control.ini")) {
+                EXPECT_EQ(w.iniBytes(), before) << "nothing of the five keys";
+            }
+        });
+    }
 }
 
 }  // namespace

@@ -9,12 +9,16 @@
 #include <unistd.h>
 
 #include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "res/dialogs.h"
 #include "res/qmsaver.h"
 #include "saver_world.h"
+#include "support/file_size_limit.h"
 #include "support/isolated.h"
 #include "scrnsave/password.h"
 #include "win/user/control_procs.h"
@@ -504,6 +508,62 @@ TEST(ChangePassword, ChangeFormStoresAPasswordRetypedInOtherCase) {
         EXPECT_EQ(w.stored(), w.converted("new1"));
         EXPECT_EQ(w.traceText.find("New1"), std::string::npos);
     });
+}
+
+// A new password that cannot be stored is told (hand icon, the dialog's
+// language, the file and the reason); the dialog stays open with what was
+// typed, and the old password stays the stored one.
+TEST(ChangePassword, APasswordThatCannotBeStoredIsToldAndTheOldOneStays) {
+    namespace fs = std::filesystem;
+    struct Row {
+        const char* name;
+        std::function<void(const Passwords&)> setUp;
+        const char* reason;
+        bool limitGrowth = false;
+    };
+    const Row rows[] = {
+        {"the writer's lock cannot be taken",
+         [](const Passwords& w) {
+             fs::remove(w.windir.path() / ".control.ini.lock");
+             fs::create_symlink("/nonexistent", w.windir.path() / ".control.ini.lock");
+         },
+         "ファイルをロックできません。"},
+        {"the disk is full", [](const Passwords&) {}, "ディスクに空きがありません。", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ISOLATED({
+            Passwords w;
+            w.storePassword("old");
+            r.setUp(w);
+            w.type("old");
+            w.key(VK_TAB);
+            w.type("longer");
+            w.key(VK_TAB);
+            w.type("longer");
+            w.key(VK_RETURN);  // OK: the box
+            w.key(VK_RETURN);  // its OK
+            w.probe();
+            w.key(VK_ESCAPE);
+            INT result;
+            {
+                std::optional<qms::test::FileSizeLimit> limit;
+                if (r.limitGrowth) limit.emplace(fs::file_size(w.windir.path() / "control.ini"));
+                result = w.changeDialog();
+            }
+            EXPECT_EQ(result, FALSE) << "open until Esc";
+            EXPECT_EQ(w.stored(), w.converted("old"));
+            EXPECT_EQ(w.count("MessageBox \"設定ファイル control.ini に書き込めませんでした。\n\n理由: " +
+                              std::string(r.reason) + "\n\n変更は保存されていません。\" caption \"パスワード変更\" "
+                              "type 0x0010"),
+                      1u)
+                << w.traceText;
+            EXPECT_EQ(w.count("EndDialog"), 1u) << "ended once, by Esc";
+            ASSERT_EQ(g_probes.size(), 1u);
+            EXPECT_EQ(g_probes[0].next, "longer") << "what was typed stays for another try";
+            EXPECT_EQ(g_probes[0].retype, "longer");
+        });
+    }
 }
 
 TEST(ChangePassword, HelpOpensContext9000AndQuitsAtTheEnd) {

@@ -83,7 +83,7 @@ TEST(DrivesIni, HomeFolder) {
 TEST(DrivesIni, MalformedLinesAreSkippedWithAWarning) {
     TestWorld w;
     w.context->trace().enable("drive");
-    TempDir c, e;
+    TempDir c, e, h;
     w.windir.write("drives.ini",
                    "stray line\r\n"
                    "[Drives]\r\n"
@@ -95,7 +95,7 @@ TEST(DrivesIni, MalformedLinesAreSkippedWithAWarning) {
                    "G=fixed,relative/path\r\n"
                    "no equals sign\r\n"
                    "C=remote,/tmp\r\n"
-                   "H=remote,/tmp\r\n"
+                   "H=remote," + h.str() + "\r\n"
                    "5=fixed,/tmp\r\n"
                    "[Drives]\r\n"
                    "I=fixed,/tmp\r\n");
@@ -278,4 +278,66 @@ TEST(SetErrorModeTest, ReturnsThePreviousMode) {
     EXPECT_EQ(SetErrorMode(0xFFFF), 0u);
     EXPECT_EQ(SetErrorMode(SEM_FAILCRITICALERRORS), 0xFFFFu);
     EXPECT_EQ(SetErrorMode(0), UINT(SEM_FAILCRITICALERRORS));
+}
+
+// drives.ini is UTF-8 by design: a byte-order mark an editor put in front of
+// [Drives] is no part of that line.
+TEST(DrivesIni, AByteOrderMarkIsSkipped) {
+    TestWorld w;
+    TempDir c;
+    w.windir.write("drives.ini", "\xEF\xBB\xBF[Drives]\r\nC=fixed," + c.str() + "\r\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(GetDriveType(2), 3u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Capped as profile files are: a huge file is not read at all (the hole
+// after the first lines keeps the test's file small on disk).
+TEST(DrivesIni, AFileLargerThanAProfileFileIsNotRead) {
+    TestWorld w;
+    w.context->trace().enable("drive");
+    TempDir c;
+    auto ini = w.windir.write("drives.ini", "[Drives]\r\nC=fixed," + c.str() + "\r\n");
+    fs::resize_file(ini, (size_t(64) << 20) + 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(GetDriveType(2), 0u);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("qmsmov: drives.ini cannot be read (File too large): no drive letters"), std::string::npos)
+        << err;
+    EXPECT_NE(w.traceText.find("drive: drives.ini cannot be read"), std::string::npos);
+}
+
+// Set-ups that find no disc without being wrong lines: a folder that is not
+// there, and a searched drive with movies but no catalogue. Each is said once
+// on standard error and on the trace; the letters stay as given.
+TEST(DrivesIni, MissingFoldersAndMoviesWithoutACatalogueAreSaid) {
+    TestWorld w;
+    w.context->trace().enable("drive");
+    TempDir disc, copy, loose, empty, floppy;
+    disc.write("qmmv.sd", "[Define]\r\nNumMovie=1\r\n");
+    disc.write("movie/001.mov", "m");
+    copy.write("MOVIE/001.MOV", "m");    // the catalogue was lost
+    loose.write("clip.Mov", "m");        // movies in the root
+    floppy.write("MOVIE/001.MOV", "m");  // a floppy is never searched
+    w.windir.write("drives.ini", "[Drives]\r\n"
+                                 "A=removable," + floppy.str() + "\r\n"
+                                 "C=fixed," + disc.str() + "\r\n"
+                                 "D=cdrom," + copy.str() + "\r\n"
+                                 "E=remote," + loose.str() + "\r\n"
+                                 "F=fixed," + empty.str() + "\r\n"
+                                 "G=cdrom," + empty.str() + "/not-there\r\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(GetDriveType(6), 4u) << "G: exists with its type";
+    std::string err = testing::internal::GetCapturedStderr();
+    const std::string said[] = {
+        "drives.ini line 7: the folder \"" + empty.str() + "/not-there\" of G: is not there",
+        "drive D: (\"" + copy.str() + "\") holds movie files but no catalogue QMMV.SD",
+        "drive E: (\"" + loose.str() + "\") holds movie files but no catalogue QMMV.SD",
+    };
+    for (const std::string& s : said) {
+        EXPECT_NE(err.find("qmsmov: " + s), std::string::npos) << err;
+        EXPECT_NE(w.traceText.find("drive: " + s), std::string::npos) << w.traceText;
+    }
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), long(std::size(said))) << err;
+    EXPECT_EQ(err.find("line skipped"), std::string::npos);
 }

@@ -11,16 +11,19 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/file_size_limit.h"
 #include "support/test_host.h"
 #include "win/win16.h"
 
 namespace fs = std::filesystem;
+using qms::test::FileSizeLimit;
 using qms::test::TestWorld;
 
 namespace {
@@ -84,6 +87,18 @@ struct StringRow {
     int ret;
     std::string expected;
 };
+
+size_t countOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+bool holdsTemporaries(const fs::path& dir) {
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".tmp-") != std::string::npos) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -657,4 +672,189 @@ TEST(ProfileTrace, TheStoredPasswordIsNeverShown) {
     EXPECT_NE(w.traceText.find("\"パスワード\", <hidden>, 21, \"control.ini\") = <hidden>\n"), std::string::npos)
         << w.traceText;
     EXPECT_EQ(w.traceText.find("11"), std::string::npos) << w.traceText;
+}
+
+// ---- Writes that fail, held writes -------------------------------------------------
+
+// Each way a write can fail: FALSE, the reason as GetLastError, one line on
+// standard error naming the file, and the file exactly as it was.
+TEST(ProfileWrite, AFailureSaysWhyAndLeavesTheFileAsItWas) {
+    // Long enough that the captured standard error fits under the file size limit.
+    const std::string before = "; " + std::string(4000, '-') + "\r\n[A]\r\nx=1\r\n";
+    struct Row {
+        const char* name;
+        std::function<void(TestWorld&)> setUp;  // control.ini holds `before` unless it changes that
+        DWORD code;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"control.ini is a folder",
+         [](TestWorld& w) {
+             fs::remove(w.windir.path() / "control.ini");
+             fs::create_directory(w.windir.path() / "control.ini");
+         },
+         ERROR_DIRECTORY, "it is a folder"},
+        {"the lock file is a symbolic link",
+         [](TestWorld& w) { fs::create_symlink("/nonexistent/lock", w.windir.path() / ".control.ini.lock"); },
+         ERROR_LOCK_VIOLATION, "cannot lock"},
+        {"the file cannot grow (a full disk)", [](TestWorld&) {}, ERROR_DISK_FULL, "cannot replace the file"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TestWorld w;
+        w.windir.write("control.ini", before);
+        r.setUp(w);
+        testing::internal::CaptureStderr();
+        BOOL ok;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (r.code == ERROR_DISK_FULL) limit.emplace(before.size() + 2);
+            ok = WritePrivateProfileString("A", "x", "a longer value", "control.ini");
+        }
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(GetLastError(), r.code);
+        EXPECT_NE(err.find("qmsmov: cannot write \"" + (w.windir.path() / "control.ini").string() + "\": "),
+                  std::string::npos)
+            << err;
+        EXPECT_NE(err.find(r.says), std::string::npos) << err;
+        if (fs::is_regular_file(w.windir.path() / "control.ini")) {
+            EXPECT_EQ(w.windir.read("control.ini"), before);
+        }
+        EXPECT_FALSE(holdsTemporaries(w.windir.path()));
+        EXPECT_TRUE(WritePrivateProfileString("B", "y", "1", "other.ini"));
+        EXPECT_EQ(GetLastError(), 0u) << "a write that succeeds clears the reason";
+    }
+}
+
+TEST(ProfileWrite, AReadOnlyFolderIsRefusedWithItsReason) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere (the end-to-end runs check it as another user)";
+    TestWorld w;
+    w.windir.write("control.ini", "[A]\r\nx=1\r\n");
+    fs::permissions(w.windir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(WritePrivateProfileString("A", "x", "2", "control.ini"));
+    std::string err = testing::internal::GetCapturedStderr();
+    fs::permissions(w.windir.path(), fs::perms::owner_all);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_NE(err.find("Permission denied"), std::string::npos) << err;
+    EXPECT_EQ(w.windir.read("control.ini"), "[A]\r\nx=1\r\n");
+}
+
+TEST(ProfileWrite, HeldWritesReachTheFileTogether) {
+    TestWorld w;
+    w.context->trace().enable("profile");
+    const std::string before = "[A]\r\nx=1\r\n";
+    w.windir.write("control.ini", before);
+    EXPECT_FALSE(EndProfileWrites("control.ini")) << "nothing is held";
+    EXPECT_TRUE(BeginProfileWrites("control.ini"));
+    EXPECT_FALSE(BeginProfileWrites("control.ini")) << "one hold at a time";
+    EXPECT_TRUE(WritePrivateProfileString("A", "x", "2", "control.ini"));
+    EXPECT_TRUE(WritePrivateProfileString("A", "y", "3", "CONTROL.INI"));
+    EXPECT_TRUE(WritePrivateProfileString("Gone", nullptr, nullptr, "control.ini"));
+    EXPECT_TRUE(WritePrivateProfileString("O", "k", "v", "other.ini"));
+    EXPECT_EQ(w.windir.read("other.ini"), "[O]\r\nk=v\r\n") << "another file is written at once";
+    EXPECT_EQ(w.windir.read("control.ini"), before);
+    EXPECT_EQ(GetPrivateProfileInt("A", "x", 0, "control.ini"), 1u) << "reads see the file";
+    EXPECT_TRUE(EndProfileWrites("control.ini"));
+    EXPECT_EQ(w.windir.read("control.ini"), "[A]\r\nx=2\r\ny=3\r\n");
+    EXPECT_NE(w.traceText.find("EndProfileWrites(\"control.ini\") = 1, 3 held writes"), std::string::npos)
+        << w.traceText;
+
+    // All or nothing: the first write alone would fit, all three do not.
+    const std::string now = w.windir.read("control.ini");
+    {
+        FileSizeLimit limit(now.size() + 6);
+        EXPECT_TRUE(BeginProfileWrites("control.ini"));
+        WritePrivateProfileString("A", "x", "22", "control.ini");
+        WritePrivateProfileString("A", "y", "33", "control.ini");
+        WritePrivateProfileString("A", "z", "a value that does not fit", "control.ini");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(EndProfileWrites("control.ini"));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_DISK_FULL));
+        EXPECT_EQ(w.windir.read("control.ini"), now);
+        EXPECT_TRUE(WritePrivateProfileString("A", "x", "22", "control.ini")) << "the limit lets one alone through";
+    }
+    EXPECT_TRUE(BeginProfileWrites("control.ini")) << "a failed End ends the hold";
+    EXPECT_TRUE(EndProfileWrites("control.ini"));
+}
+
+// ---- The Windows folder ----------------------------------------------------------
+
+// Dotfile managers make control.ini a link to a file kept elsewhere: it is
+// read and written there, and the link stays. (Links out of a drive's folder
+// are refused: see the drive tests.)
+TEST(ProfileFiles, ControlIniMayLinkOutOfTheWindowsFolder) {
+    TestWorld w;
+    qms::test::TempDir elsewhere;
+    auto target = elsewhere.write("control.ini", "[A]\r\nx=1\r\n");
+    fs::create_symlink(target, w.windir.path() / "control.ini");
+    EXPECT_EQ(GetPrivateProfileInt("A", "x", 0, "control.ini"), 1u);
+    EXPECT_TRUE(WritePrivateProfileString("A", "x", "2", "control.ini"));
+    EXPECT_TRUE(fs::is_symlink(w.windir.path() / "control.ini"));
+    EXPECT_EQ(elsewhere.read("control.ini"), "[A]\r\nx=2\r\n");
+    EXPECT_EQ(GetPrivateProfileInt("A", "x", 0, "control.ini"), 2u);
+    OFSTRUCT of;
+    EXPECT_NE(OpenFile("control.ini", &of, OF_EXIST), HFILE_ERROR);
+
+    // A link to a file that is not there yet: the first write makes it.
+    fs::create_symlink(elsewhere.path() / "new.ini", w.windir.path() / "new.ini");
+    EXPECT_TRUE(WritePrivateProfileString("B", "y", "3", "new.ini"));
+    EXPECT_TRUE(fs::is_symlink(w.windir.path() / "new.ini"));
+    EXPECT_EQ(elsewhere.read("new.ini"), "[B]\r\ny=3\r\n");
+}
+
+// Anyone who can write the folder or control.ini can turn protection off:
+// said once on standard error, however often the files are used.
+TEST(ProfileFiles, SettingsThatOthersCanWriteAreSaidOnce) {
+    struct Row {
+        const char* name;
+        mode_t folder, file;
+        int warnings;
+    };
+    const Row rows[] = {
+        {"owner only", 0700, 0600, 0},
+        {"readable by all", 0755, 0644, 0},
+        {"a folder others can write", 0777, 0600, 1},
+        {"a group that can write the file", 0700, 0660, 1},
+        {"both", 0757, 0606, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TestWorld w;
+        auto ini = w.windir.write("control.ini", "[A]\r\nx=1\r\n");
+        ::chmod(ini.c_str(), r.file);
+        ::chmod(w.windir.path().c_str(), r.folder);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(GetPrivateProfileInt("A", "x", 0, "control.ini"), 1u);
+        EXPECT_TRUE(WritePrivateProfileString("A", "x", "2", "control.ini"));
+        EXPECT_EQ(GetPrivateProfileInt("A", "x", 0, "control.ini"), 2u);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(countOf(err, "is writable by other users"), size_t(r.warnings)) << err;
+        if (r.folder & S_IWOTH) {
+            EXPECT_NE(err.find("the Windows folder \"" + w.windir.str() + "\""), std::string::npos) << err;
+        }
+        if (r.file & (S_IWGRP | S_IWOTH)) {
+            EXPECT_NE(err.find("the settings file \"" + ini.string() + "\""), std::string::npos) << err;
+        }
+        ::chmod(w.windir.path().c_str(), 0700);
+    }
+}
+
+// Windows reads a byte-order mark as part of the first line, so the first
+// section cannot be found; the trace says why.
+TEST(ProfileRead, AByteOrderMarkHidesTheFirstSectionAndTheTraceSaysSo) {
+    TestWorld w;
+    w.context->trace().enable("profile");
+    w.windir.write("control.ini", "\xEF\xBB\xBF[First]\r\nk=1\r\n[Second]\r\nk=2\r\n");
+    w.windir.write("plain.ini", "[First]\r\nk=1\r\n");
+    EXPECT_EQ(GetPrivateProfileInt("First", "k", 0, "control.ini"), 0u);
+    EXPECT_EQ(GetPrivateProfileInt("Second", "k", 0, "control.ini"), 2u);
+    EXPECT_EQ(GetPrivateProfileInt("First", "k", 0, "plain.ini"), 1u);
+    EXPECT_EQ(countOf(w.traceText, "starts with a UTF-8 byte-order mark, which hides its first line, the section "
+                                   "\"[First]\""),
+              1u)
+        << w.traceText;
+    EXPECT_EQ(countOf(w.traceText, "byte-order mark"), 1u) << "said when the file is read, not at every call";
 }

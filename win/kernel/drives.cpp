@@ -68,10 +68,14 @@ std::string homeFolder() {
 // A text of drives.ini (UTF-8 by intent) made safe for one trace line.
 std::string printable(std::string_view s) { return traceEscaped(s); }
 
-void warn(size_t lineNumber, const std::string& what) {
-    std::string text = "drives.ini line " + std::to_string(lineNumber) + ": " + what + "; line skipped";
+// A mistake of the user's drive set-up: on the `drive` trace and standard error.
+void warnText(const std::string& text) {
     ctx().trace().write("drive", text);
     std::fprintf(stderr, "qmsmov: %s\n", text.c_str());
+}
+
+void warn(size_t lineNumber, const std::string& what, bool skipped = true) {
+    warnText("drives.ini line " + std::to_string(lineNumber) + ": " + what + (skipped ? "; line skipped" : ""));
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) { return cp932::compareNoCase(a, b) == 0; }
@@ -163,6 +167,9 @@ void parseDrivesIni(const std::string& bytes, std::array<Drive, 26>& drives) {
             }
             folder = std::string(folderText);
         }
+        struct stat sb;
+        if (!folder.empty() && (::stat(folder.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)))
+            warn(lineNumber, "the folder \"" + printable(folder) + "\" of " + letter + ": is not there", false);
         definedOn[index] = lineNumber;
         drives[index].type = *type;
         drives[index].folder = std::move(folder);
@@ -182,6 +189,9 @@ void autoDetect(std::array<Drive, 26>& drives) {
     }
 }
 
+// Said after the map is built; defined with the path matching below.
+void warnOfMoviesWithoutCatalogue(const std::array<Drive, 26>& drives);
+
 DriveState& driveMap() {
     DriveState& st = ctx().state<DriveState>();
     std::string iniPath = ctx().windir() + "/drives.ini";
@@ -198,13 +208,19 @@ DriveState& driveMap() {
         st.iniIno = sb.st_ino;
         st.iniSize = sb.st_size;
         st.iniMtime = sb.st_mtim;
-        std::ifstream in(iniPath, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        parseDrivesIni(bytes.str(), st.drives);
+        int err = 0;
+        if (auto bytes = readProfileBytes(iniPath, err)) {
+            // UTF-8 by design, so a byte-order mark that an editor put there
+            // is no part of the first line.
+            if (hasUtf8Bom(*bytes)) bytes->erase(0, 3);
+            parseDrivesIni(*bytes, st.drives);
+        } else {
+            warnText(std::string("drives.ini cannot be read (") + std::strerror(err) + "): no drive letters");
+        }
     } else {
         autoDetect(st.drives);
     }
+    warnOfMoviesWithoutCatalogue(st.drives);
     if (ctx().trace().enabled("drive")) {
         std::string map;
         for (size_t i = 0; i < st.drives.size(); ++i) {
@@ -313,15 +329,44 @@ std::optional<Entry> matchEntry(const std::string& dir, const std::string& compo
     return entryIfThere(dir, *std::min_element(matches.begin(), matches.end()));
 }
 
+bool holdsMovieFiles(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return false;
+    bool found = false;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view n(e->d_name);
+        if (n.size() > 4 && cp932::compareNoCase(n.substr(n.size() - 4), ".MOV") == 0) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+// A searched drive that holds movies (in its root or in MOVIE) but no
+// catalogue is almost surely a copy of the disc that lost its QMMV.SD, and
+// the saver would pass it by without a word.
+void warnOfMoviesWithoutCatalogue(const std::array<Drive, 26>& drives) {
+    for (size_t i = 0; i < drives.size(); ++i) {
+        const Drive& d = drives[i];
+        if (d.type < DRIVE_FIXED || d.folder.empty() || matchEntry(d.folder, "QMMV.SD")) continue;
+        auto movies = matchEntry(d.folder, "MOVIE");
+        if (!holdsMovieFiles(d.folder) && !(movies && holdsMovieFiles(d.folder + "/" + movies->name))) continue;
+        warnText(std::string("drive ") + char('A' + i) + ": (\"" + printable(d.folder) +
+                 "\") holds movie files but no catalogue QMMV.SD, so it is not taken for the movie disc");
+    }
+}
+
 std::optional<std::string> resolveOnDrive(std::string_view dosPath, bool lastMayBeNew) {
     const Drive* d = driveOf(dosPath);
     if (!d) return std::nullopt;
     return resolveUnder(d->folder, dosPath.substr(2), lastMayBeNew);
 }
 
-}  // namespace
-
-std::optional<std::string> resolveUnder(const std::string& root, std::string_view rest, bool lastMayBeNew) {
+// `confined`: the result, links followed, must lie inside `root`.
+std::optional<std::string> resolveIn(const std::string& root, std::string_view rest, bool lastMayBeNew,
+                                     bool confined) {
     // The root's real path, found once per context: every path below is built
     // on it and checked component by component, so a root that is later
     // replaced by a link still cannot lead outside the folder first found.
@@ -361,6 +406,7 @@ std::optional<std::string> resolveUnder(const std::string& root, std::string_vie
     }
     if (path.empty()) path = "/";
     if (parts.empty() && !exists(path)) return std::nullopt;
+    if (!confined) return path;  // opened through its links
     if (!isNew) {
         if (!linked) return path;  // every component is a plain entry inside the root
         auto real = realPath(path);
@@ -372,6 +418,16 @@ std::optional<std::string> resolveUnder(const std::string& root, std::string_vie
     auto realParent = realPath(parent.empty() ? "/" : parent);
     if (!realParent || !inside(*realParent, *rootReal)) return std::nullopt;
     return (*realParent == "/" ? std::string() : *realParent) + path.substr(path.rfind('/'));
+}
+
+}  // namespace
+
+std::optional<std::string> resolveUnder(const std::string& root, std::string_view rest, bool lastMayBeNew) {
+    return resolveIn(root, rest, lastMayBeNew, true);
+}
+
+std::optional<std::string> resolveInWindowsFolder(std::string_view rest, bool lastMayBeNew) {
+    return resolveIn(ctx().windir(), rest, lastMayBeNew, false);
 }
 
 std::optional<std::string> resolveDosPath(std::string_view dosPath) { return resolveOnDrive(dosPath, false); }
@@ -456,7 +512,7 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT* of, UINT style) {
             size_t index = size_t(std::toupper(static_cast<unsigned char>(p[0])) - 'A');
             fixed = driveMap().drives[index].type == DRIVE_FIXED;
         } else if (p[0] != '\\' && p[0] != '/') {
-            host = resolveUnder(ctx().windir(), p, false);
+            host = resolveInWindowsFolder(p, false);
         }
         if (host) {
             int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

@@ -31,6 +31,11 @@ std::optional<std::string> resolveDosPathForCreate(std::string_view dosPath);
 std::optional<std::string> resolveUnder(const std::string& root, std::string_view rest,
                                         bool lastMayBeNew);
 
+// A name in the Windows folder ("control.ini"), matched as `resolveUnder`
+// matches, except that symbolic links may lead anywhere: the folder and what
+// its links name are the user's own. Only ".." above the folder is refused.
+std::optional<std::string> resolveInWindowsFolder(std::string_view rest, bool lastMayBeNew);
+
 // Mount points of iso9660 and udf file systems in the text of a mounts file
 // (/proc/self/mounts format, octal escapes decoded), in file order.
 std::vector<std::string> opticalMountPoints(std::string_view mountsText);

@@ -16,6 +16,7 @@
 #include "win/context.h"
 #include "win/kernel/cp932.h"
 #include "win/kernel/drives.h"
+#include "win/kernel/error.h"
 #include "win/win16.h"
 
 namespace qms::win::kernel {
@@ -52,6 +53,8 @@ bool hasLineBreak(std::string_view s) {
 }
 
 }  // namespace
+
+bool hasUtf8Bom(std::string_view bytes) { return bytes.substr(0, 3) == "\xEF\xBB\xBF"; }
 
 bool isProfileBlank(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == 0x1A;
@@ -312,6 +315,12 @@ struct FileIdentity {
     }
 };
 
+// One change of a profile file.
+struct ProfileEdit {
+    enum Kind { SetValue, DeleteKey, DeleteSection } kind = SetValue;
+    std::string section, key, value;
+};
+
 struct ProfileState {
     struct Cached {
         FileIdentity id;
@@ -319,17 +328,32 @@ struct ProfileState {
     };
     std::unordered_map<std::string, Cached> cache;
     bool windirReady = false;
+    // Writes held between BeginProfileWrites and EndProfileWrites.
+    struct Held {
+        std::string file;  // the name as the caller gave it
+        std::vector<ProfileEdit> edits;
+    };
+    std::optional<Held> held;
 };
 
 constexpr size_t kMaxCachedFiles = 16;
 
+// A UTF-8 text (a host path) quoted for one trace or message line.
+std::string quotedUtf8(std::string_view utf8) { return "\"" + traceEscaped(utf8) + "\""; }
+
 // Opens a regular file for reading without blocking on FIFOs or devices.
-// Returns the descriptor (or -1) and fills `st`.
+// Returns the descriptor (or -1, with errno; EFBIG when it is too large) and
+// fills `st`.
 int openRegular(const std::string& path, struct stat& st) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > kMaxProfileBytes) {
+    int err = 0;
+    if (fstat(fd, &st) != 0) err = errno;
+    else if (!S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    else if (size_t(st.st_size) > kMaxProfileBytes) err = EFBIG;
+    if (err) {
         ::close(fd);
+        errno = err;
         return -1;
     }
     return fd;
@@ -345,34 +369,79 @@ bool readAll(int fd, std::string& out) {
         }
         if (r == 0) return true;
         out.append(buf, size_t(r));
-        if (out.size() > kMaxProfileBytes) return false;
+        if (out.size() > kMaxProfileBytes) {
+            errno = EFBIG;
+            return false;
+        }
     }
 }
 
-bool ensureWindowsFolder() {
-    ProfileState& st = ctx().state<ProfileState>();
-    if (st.windirReady) return true;
-    const std::string& dir = ctx().windir();
-    if (dir.empty()) return false;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) {
-        std::filesystem::create_directories(dir, ec);
-        if (!std::filesystem::is_directory(dir, ec)) return false;
-        // The folder holds the scrambled password: keep it to its owner.
-        ::chmod(dir.c_str(), 0700);
-    }
-    st.windirReady = true;
-    return true;
+// Settings that others can write are settings that others can change, the
+// password protection among them: said once per run for each.
+void warnIfOthersCanWrite(const std::string& path, const char* what) {
+    struct stat sb;
+    if (::stat(path.c_str(), &sb) != 0 || !(sb.st_mode & (S_IWGRP | S_IWOTH))) return;
+    std::string text = std::string(what) + " " + quotedUtf8(path) +
+                       " is writable by other users: they can change the settings and turn password protection "
+                       "off (chmod go-w fixes it)";
+    std::fprintf(stderr, "qmsmov: %s\n", text.c_str());
+    ctx().trace().write("profile", text);
 }
 
 }  // namespace
+
+bool ensureWindowsFolder(std::string* why) {
+    ProfileState& st = ctx().state<ProfileState>();
+    if (st.windirReady) return true;
+    std::filesystem::path dir(ctx().windir());
+    if (dir.empty()) {
+        if (why) *why = "no Windows folder is set";
+        return false;
+    }
+    if (!dir.has_filename()) dir = dir.parent_path();  // a trailing "/"
+    std::error_code ec;
+    int err = 0;
+    if (!std::filesystem::exists(dir, ec)) {
+        // The folders above are the user's; the folder itself holds the
+        // scrambled password and is its owner's alone.
+        if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
+        if (::mkdir(dir.c_str(), 0700) == 0) ::chmod(dir.c_str(), 0700);
+        else err = errno;
+    }
+    if (!std::filesystem::is_directory(dir, ec)) {
+        if (why) *why = err ? std::strerror(err) : "it is not a folder";
+        return false;
+    }
+    warnIfOthersCanWrite(dir.string(), "the Windows folder");
+    if (auto ini = resolveInWindowsFolder("control.ini", false)) warnIfOthersCanWrite(*ini, "the settings file");
+    st.windirReady = true;
+    return true;
+}
 
 std::optional<std::string> profileHostPath(std::string_view file, bool forWrite) {
     if (file.empty()) return std::nullopt;
     if (hasDriveLetter(file)) return forWrite ? resolveDosPathForCreate(file) : resolveDosPath(file);
     if (file[0] == '\\' || file[0] == '/') return std::nullopt;  // no current drive
     if (!ensureWindowsFolder()) return std::nullopt;
-    return resolveUnder(ctx().windir(), file, true);
+    return resolveInWindowsFolder(file, true);
+}
+
+std::optional<std::string> readProfileBytes(const std::string& hostPath, int& err, struct stat* opened) {
+    struct stat st{};
+    int fd = openRegular(hostPath, st);
+    if (opened) *opened = st;
+    if (fd < 0) {
+        err = errno;
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.reserve(size_t(st.st_size));
+    bool ok = readAll(fd, bytes);
+    err = errno;
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    err = 0;
+    return bytes;
 }
 
 std::shared_ptr<const ProfileText> loadProfileFile(const std::string& hostPath) {
@@ -384,21 +453,23 @@ std::shared_ptr<const ProfileText> loadProfileFile(const std::string& hostPath) 
         if (::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && it->second.id == FileIdentity::of(st))
             return it->second.text;
     }
-    int fd = openRegular(hostPath, st);
-    if (fd < 0) {
+    int err = 0;
+    auto bytes = readProfileBytes(hostPath, err, &st);
+    if (!bytes) {
         state.cache.erase(hostPath);
         return nullptr;
     }
     FileIdentity id = FileIdentity::of(st);
-    std::string bytes;
-    bytes.reserve(size_t(st.st_size));
-    bool ok = readAll(fd, bytes);
-    ::close(fd);
-    if (!ok) {
-        state.cache.erase(hostPath);
-        return nullptr;
+    auto text = std::make_shared<const ProfileText>(std::move(*bytes));
+    // Windows reads a byte-order mark as part of the first line, which then
+    // is no section line: say so, since the file looks right in an editor.
+    if (hasUtf8Bom(text->bytes())) {
+        const ProfileText::Line& l = text->lines()[0];
+        std::string_view first = trimProfileBlanks(std::string_view(text->bytes()).substr(3, l.end - 3));
+        std::string hidden = first.substr(0, 1) == "[" ? ", the section " + quotedUtf8(first) : "";
+        ctx().trace().printf("profile", "%s starts with a UTF-8 byte-order mark, which hides its first line%s",
+                             quotedUtf8(hostPath).c_str(), hidden.c_str());
     }
-    auto text = std::make_shared<const ProfileText>(std::move(bytes));
     if (state.cache.size() >= kMaxCachedFiles && it == state.cache.end()) state.cache.clear();
     state.cache[hostPath] = ProfileState::Cached{id, text};
     return text;
@@ -406,20 +477,28 @@ std::shared_ptr<const ProfileText> loadProfileFile(const std::string& hostPath) 
 
 namespace {
 
-enum class EditKind { SetValue, DeleteKey, DeleteSection };
-
-// An exclusive advisory lock on ".NAME.lock" beside the file, held while alive.
+// An exclusive advisory lock on ".NAME.lock" beside the file, held while
+// alive. A lock file that is not ours to write is still locked through a
+// read-only descriptor; a symbolic link in its place is refused.
 class WriteLock {
 public:
     explicit WriteLock(const std::string& lockPath) {
-        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd_ >= 0) {
-            while (flock(fd_, LOCK_EX) != 0) {
-                if (errno != EINTR) {
-                    ::close(fd_);
-                    fd_ = -1;
-                    break;
-                }
+        const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;  // never waits on a FIFO
+        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | flags, 0600);
+        if (fd_ < 0 && errno == EACCES) {
+            fd_ = ::open(lockPath.c_str(), O_RDONLY | flags);
+            if (fd_ < 0 && errno == ENOENT) errno = EACCES;  // a folder that is not ours to write
+        }
+        if (fd_ < 0) {
+            err_ = errno;
+            return;
+        }
+        while (flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                err_ = errno;
+                ::close(fd_);
+                fd_ = -1;
+                break;
             }
         }
     }
@@ -429,9 +508,11 @@ public:
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
     bool held() const { return fd_ >= 0; }
+    int error() const { return err_; }
 
 private:
     int fd_ = -1;
+    int err_ = 0;
 };
 
 bool writeAll(int fd, const std::string& bytes) {
@@ -459,27 +540,39 @@ void removeStaleTemporaries(const std::string& dir, const std::string& prefix) {
     ::closedir(d);
 }
 
-// Applies one edit to the file at `path`. Returns TRUE when the file holds the
-// edit afterwards (also when it needed no change); `why` says why not.
-bool editProfileFile(std::string path, EditKind kind, std::string_view section, std::string_view key,
-                     std::string_view value, std::string& why) {
-    // Write through a symbolic link to the file it names.
+// Applies the edits, in order, to the file at `path` in one replacement.
+// Returns true when the file holds them afterwards (also when it needed no
+// change); else `why` says why not, for the trace and standard error, and
+// `code` as a Windows error code.
+bool editProfileFile(std::string path, const std::vector<ProfileEdit>& edits, std::string& why, uint32_t& code) {
+    auto fail = [&](const std::string& what, int err) {
+        why = err ? what + ": " + std::strerror(err) : what;
+        code = err ? errorFromErrno(err) : ERROR_WRITE_FAULT;
+        return false;
+    };
+    // Write through symbolic links to the file they name, which need not
+    // exist yet: the links stay.
     struct stat lst;
-    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    for (int hops = 0; ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode); ++hops) {
         std::error_code ec;
-        auto target = std::filesystem::weakly_canonical(path, ec);
-        if (ec) {
-            why = "cannot follow the symbolic link";
-            return false;
-        }
-        path = target.string();
+        std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        if (ec || hops == 40) return fail("cannot follow the symbolic link", ec ? ec.value() : ELOOP);
+        path = (std::filesystem::path(path).parent_path() / target).lexically_normal().string();
     }
     std::filesystem::path p(path);
     const std::string dir = p.parent_path().string();
     const std::string name = p.filename().string();
+    // Never without the lock: another writer could lose its change.
     WriteLock lock(dir + "/." + name + ".lock");
+    if (!lock.held()) {
+        std::string lockName = quotedUtf8("." + name + ".lock");
+        if (lock.error() != ELOOP) return fail("cannot lock " + lockName, lock.error());
+        why = "cannot lock: " + lockName + " is a symbolic link";
+        code = ERROR_LOCK_VIOLATION;
+        return false;
+    }
     const std::string tempPrefix = "." + name + ".tmp-";
-    if (lock.held()) removeStaleTemporaries(dir, tempPrefix);
+    removeStaleTemporaries(dir, tempPrefix);
 
     // Re-read under the lock: another writer may have changed the file.
     std::string bytes;
@@ -487,48 +580,51 @@ bool editProfileFile(std::string path, EditKind kind, std::string_view section, 
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
-            why = "not a regular file";
+            why = S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file";
+            code = ERROR_DIRECTORY;
             return false;
         }
         int fd = openRegular(path, st);
         if (fd < 0 || !readAll(fd, bytes)) {
+            int err = errno;
             if (fd >= 0) ::close(fd);
-            why = std::string("cannot read the file: ") + std::strerror(errno);
-            return false;
+            return fail("cannot read the file", err);
         }
         ::close(fd);
         mode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
-        why = std::string("cannot reach the file: ") + std::strerror(errno);
-        return false;
+        return fail("cannot reach the file", errno);
     }
 
-    ProfileText text(std::move(bytes));
-    std::optional<std::string> edited;
-    switch (kind) {
-    case EditKind::SetValue: edited = text.withValue(section, key, value); break;
-    case EditKind::DeleteKey: edited = text.withoutKey(section, key); break;
-    case EditKind::DeleteSection: edited = text.withoutSection(section); break;
+    bool changed = false;
+    for (const ProfileEdit& e : edits) {
+        ProfileText text(bytes);
+        std::optional<std::string> edited;
+        switch (e.kind) {
+        case ProfileEdit::SetValue: edited = text.withValue(e.section, e.key, e.value); break;
+        case ProfileEdit::DeleteKey: edited = text.withoutKey(e.section, e.key); break;
+        case ProfileEdit::DeleteSection: edited = text.withoutSection(e.section); break;
+        }
+        if (!edited) continue;  // the file already says so
+        bytes = std::move(*edited);
+        changed = true;
     }
-    if (!edited) return true;  // the file already says so
+    if (!changed) return true;
 
     std::string temp = dir + "/" + tempPrefix + "XXXXXX";
     int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        why = std::string("cannot create the temporary file: ") + std::strerror(errno);
-        return false;
-    }
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, *edited) && ::fsync(fd) == 0;
+    if (fd < 0) return fail("cannot create a temporary file beside it", errno);
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
     int err = errno;
     ok = (::close(fd) == 0) && ok;
+    if (!ok) err = err ? err : errno;
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
         err = errno;
         ok = false;
     }
     if (!ok) {
         ::unlink(temp.c_str());
-        why = std::string("cannot replace the file: ") + std::strerror(err);
-        return false;
+        return fail("cannot replace the file", err);
     }
     // Make the rename itself durable.
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -551,8 +647,8 @@ bool isSecret(LPCSTR key) {
     return cp932::compareNoCase(k, kPasswordKey) == 0 || cp932::compareNoCase(k, "Password") == 0;
 }
 
-// A CP932 text as a quoted UTF-8 copy, made safe for a trace line.
-std::string quoted(std::string_view cp932Text) { return "\"" + traceEscaped(cp932::toUtf8(cp932Text)) + "\""; }
+// A CP932 text as a quoted UTF-8 copy, control characters and quotes escaped.
+std::string quoted(std::string_view cp932Text) { return quotedUtf8(cp932::toUtf8(cp932Text)); }
 
 std::string arg(LPCSTR s) { return s ? quoted(s) : "NULL"; }
 
@@ -626,6 +722,13 @@ UINT parseProfileInt(std::string_view v) {
     return UINT(uint16_t(int16_t(n)));
 }
 
+// A write that failed is said on standard error with the file's host path,
+// so that the user learns which file and why whatever the program shows.
+void reportWriteFailure(LPCSTR file, const std::optional<std::string>& hostPath, const std::string& why) {
+    std::string name = hostPath ? quotedUtf8(*hostPath) : quoted(file);
+    std::fprintf(stderr, "qmsmov: cannot write %s: %s\n", name.c_str(), why.c_str());
+}
+
 std::shared_ptr<const ProfileText> loadForRead(LPCSTR file) {
     if (!file) return nullptr;
     auto path = profileHostPath(file, false);
@@ -639,6 +742,7 @@ std::shared_ptr<const ProfileText> loadForRead(LPCSTR file) {
 
 using namespace qms::win::kernel;
 using qms::win::ctx;
+namespace cp932 = qms::cp932;
 
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR file) {
     UINT result = UINT(defaultValue);
@@ -712,25 +816,78 @@ INT GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
 // fails. Texts that could not be read back as written (line breaks, "]" in a
 // section name, "=" in a key name, empty names) are refused with FALSE.
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+    ProfileState& state = ctx().state<ProfileState>();
     std::string why;
-    bool ok = false;
+    uint32_t code = ERROR_INVALID_DATA;
+    bool ok = false, held = false;
+    std::optional<std::string> path;
     if (!section) {
         why = "no section";
     } else if (const char* refused = profileTextsRefused(section, key, value)) {
         why = refused;
     } else if (!file) {
         why = "no file name";
-    } else if (auto path = profileHostPath(file, true); !path) {
-        why = "no such folder or drive";
     } else {
-        EditKind kind = !key ? EditKind::DeleteSection : !value ? EditKind::DeleteKey : EditKind::SetValue;
-        ok = editProfileFile(*path, kind, section, key ? key : "", value ? value : "", why);
+        ProfileEdit edit;
+        edit.kind = !key ? ProfileEdit::DeleteSection : !value ? ProfileEdit::DeleteKey : ProfileEdit::SetValue;
+        edit.section = section;
+        edit.key = key ? key : "";
+        edit.value = value ? value : "";
+        if (state.held && cp932::compareNoCase(file, state.held->file) == 0) {
+            state.held->edits.push_back(std::move(edit));
+            ok = held = true;
+        } else if (path = profileHostPath(file, true); !path) {
+            why = "no such folder or drive";
+            code = ERROR_PATH_NOT_FOUND;
+        } else {
+            ok = editProfileFile(*path, {edit}, why, code);
+        }
     }
+    setLastError(ok ? 0 : code);
+    if (!ok && file && code != ERROR_INVALID_DATA) reportWriteFailure(file, path, why);
     if (tracing()) {
         bool secret = isSecret(key);
         ctx().trace().printf("profile", "WritePrivateProfileString(%s, %s, %s, %s) = %d%s%s%s", arg(section).c_str(),
                              arg(key).c_str(), secret && value ? "<hidden>" : arg(value).c_str(), arg(file).c_str(),
-                             ok ? 1 : 0, ok ? "" : " (", ok ? "" : why.c_str(), ok ? "" : ")");
+                             ok ? 1 : 0, ok ? (held ? " (held)" : "") : " (", ok ? "" : why.c_str(), ok ? "" : ")");
     }
+    return ok ? TRUE : FALSE;
+}
+
+// A second Begin before the End is refused; the writes then go on one by one.
+BOOL BeginProfileWrites(LPCSTR file) {
+    ProfileState& state = ctx().state<ProfileState>();
+    bool ok = file && *file && !state.held;
+    if (ok) state.held = ProfileState::Held{file, {}};
+    ctx().trace().printf("profile", "BeginProfileWrites(%s) = %d", arg(file).c_str(), ok ? 1 : 0);
+    return ok ? TRUE : FALSE;
+}
+
+BOOL EndProfileWrites(LPCSTR file) {
+    ProfileState& state = ctx().state<ProfileState>();
+    std::string why;
+    uint32_t code = ERROR_INVALID_DATA;
+    bool ok = false;
+    size_t count = 0;
+    std::optional<std::string> path;
+    if (!file || !state.held || cp932::compareNoCase(file, state.held->file) != 0) {
+        why = "no BeginProfileWrites for the file";
+    } else {
+        ProfileState::Held held = std::move(*state.held);
+        state.held.reset();
+        count = held.edits.size();
+        if (held.edits.empty()) {
+            ok = true;
+        } else if (path = profileHostPath(file, true); !path) {
+            why = "no such folder or drive";
+            code = ERROR_PATH_NOT_FOUND;
+        } else {
+            ok = editProfileFile(*path, held.edits, why, code);
+        }
+        if (!ok) reportWriteFailure(file, path, why);
+    }
+    setLastError(ok ? 0 : code);
+    ctx().trace().printf("profile", "EndProfileWrites(%s) = %d, %zu held write%s%s%s%s", arg(file).c_str(), ok ? 1 : 0,
+                         count, count == 1 ? "" : "s", ok ? "" : " (", ok ? "" : why.c_str(), ok ? "" : ")");
     return ok ? TRUE : FALSE;
 }

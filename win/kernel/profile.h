@@ -18,10 +18,17 @@
 // end of the file; a new file is "[section]\r\nkey=value\r\n". New lines use
 // the line break of the line they follow, else the file's first line break,
 // else CR LF. Every write re-reads the file under an advisory lock
-// (flock on ".NAME.lock" beside the file), writes a temporary file in the same
-// folder, flushes it and renames it over the old one, keeping the file's mode
-// (0600 for a new file).
+// (flock on ".NAME.lock" beside the file; a write that cannot take it fails),
+// writes a temporary file in the same folder, flushes it and renames it over
+// the old one, keeping the file's mode (0600 for a new file). A write through
+// a symbolic link replaces the file the link names and keeps the link.
+//
+// A file that starts with a UTF-8 byte-order mark is read as Windows reads
+// it (the mark belongs to the first line, which is then no section line);
+// the `profile` trace says so.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -98,6 +105,21 @@ private:
 // stored so that they read back (no line breaks; a section without "]"; a key
 // without "=" that does not start with "[" or ";"; names not empty).
 const char* profileTextsRefused(std::string_view section, const char* key, const char* value);
+
+// True when the bytes start with a UTF-8 byte-order mark.
+bool hasUtf8Bom(std::string_view bytes);
+
+// Makes the Windows folder when it is missing (the folders above it as
+// usual, the folder itself readable by its owner only: it holds the scrambled
+// password), once per context. Says once on standard error when the folder or
+// its control.ini can be written by other users. False, with `why`, when there
+// is no folder and none can be made.
+bool ensureWindowsFolder(std::string* why = nullptr);
+
+// The bytes of a regular file of at most the profile size limit, or nullopt
+// with errno in `err` (EFBIG for a larger file, EISDIR for a folder).
+// `opened`, when given, receives the status of the file that was opened.
+std::optional<std::string> readProfileBytes(const std::string& hostPath, int& err, struct stat* opened = nullptr);
 
 // The host path of a profile file name: a name with a drive letter goes
 // through the drive map, any other name is looked up in the Windows folder
