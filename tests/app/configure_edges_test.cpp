@@ -402,8 +402,8 @@ TEST(ConfigureDialog, ASaveThatFailsIsToldAndTheDialogStaysOpen) {
             }
             EXPECT_EQ(result, FALSE) << "the dialog stayed open until Esc";
             EXPECT_EQ(g_probes.size(), 1u) << "the dialog was there after the box";
-            EXPECT_NE(w.traceText.find("MessageBox \"設定ファイル control.ini に書き込めませんでした。\n\n理由: " +
-                                       std::string(r.reason) + "\n\n変更は保存されていません。\" caption \"Quellmoor "
+            EXPECT_NE(w.traceText.find("MessageBox \"設定ファイル control.ini に書き込めませんでした。\\x0A\\x0A理由: " +
+                                       std::string(r.reason) + "\\x0A\\x0A変更は保存されていません。\" caption \"Quellmoor "
                                        "Saver[Movie]の設定\" type 0x0010"),
                       std::string::npos)
                 << w.traceText;

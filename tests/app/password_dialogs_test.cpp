@@ -553,8 +553,8 @@ TEST(ChangePassword, APasswordThatCannotBeStoredIsToldAndTheOldOneStays) {
             }
             EXPECT_EQ(result, FALSE) << "open until Esc";
             EXPECT_EQ(w.stored(), w.converted("old"));
-            EXPECT_EQ(w.count("MessageBox \"設定ファイル control.ini に書き込めませんでした。\n\n理由: " +
-                              std::string(r.reason) + "\n\n変更は保存されていません。\" caption \"パスワード変更\" "
+            EXPECT_EQ(w.count("MessageBox \"設定ファイル control.ini に書き込めませんでした。\\x0A\\x0A理由: " +
+                              std::string(r.reason) + "\\x0A\\x0A変更は保存されていません。\" caption \"パスワード変更\" "
                               "type 0x0010"),
                       1u)
                 << w.traceText;

@@ -78,8 +78,9 @@ INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     std::string body = text ? text : "";
     std::string title = caption ? caption : "";
     if (owner) owner = topLevelOf(owner);
-    tr.printf("dialog", "MessageBox \"%s\" caption \"%s\" type 0x%04X owner %s", cp932::toUtf8(body).c_str(),
-              cp932::toUtf8(title).c_str(), type, describe(owner).c_str());
+    tr.printf("dialog", "MessageBox \"%s\" caption \"%s\" type 0x%04X owner %s",
+              traceEscaped(cp932::toUtf8(body)).c_str(), traceEscaped(cp932::toUtf8(title)).c_str(), type,
+              describe(owner).c_str());
     registerSystemClasses();
     registerBoxClass();
     auto font = qms::win::gdi::systemFont();
