@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,7 @@ const char* pathName(DrawPath p) {
     case DrawPath::Copy: return "copy";
     case DrawPath::Replicate: return "pixel repeat";
     case DrawPath::Scale: return "scaling";
+    case DrawPath::Failed: return "nothing (out of memory)";
     case DrawPath::None: break;
     }
     return "nothing";
@@ -187,13 +189,16 @@ DrawPath drawVisible(Player& p, host::Framebuffer& fb, host::Framebuffer& scratc
     bool whole = parts.size() == 1 && parts[0].left == onScreen.left && parts[0].top == onScreen.top &&
                  parts[0].right == onScreen.right && parts[0].bottom == onScreen.bottom;
     if (whole) return p.draw(fb, box);
-    // Partly covered: the frame goes through a picture of the box first.
-    if (scratch.width != box.width() || scratch.height != box.height()) scratch = host::Framebuffer(box.width(), box.height());
-    DrawPath how = p.draw(scratch, Box{0, 0, box.width(), box.height()});
+    // Partly covered: the frame goes through a picture of the box's part on
+    // the screen first.
+    int w = std::max(onScreen.width(), 1), h = std::max(onScreen.height(), 1);
+    if (scratch.width != w || scratch.height != h) scratch = host::Framebuffer(w, h);
+    DrawPath how = p.draw(scratch, Box{box.left - onScreen.left, box.top - onScreen.top,
+                                       box.right - onScreen.left, box.bottom - onScreen.top});
     for (const RECT& r : parts)
         for (int y = r.top; y < r.bottom; ++y)
-            std::copy(scratch.row(y - box.top) + (r.left - box.left), scratch.row(y - box.top) + (r.right - box.left),
-                      fb.row(y) + r.left);
+            std::copy(scratch.row(y - onScreen.top) + (r.left - onScreen.left),
+                      scratch.row(y - onScreen.top) + (r.right - onScreen.left), fb.row(y) + r.left);
     return how;
 }
 
@@ -208,26 +213,35 @@ void service(ToolboxState& s, MovieController id, ControllerEntry& c) {
     if (!m || !m->active) return;
     Player& p = *m->player;
     uint32_t t = now();
-    p.advance(t);
-    if (p.started() && p.hasFrame() && (p.frameSerial() != c.drawnSerial || c.redraw)) {
-        Box box = drawBox(c, p);
-        DrawPath how = drawVisible(p, s.context.host().framebuffer(), c.scratch, c.hwnd, box);
-        c.drawnSerial = p.frameSerial();
-        win::invalidateScreenArea(box.left, box.top, box.right, box.bottom);
-        if (!c.tracedDraw) {
-            c.tracedDraw = true;
-            trace("controller %lu draws movie %lu into (%d, %d, %d, %d) by %s",
-                  static_cast<unsigned long>(id), static_cast<unsigned long>(c.movie), box.left,
-                  box.top, box.right, box.bottom, pathName(how));
+    try {
+        p.advance(t);
+        if (p.started() && p.hasFrame() && (p.frameSerial() != c.drawnSerial || c.redraw)) {
+            Box box = drawBox(c, p);
+            DrawPath how = drawVisible(p, s.context.host().framebuffer(), c.scratch, c.hwnd, box);
+            c.drawnSerial = p.frameSerial();
+            win::invalidateScreenArea(box.left, box.top, box.right, box.bottom);
+            if (!c.tracedDraw) {
+                c.tracedDraw = true;
+                trace("controller %lu draws movie %lu into (%d, %d, %d, %d) by %s",
+                      static_cast<unsigned long>(id), static_cast<unsigned long>(c.movie), box.left,
+                      box.top, box.right, box.bottom, pathName(how));
+            }
         }
+        pumpSound(s, c, p);
+    } catch (const std::bad_alloc&) {
+        // No memory for a picture or for sound: the movie ends here.
+        c.scratch = host::Framebuffer();
+        p.fail();
     }
     c.redraw = false;
     if (p.damaged() && !c.tracedDamage) {
         c.tracedDamage = true;
-        trace("movie %lu: damaged data, the movie ends where its data ends",
-              static_cast<unsigned long>(c.movie));
+        if (p.failed())
+            trace("movie %lu: out of memory, the movie ends here", static_cast<unsigned long>(c.movie));
+        else
+            trace("movie %lu: damaged data, the movie ends where its data ends",
+                  static_cast<unsigned long>(c.movie));
     }
-    pumpSound(s, c, p);
 
     std::optional<uint32_t> due = p.nextFrameDue();
     if (p.playing() && !p.soundComplete())
