@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "movies/engine.h"
@@ -90,7 +91,40 @@ uint32_t now() { return win::ctx().host().ticks(); }
     t.write("movie", line);
 }
 
-std::string show(LPCSTR path) { return path ? cp932::toUtf8(path) : std::string("(null)"); }
+// A text for one line of the trace or of standard error: control
+// characters, and bytes that are not UTF-8, as \xNN.
+std::string printable(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
+                                                           : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+        bool whole = n > 0 && i + n <= s.size();
+        for (size_t k = 1; whole && k < n; ++k) whole = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        if (!whole || c < 0x20 || c == 0x7F) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02X", c);
+            out += esc;
+            ++i;
+        } else {
+            out.append(s, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::string show(LPCSTR path) { return path ? printable(cp932::toUtf8(path)) : std::string("(null)"); }
+
+// A movie file that cannot be played: which and why, on the trace and on
+// standard error (the saver's own box says only that it failed).
+void reportOpenFailure(const char* call, LPCSTR path, OSErr err, OpenResult why, const std::string* file) {
+    std::string name = show(path), where = file ? printable(*file) : std::string();
+    trace("%s \"%s\" = %ld (%s%s%s)", call, name.c_str(), static_cast<long>(err), describe(why),
+          file ? ": " : "", where.c_str());
+    std::fprintf(stderr, "qmsmov: cannot play the movie %s%s%s%s: %s\n", name.c_str(), file ? " (" : "",
+                 where.c_str(), file ? ")" : "", describe(why));
+}
 
 MovieEntry* findMovie(ToolboxState& s, Movie m) {
     auto it = s.movies.find(m);
@@ -321,22 +355,21 @@ OSErr OpenMovieFile(LPCSTR path, MovieFile* ref, INT) {
     }
     std::optional<std::string> file = path ? qms::win::kernel::resolveDosPath(path) : std::nullopt;
     if (!file) {
-        trace("OpenMovieFile \"%s\" = %ld (file not found)", show(path).c_str(), static_cast<long>(fnfErr));
+        reportOpenFailure("OpenMovieFile", path, fnfErr, OpenResult::NotFound, nullptr);
         return fnfErr;
     }
     OpenResult why = OpenResult::Ok;
     std::unique_ptr<Player> player = Player::open(*file, why);
     if (!player) {
         OSErr err = why == OpenResult::NotFound ? fnfErr : noMovieFound;
-        trace("OpenMovieFile \"%s\" = %ld (%s: %s)", show(path).c_str(), static_cast<long>(err),
-              describe(why), file->c_str());
+        reportOpenFailure("OpenMovieFile", path, err, why, &*file);
         return err;
     }
     MovieFile r = newFileRef(s);
     if (!r) return noMovieFound;
     s.files[r] = FileEntry{*file, std::move(player)};
     *ref = r;
-    trace("OpenMovieFile \"%s\" = 0, file %d (%s)", show(path).c_str(), int(r), file->c_str());
+    trace("OpenMovieFile \"%s\" = 0, file %d (%s)", show(path).c_str(), int(r), printable(*file).c_str());
     return noErr;
 }
 
@@ -365,8 +398,8 @@ OSErr NewMovieFromFile(Movie* movie, MovieFile ref, INT*, LPSTR, INT, BOOL* data
         OpenResult why = OpenResult::Ok;
         player = Player::open(f.path, why);
         if (!player) {
-            trace("NewMovieFromFile file %d = %ld (%s)", int(ref), static_cast<long>(noMovieFound),
-                  describe(why));
+            std::string name = "file " + std::to_string(int(ref));
+            reportOpenFailure("NewMovieFromFile", name.c_str(), noMovieFound, why, &f.path);
             return noMovieFound;
         }
     }
