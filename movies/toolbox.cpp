@@ -210,22 +210,20 @@ void pumpSound(ToolboxState& s, const ControllerEntry& c, Player& p) {
 DrawPath drawVisible(Player& p, host::Framebuffer& fb, host::Framebuffer& scratch, HWND hwnd, const Box& box) {
     Box onScreen{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, fb.width),
                  std::min(box.bottom, fb.height)};
-    std::vector<RECT> parts;
-    if (onScreen.width() > 0 && onScreen.height() > 0) {
-        parts = win::gdi::visibleRegion(hwnd, true);
-        for (RECT& r : parts)
-            r = RECT{INT(std::max<int>(r.left, onScreen.left)), INT(std::max<int>(r.top, onScreen.top)),
-                     INT(std::min<int>(r.right, onScreen.right)), INT(std::min<int>(r.bottom, onScreen.bottom))};
-        parts.erase(std::remove_if(parts.begin(), parts.end(),
-                                   [](const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }),
-                    parts.end());
-    }
+    if (onScreen.width() <= 0 || onScreen.height() <= 0) return DrawPath::None;
+    std::vector<RECT> parts = win::gdi::visibleRegion(hwnd, true);
+    for (RECT& r : parts)
+        r = RECT{INT(std::max<int>(r.left, onScreen.left)), INT(std::max<int>(r.top, onScreen.top)),
+                 INT(std::min<int>(r.right, onScreen.right)), INT(std::min<int>(r.bottom, onScreen.bottom))};
+    parts.erase(std::remove_if(parts.begin(), parts.end(),
+                               [](const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }),
+                parts.end());
     bool whole = parts.size() == 1 && parts[0].left == onScreen.left && parts[0].top == onScreen.top &&
                  parts[0].right == onScreen.right && parts[0].bottom == onScreen.bottom;
     if (whole) return p.draw(fb, box);
     // Partly covered: the frame goes through a picture of the box's part on
     // the screen first.
-    int w = std::max(onScreen.width(), 1), h = std::max(onScreen.height(), 1);
+    int w = onScreen.width(), h = onScreen.height();
     if (scratch.width != w || scratch.height != h) scratch = host::Framebuffer(w, h);
     DrawPath how = p.draw(scratch, Box{box.left - onScreen.left, box.top - onScreen.top,
                                        box.right - onScreen.left, box.bottom - onScreen.top});

@@ -31,14 +31,19 @@ av::Frame makeFrame(AVPixelFormat format, int w, int h) {
             continue;
         }
         int rows = (p == 1 || p == 2) ? AV_CEIL_RSHIFT(h, d->log2_chroma_h) : h;
+        if (d->comp[0].depth == 1) {  // one bit a pixel: all white
+            std::fill_n(f->data[0], size_t(f->linesize[0]) * size_t(h), format == AV_PIX_FMT_MONOWHITE ? 0x00 : 0xFF);
+            continue;
+        }
         for (int y = 0; y < rows; ++y) {
             uint8_t* row = f->data[p] + ptrdiff_t(y) * f->linesize[p];
             if (d->comp[0].depth > 8) {  // samples of 16 bits, in the lower `depth` bits
                 int shift = d->comp[0].depth - 8;
                 for (int x = 0; x + 1 < f->linesize[p]; x += 2) {
                     int v = (60 + (x * 7 + y * 13) % 150) << shift;
-                    row[x] = uint8_t(v);
-                    row[x + 1] = uint8_t(v >> 8);
+                    bool be = d->flags & AV_PIX_FMT_FLAG_BE;
+                    row[x + be] = uint8_t(v);
+                    row[x + !be] = uint8_t(v >> 8);
                 }
             } else {
                 for (int x = 0; x < f->linesize[p]; ++x) row[x] = uint8_t(60 + (x * 7 + y * 13) % 150);
@@ -83,7 +88,8 @@ TEST(Blitter, WritesOnlyInsideItsBox) {
         AV_PIX_FMT_ARGB,     AV_PIX_FMT_BGRA,     AV_PIX_FMT_PAL8,     AV_PIX_FMT_GRAY8,
         AV_PIX_FMT_YUV420P,  AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P,  AV_PIX_FMT_YUVJ422P,
         AV_PIX_FMT_YUV444P,  AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV410P,  AV_PIX_FMT_UYVY422,
-        AV_PIX_FMT_YUYV422,  AV_PIX_FMT_NV12,     AV_PIX_FMT_YUV420P10LE,
+        AV_PIX_FMT_YUYV422,  AV_PIX_FMT_NV12,     AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_YUVA420P,
+        AV_PIX_FMT_MONOWHITE, AV_PIX_FMT_MONOBLACK, AV_PIX_FMT_RGB48BE, AV_PIX_FMT_BGR0,
     };
     struct Size {
         int w, h;
