@@ -227,6 +227,7 @@ DrawPath drawVisible(Player& p, host::Framebuffer& fb, host::Framebuffer& scratc
     if (scratch.width != w || scratch.height != h) scratch = host::Framebuffer(w, h);
     DrawPath how = p.draw(scratch, Box{box.left - onScreen.left, box.top - onScreen.top,
                                        box.right - onScreen.left, box.bottom - onScreen.top});
+    if (how == DrawPath::None || how == DrawPath::Failed) return how;
     for (const RECT& r : parts)
         for (int y = r.top; y < r.bottom; ++y)
             std::copy(scratch.row(y - onScreen.top) + (r.left - onScreen.left),
