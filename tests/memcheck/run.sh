@@ -8,6 +8,10 @@
 set -euo pipefail
 QMSMOV=$(realpath "${1:?usage: $0 path/to/qmsmov}")
 command -v valgrind >/dev/null || { echo "FAIL: valgrind is missing (make setup)" >&2; exit 1; }
+if ldd "$QMSMOV" 2>/dev/null | grep -q libasan; then
+  echo "FAIL: $QMSMOV is a sanitizer build, which valgrind cannot run; give the release build (make all)" >&2
+  exit 1
+fi
 command -v ffmpeg >/dev/null || { echo "FAIL: ffmpeg is missing (make setup)" >&2; exit 1; }
 WORK=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$WORK"' EXIT
