@@ -1,8 +1,9 @@
 // Puts a decoded video frame into a rectangle of the screen's framebuffer,
 // converting its pixels once, by the cheapest exact way the size allows.
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "host/framebuffer.h"
 #include "movies/av_handles.h"
@@ -13,24 +14,62 @@ namespace qms::movies {
 // A rectangle in framebuffer pixels: left/top inside, right/bottom outside.
 using Box = qms::gdi::Rect;
 
+// Pixels the blitter draws into: `width` x `height`, rows `stride` pixels
+// apart. It writes nothing outside them.
+struct Picture {
+    uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    ptrdiff_t stride = 0;
+
+    static Picture of(host::Framebuffer& fb) { return Picture{fb.pixels.data(), fb.width, fb.height, fb.width}; }
+    uint32_t* row(int y) const { return pixels + ptrdiff_t(y) * stride; }
+};
+
 enum class DrawPath {
     None,       // nothing visible, or a pixel format we cannot convert
     Copy,       // same size: a plain conversion
     Replicate,  // a whole multiple of the size: each pixel repeated
     Scale,      // any other size: filtered scaling
+    Failed,     // no memory for the picture or the scaler: nothing drawn
 };
 
 class Blitter {
 public:
-    // Draws `frame` scaled to fill `box`, clipped to the framebuffer.
-    DrawPath draw(const AVFrame& frame, host::Framebuffer& fb, const Box& box);
+    // Draws `frame` scaled to fill `box`, clipped to `dst`.
+    DrawPath draw(const AVFrame& frame, const Picture& dst, const Box& box);
+    DrawPath draw(const AVFrame& frame, host::Framebuffer& fb, const Box& box) {
+        return draw(frame, Picture::of(fb), box);
+    }
 
 private:
-    bool convert(const AVFrame& frame, int w, int h, uint32_t* dst, int dstStride);
-    void convertToScratch(const AVFrame& frame, int w, int h, bool& ok);
+    enum class Render { Ok, Unsupported, Failed };
+    // Converts `frame` at `w` x `h` into scratch_.
+    Render render(const AVFrame& frame, int w, int h);
+
+    // Pixels the scaler writes into. Its vector code works in blocks of
+    // pixels: on a row whose width is not a multiple of the block it writes
+    // past the row's end, or leaves the row's last pixels out when the rows
+    // are packed tight. Rows here start aligned and have a block to spare;
+    // the box is copied out of them. Allocated without throwing.
+    class Scratch {
+    public:
+        bool reserve(int w, int h);  // false without the memory
+        Picture picture() const { return Picture{data_.get(), width_, height_, stride_}; }
+
+    private:
+        struct Free {
+            void operator()(uint32_t* p) const { av_free(p); }
+        };
+        std::unique_ptr<uint32_t, Free> data_;
+        size_t capacity_ = 0;  // pixels
+        int width_ = 0;
+        int height_ = 0;
+        ptrdiff_t stride_ = 0;
+    };
 
     av::Sws sws_;
-    std::vector<uint32_t> scratch_;
+    Scratch scratch_;
 };
 
 }  // namespace qms::movies

@@ -125,6 +125,12 @@ bool StreamDecoder::next(AVFrame* out) {
             done_ = true;
             break;
         }
+        if (rc == AVERROR(ENOMEM)) {
+            // No memory for the frame: the stream ends here, as bad data ends it.
+            damaged_ = true;
+            done_ = true;
+            break;
+        }
         if (rc != AVERROR(EAGAIN)) {
             if (++failures_ > kMaxFailures) {
                 damaged_ = true;
@@ -149,7 +155,7 @@ bool StreamDecoder::next(AVFrame* out) {
                 continue;
             }
             rc = avcodec_send_packet(dec_.get(), pkt_.get());
-            if (rc < 0 && rc != AVERROR(EAGAIN) && ++failures_ > kMaxFailures) {
+            if (rc == AVERROR(ENOMEM) || (rc < 0 && rc != AVERROR(EAGAIN) && ++failures_ > kMaxFailures)) {
                 damaged_ = true;
                 done_ = true;
             }
@@ -311,6 +317,7 @@ std::optional<uint32_t> Player::nextFrameDue() {
 }
 
 bool Player::endedEarly(uint64_t e) const {
+    if (failed_) return true;
     if (!videoDone_ || haveNext_) return false;
     bool soundOver = !sound_ || soundDone_;
     if (!soundOver) return false;
@@ -331,11 +338,21 @@ uint32_t Player::currentTime(uint32_t now) {
 
 DrawPath Player::draw(host::Framebuffer& fb, const Box& box) {
     if (!serial_) return DrawPath::None;
-    return blitter_.draw(*current_, fb, box);
+    DrawPath how = blitter_.draw(*current_, fb, box);
+    if (how == DrawPath::Failed) fail();
+    return how;
+}
+
+void Player::fail() {
+    failed_ = true;
+    videoDone_ = true;
+    haveNext_ = false;
+    av_frame_unref(next_.get());
+    dropSound();
 }
 
 bool Player::damaged() const {
-    return (video_ && video_->damaged()) || (sound_ && sound_->damaged());
+    return failed_ || (video_ && video_->damaged()) || (sound_ && sound_->damaged());
 }
 
 void Player::setSoundOutput(int rate, int channels) {

@@ -84,10 +84,15 @@ public:
     // Tick at which the next frame is due; nullopt when no frame follows or
     // the movie is not playing.
     std::optional<uint32_t> nextFrameDue();
-    // Converts the current frame into `box` of `fb`, clipped to it.
+    // Converts the current frame into `box` of `fb`, clipped to it; a frame
+    // that cannot be converted for want of memory ends the movie.
     DrawPath draw(host::Framebuffer& fb, const Box& box);
-    // True once the video or the sound hit bad data.
+    // True once the video or the sound hit bad data, or the movie failed.
     bool damaged() const;
+    // Ends the movie at once, as damaged data ends it: for a frame, a
+    // picture or sound that there is no memory for. draw() calls it itself.
+    void fail();
+    bool failed() const { return failed_; }
 
     // Sound, resampled to interleaved 16-bit samples at `rate` and
     // `channels`. Must be set before the first takeSound().
@@ -115,6 +120,7 @@ private:
     Blitter blitter_;
 
     bool playing_ = false;
+    bool failed_ = false;
     bool everStarted_ = false;
     uint32_t startTick_ = 0;
     uint64_t heldMs_ = 0;  // position while stopped

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/ticks.h"
@@ -90,7 +92,40 @@ uint32_t now() { return win::ctx().host().ticks(); }
     t.write("movie", line);
 }
 
-std::string show(LPCSTR path) { return path ? cp932::toUtf8(path) : std::string("(null)"); }
+// A text for one line of the trace or of standard error: control
+// characters, and bytes that are not UTF-8, as \xNN.
+std::string printable(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
+                                                           : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+        bool whole = n > 0 && i + n <= s.size();
+        for (size_t k = 1; whole && k < n; ++k) whole = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        if (!whole || c < 0x20 || c == 0x7F) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02X", c);
+            out += esc;
+            ++i;
+        } else {
+            out.append(s, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::string show(LPCSTR path) { return path ? printable(cp932::toUtf8(path)) : std::string("(null)"); }
+
+// A movie file that cannot be played: which and why, on the trace and on
+// standard error (the saver's own box says only that it failed).
+void reportOpenFailure(const char* call, LPCSTR path, OSErr err, OpenResult why, const std::string* file) {
+    std::string name = show(path), where = file ? printable(*file) : std::string();
+    trace("%s \"%s\" = %ld (%s%s%s)", call, name.c_str(), static_cast<long>(err), describe(why),
+          file ? ": " : "", where.c_str());
+    std::fprintf(stderr, "qmsmov: cannot play the movie %s%s%s%s: %s\n", name.c_str(), file ? " (" : "",
+                 where.c_str(), file ? ")" : "", describe(why));
+}
 
 MovieEntry* findMovie(ToolboxState& s, Movie m) {
     auto it = s.movies.find(m);
@@ -143,6 +178,7 @@ const char* pathName(DrawPath p) {
     case DrawPath::Copy: return "copy";
     case DrawPath::Replicate: return "pixel repeat";
     case DrawPath::Scale: return "scaling";
+    case DrawPath::Failed: return "nothing (out of memory)";
     case DrawPath::None: break;
     }
     return "nothing";
@@ -175,26 +211,28 @@ void pumpSound(ToolboxState& s, const ControllerEntry& c, Player& p) {
 DrawPath drawVisible(Player& p, host::Framebuffer& fb, host::Framebuffer& scratch, HWND hwnd, const Box& box) {
     Box onScreen{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, fb.width),
                  std::min(box.bottom, fb.height)};
-    std::vector<RECT> parts;
-    if (onScreen.width() > 0 && onScreen.height() > 0) {
-        parts = win::gdi::visibleRegion(hwnd, true);
-        for (RECT& r : parts)
-            r = RECT{INT(std::max<int>(r.left, onScreen.left)), INT(std::max<int>(r.top, onScreen.top)),
-                     INT(std::min<int>(r.right, onScreen.right)), INT(std::min<int>(r.bottom, onScreen.bottom))};
-        parts.erase(std::remove_if(parts.begin(), parts.end(),
-                                   [](const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }),
-                    parts.end());
-    }
+    if (onScreen.width() <= 0 || onScreen.height() <= 0) return DrawPath::None;
+    std::vector<RECT> parts = win::gdi::visibleRegion(hwnd, true);
+    for (RECT& r : parts)
+        r = RECT{INT(std::max<int>(r.left, onScreen.left)), INT(std::max<int>(r.top, onScreen.top)),
+                 INT(std::min<int>(r.right, onScreen.right)), INT(std::min<int>(r.bottom, onScreen.bottom))};
+    parts.erase(std::remove_if(parts.begin(), parts.end(),
+                               [](const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }),
+                parts.end());
     bool whole = parts.size() == 1 && parts[0].left == onScreen.left && parts[0].top == onScreen.top &&
                  parts[0].right == onScreen.right && parts[0].bottom == onScreen.bottom;
     if (whole) return p.draw(fb, box);
-    // Partly covered: the frame goes through a picture of the box first.
-    if (scratch.width != box.width() || scratch.height != box.height()) scratch = host::Framebuffer(box.width(), box.height());
-    DrawPath how = p.draw(scratch, Box{0, 0, box.width(), box.height()});
+    // Partly covered: the frame goes through a picture of the box's part on
+    // the screen first.
+    int w = onScreen.width(), h = onScreen.height();
+    if (scratch.width != w || scratch.height != h) scratch = host::Framebuffer(w, h);
+    DrawPath how = p.draw(scratch, Box{box.left - onScreen.left, box.top - onScreen.top,
+                                       box.right - onScreen.left, box.bottom - onScreen.top});
+    if (how == DrawPath::None || how == DrawPath::Failed) return how;
     for (const RECT& r : parts)
         for (int y = r.top; y < r.bottom; ++y)
-            std::copy(scratch.row(y - box.top) + (r.left - box.left), scratch.row(y - box.top) + (r.right - box.left),
-                      fb.row(y) + r.left);
+            std::copy(scratch.row(y - onScreen.top) + (r.left - onScreen.left),
+                      scratch.row(y - onScreen.top) + (r.right - onScreen.left), fb.row(y) + r.left);
     return how;
 }
 
@@ -209,26 +247,35 @@ void service(ToolboxState& s, MovieController id, ControllerEntry& c) {
     if (!m || !m->active) return;
     Player& p = *m->player;
     uint32_t t = now();
-    p.advance(t);
-    if (p.started() && p.hasFrame() && (p.frameSerial() != c.drawnSerial || c.redraw)) {
-        Box box = drawBox(c, p);
-        DrawPath how = drawVisible(p, s.context.host().framebuffer(), c.scratch, c.hwnd, box);
-        c.drawnSerial = p.frameSerial();
-        win::invalidateScreenArea(box.left, box.top, box.right, box.bottom);
-        if (!c.tracedDraw) {
-            c.tracedDraw = true;
-            trace("controller %lu draws movie %lu into (%d, %d, %d, %d) by %s",
-                  static_cast<unsigned long>(id), static_cast<unsigned long>(c.movie), box.left,
-                  box.top, box.right, box.bottom, pathName(how));
+    try {
+        p.advance(t);
+        if (p.started() && p.hasFrame() && (p.frameSerial() != c.drawnSerial || c.redraw)) {
+            Box box = drawBox(c, p);
+            DrawPath how = drawVisible(p, s.context.host().framebuffer(), c.scratch, c.hwnd, box);
+            c.drawnSerial = p.frameSerial();
+            win::invalidateScreenArea(box.left, box.top, box.right, box.bottom);
+            if (!c.tracedDraw) {
+                c.tracedDraw = true;
+                trace("controller %lu draws movie %lu into (%d, %d, %d, %d) by %s",
+                      static_cast<unsigned long>(id), static_cast<unsigned long>(c.movie), box.left,
+                      box.top, box.right, box.bottom, pathName(how));
+            }
         }
+        pumpSound(s, c, p);
+    } catch (const std::bad_alloc&) {
+        // No memory for a picture or for sound: the movie ends here.
+        c.scratch = host::Framebuffer();
+        p.fail();
     }
     c.redraw = false;
     if (p.damaged() && !c.tracedDamage) {
         c.tracedDamage = true;
-        trace("movie %lu: damaged data, the movie ends where its data ends",
-              static_cast<unsigned long>(c.movie));
+        if (p.failed())
+            trace("movie %lu: out of memory, the movie ends here", static_cast<unsigned long>(c.movie));
+        else
+            trace("movie %lu: damaged data, the movie ends where its data ends",
+                  static_cast<unsigned long>(c.movie));
     }
-    pumpSound(s, c, p);
 
     std::optional<uint32_t> due = p.nextFrameDue();
     if (p.playing() && !p.soundComplete())
@@ -308,22 +355,21 @@ OSErr OpenMovieFile(LPCSTR path, MovieFile* ref, INT) {
     }
     std::optional<std::string> file = path ? qms::win::kernel::resolveDosPath(path) : std::nullopt;
     if (!file) {
-        trace("OpenMovieFile \"%s\" = %ld (file not found)", show(path).c_str(), static_cast<long>(fnfErr));
+        reportOpenFailure("OpenMovieFile", path, fnfErr, OpenResult::NotFound, nullptr);
         return fnfErr;
     }
     OpenResult why = OpenResult::Ok;
     std::unique_ptr<Player> player = Player::open(*file, why);
     if (!player) {
         OSErr err = why == OpenResult::NotFound ? fnfErr : noMovieFound;
-        trace("OpenMovieFile \"%s\" = %ld (%s: %s)", show(path).c_str(), static_cast<long>(err),
-              describe(why), file->c_str());
+        reportOpenFailure("OpenMovieFile", path, err, why, &*file);
         return err;
     }
     MovieFile r = newFileRef(s);
     if (!r) return noMovieFound;
     s.files[r] = FileEntry{*file, std::move(player)};
     *ref = r;
-    trace("OpenMovieFile \"%s\" = 0, file %d (%s)", show(path).c_str(), int(r), file->c_str());
+    trace("OpenMovieFile \"%s\" = 0, file %d (%s)", show(path).c_str(), int(r), printable(*file).c_str());
     return noErr;
 }
 
@@ -352,8 +398,8 @@ OSErr NewMovieFromFile(Movie* movie, MovieFile ref, INT*, LPSTR, INT, BOOL* data
         OpenResult why = OpenResult::Ok;
         player = Player::open(f.path, why);
         if (!player) {
-            trace("NewMovieFromFile file %d = %ld (%s)", int(ref), static_cast<long>(noMovieFound),
-                  describe(why));
+            std::string name = "file " + std::to_string(int(ref));
+            reportOpenFailure("NewMovieFromFile", name.c_str(), noMovieFound, why, &f.path);
             return noMovieFound;
         }
     }

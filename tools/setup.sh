@@ -12,6 +12,7 @@ packages=(
   ffmpeg time
   libfontconfig-dev libpng-dev
   clang libclang-rt-14-dev
+  valgrind  # make check runs the release program under memcheck (the scaler is not instrumented)
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <climits>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "movie_fixtures.h"
@@ -203,6 +205,43 @@ TEST(MovieEngine, CutShortMovieEndsWhereItsDataEnds) {
     EXPECT_LT(endedAt, 3000u) << "the header says 3 s; half the data is there";
     EXPECT_TRUE(p->hasFrame());
     EXPECT_FALSE(p->nextFrameDue().has_value());
+}
+
+// Out of memory while playing: a frame the decoder cannot allocate, or a
+// picture the scaler cannot have, ends the movie as damaged data does.
+TEST(MovieEngine, MovieWithoutMemoryForItsFramesEnds) {
+    struct Limit {  // FFmpeg's allocations larger than 64 KB fail
+        Limit() { av_max_alloc(64 << 10); }
+        ~Limit() { av_max_alloc(INT_MAX); }
+    };
+    struct Row {
+        const char* what;
+        bool beforeFirstFrame;
+        DrawPath path;
+    } rows[] = {
+        {"the decoder's frames", true, DrawPath::None},
+        {"the scaler's picture", false, DrawPath::Failed},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto p = mustOpen(movieFixtures().big);  // frames of 320x240, 230 KB
+        ASSERT_TRUE(p);
+        p->dropSound();  // its small frames alone would keep the movie going
+        std::optional<Limit> limit;
+        if (row.beforeFirstFrame) limit.emplace();
+        p->start(0);
+        p->advance(0);
+        if (!row.beforeFirstFrame) {
+            ASSERT_TRUE(p->hasFrame());
+            limit.emplace();
+        }
+        host::Framebuffer fb(640, 480);
+        EXPECT_EQ(p->draw(fb, Box{0, 0, 500, 400}), row.path);
+        EXPECT_TRUE(p->damaged());
+        EXPECT_EQ(p->currentTime(100), p->info().duration) << "the movie ends at once";
+        EXPECT_FALSE(p->nextFrameDue().has_value());
+        expectOnlyBox(fb, Box{}, [](int, int) { return 0u; });
+    }
 }
 
 TEST(MovieEngine, ShowsTheFrameDueAtTheClock) {

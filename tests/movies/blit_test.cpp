@@ -1,0 +1,154 @@
+#include "movies/blit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+using namespace qms;
+using namespace qms::movies;
+
+namespace {
+
+// A decoded frame of `format` with every byte of every plane set to a
+// pattern that converts to no black pixel (palettes included).
+av::Frame makeFrame(AVPixelFormat format, int w, int h) {
+    av::Frame f = av::makeFrame();
+    f->format = format;
+    f->width = w;
+    f->height = h;
+    if (av_frame_get_buffer(f.get(), 0) < 0) return nullptr;
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    for (int p = 0; p < 4 && f->data[p]; ++p) {
+        if (p == 1 && (d->flags & AV_PIX_FMT_FLAG_PAL)) {
+            auto* pal = reinterpret_cast<uint32_t*>(f->data[1]);
+            for (int i = 0; i < 256; ++i) pal[i] = 0xFF000000u | uint32_t(0x203040 + i * 0x010203);
+            continue;
+        }
+        int rows = (p == 1 || p == 2) ? AV_CEIL_RSHIFT(h, d->log2_chroma_h) : h;
+        if (d->comp[0].depth == 1) {  // one bit a pixel: all white
+            std::fill_n(f->data[0], size_t(f->linesize[0]) * size_t(h), format == AV_PIX_FMT_MONOWHITE ? 0x00 : 0xFF);
+            continue;
+        }
+        for (int y = 0; y < rows; ++y) {
+            uint8_t* row = f->data[p] + ptrdiff_t(y) * f->linesize[p];
+            if (d->comp[0].depth > 8) {  // samples of 16 bits, in the lower `depth` bits
+                int shift = d->comp[0].depth - 8;
+                for (int x = 0; x + 1 < f->linesize[p]; x += 2) {
+                    int v = (60 + (x * 7 + y * 13) % 150) << shift;
+                    bool be = d->flags & AV_PIX_FMT_FLAG_BE;
+                    row[x + be] = uint8_t(v);
+                    row[x + !be] = uint8_t(v >> 8);
+                }
+            } else {
+                for (int x = 0; x < f->linesize[p]; ++x) row[x] = uint8_t(60 + (x * 7 + y * 13) % 150);
+            }
+        }
+    }
+    return f;
+}
+
+constexpr uint32_t kGuard = 0xA5C3E10Fu;
+constexpr size_t kGuardPixels = 4096;  // more than any overrun by a row's worth of pixels
+
+// An exact-size picture (rows exactly `width` apart) with guard pixels
+// before and after it.
+struct GuardedPicture {
+    int width, height;
+    std::vector<uint32_t> memory;
+    GuardedPicture(int w, int h)
+        : width(w), height(h), memory(kGuardPixels * 2 + size_t(w) * size_t(h), 0) {
+        std::fill_n(memory.begin(), kGuardPixels, kGuard);
+        std::fill_n(memory.end() - kGuardPixels, kGuardPixels, kGuard);
+    }
+    Picture picture() { return Picture{memory.data() + kGuardPixels, width, height, width}; }
+    uint32_t at(int x, int y) const { return memory[kGuardPixels + size_t(y) * size_t(width) + x]; }
+    size_t guardsHit() const {
+        auto hit = [](uint32_t v) { return v != kGuard; };
+        return size_t(std::count_if(memory.begin(), memory.begin() + kGuardPixels, hit) +
+                      std::count_if(memory.end() - kGuardPixels, memory.end(), hit));
+    }
+};
+
+}  // namespace
+
+// Every pixel format the saver's decoders give, at widths that are not
+// multiples of the scaler's block sizes, drawn at every size the saver uses
+// into pictures of exactly the destination's size: nothing is written
+// outside the picture, nothing outside the box changes, and every pixel of
+// the box is drawn.
+TEST(Blitter, WritesOnlyInsideItsBox) {
+    const AVPixelFormat formats[] = {
+        AV_PIX_FMT_RGB24,    AV_PIX_FMT_BGR24,    AV_PIX_FMT_RGB555BE, AV_PIX_FMT_RGB555LE,
+        AV_PIX_FMT_ARGB,     AV_PIX_FMT_BGRA,     AV_PIX_FMT_PAL8,     AV_PIX_FMT_GRAY8,
+        AV_PIX_FMT_YUV420P,  AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P,  AV_PIX_FMT_YUVJ422P,
+        AV_PIX_FMT_YUV444P,  AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV410P,  AV_PIX_FMT_UYVY422,
+        AV_PIX_FMT_YUYV422,  AV_PIX_FMT_NV12,     AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_YUVA420P,
+        AV_PIX_FMT_MONOWHITE, AV_PIX_FMT_MONOBLACK, AV_PIX_FMT_RGB48BE, AV_PIX_FMT_BGR0,
+    };
+    struct Size {
+        int w, h;
+    } sizes[] = {{161, 121}, {563, 320}, {568, 320}, {570, 476}, {636, 357}, {641, 480}, {17, 3}};
+    struct Placement {
+        const char* what;
+        // The destination's size and the box, from the movie's size.
+        int (*destW)(int w);
+        int (*destH)(int h);
+        Box (*box)(int w, int h);
+    } placements[] = {
+        {"own size, exact picture", [](int w) { return w; }, [](int h) { return h; },
+         [](int w, int h) { return Box{0, 0, w, h}; }},
+        {"own size, centred on the stage", [](int) { return 640; }, [](int) { return 480; },
+         [](int w, int h) {
+             int x = (640 - w) / 2, y = (480 - h) / 2;
+             return Box{x, y, x + w, y + h};
+         }},
+        {"double size, exact picture", [](int w) { return 2 * w; }, [](int h) { return 2 * h; },
+         [](int w, int h) { return Box{0, 0, 2 * w, 2 * h}; }},
+        {"scaled to the whole stage", [](int) { return 640; }, [](int) { return 480; },
+         [](int, int) { return Box{0, 0, 640, 480}; }},
+        {"scaled into a quarter", [](int) { return 640; }, [](int) { return 480; },
+         [](int, int) { return Box{320, 240, 640, 480}; }},
+        {"odd scaled size, exact picture", [](int w) { return w * 3 / 2 + 1; }, [](int h) { return h * 3 / 2 + 1; },
+         [](int w, int h) { return Box{0, 0, w * 3 / 2 + 1, h * 3 / 2 + 1}; }},
+        {"own size, cut by the bottom right", [](int) { return 640; }, [](int) { return 480; },
+         [](int w, int h) { return Box{640 - w / 2, 480 - h / 2, 640 - w / 2 + w, 480 - h / 2 + h}; }},
+        {"scaled, cut by the top left", [](int) { return 640; }, [](int) { return 480; },
+         [](int w, int h) { return Box{-w / 3, -h / 3, w, h}; }},
+        {"double, cut by the right", [](int) { return 640; }, [](int) { return 480; },
+         [](int w, int h) { return Box{101, 0, 101 + 2 * w, 2 * h}; }},
+    };
+    av::quietLogging();
+    Blitter blitter;
+    for (AVPixelFormat format : formats)
+        for (const Size& size : sizes) {
+            av::Frame frame = makeFrame(format, size.w, size.h);
+            ASSERT_TRUE(frame);
+            for (const Placement& place : placements) {
+                SCOPED_TRACE(std::string(av_get_pix_fmt_name(format)) + " " + std::to_string(size.w) + "x" +
+                             std::to_string(size.h) + ", " + place.what);
+                GuardedPicture dst(place.destW(size.w), place.destH(size.h));
+                Box box = place.box(size.w, size.h);
+                DrawPath how = blitter.draw(*frame, dst.picture(), box);
+                EXPECT_NE(how, DrawPath::None);
+                EXPECT_EQ(dst.guardsHit(), 0u) << "pixels written outside the picture";
+                int outside = 0, undrawn = 0;
+                for (int y = 0; y < dst.height; ++y)
+                    for (int x = 0; x < dst.width; ++x) {
+                        uint32_t v = dst.at(x, y);
+                        if (x >= box.left && x < box.right && y >= box.top && y < box.bottom)
+                            undrawn += v == 0 || v > 0xFFFFFF;
+                        else
+                            outside += v != 0;
+                    }
+                EXPECT_EQ(outside, 0) << "pixels changed outside the box";
+                EXPECT_EQ(undrawn, 0) << "pixels of the box left black or with a top byte";
+                if (HasFailure()) return;
+            }
+        }
+}
