@@ -92,28 +92,8 @@ uint32_t now() { return win::ctx().host().ticks(); }
     t.write("movie", line);
 }
 
-// A text for one line of the trace or of standard error: control
-// characters, and bytes that are not UTF-8, as \xNN.
-std::string printable(std::string_view s) {
-    std::string out;
-    for (size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
-                                                           : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-        bool whole = n > 0 && i + n <= s.size();
-        for (size_t k = 1; whole && k < n; ++k) whole = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (!whole || c < 0x20 || c == 0x7F) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02X", c);
-            out += esc;
-            ++i;
-        } else {
-            out.append(s, i, n);
-            i += n;
-        }
-    }
-    return out;
-}
+// A text for one line of the trace or of standard error.
+std::string printable(std::string_view s) { return traceEscaped(s); }
 
 std::string show(LPCSTR path) { return path ? printable(cp932::toUtf8(path)) : std::string("(null)"); }
 
