@@ -23,6 +23,7 @@
 #include "win/context.h"
 #include "win/kernel/cp932.h"
 #include "win/user/dump.h"
+#include "win/user/run_end.h"
 
 namespace {
 
@@ -180,7 +181,10 @@ int main(int argc, char** argv) {
     HINSTANCE previous = previousInstance(windir);
     std::string cmd = qms::cp932::fromUtf8(commandLine);
     context.trace().printf("host", "start: host %s, command line \"%s\"", hostName.c_str(), commandLine.c_str());
-    INT result = WINMAIN(kInstance, previous, cmd.data(), SW_SHOWNORMAL);
+    int result = WINMAIN(kInstance, previous, cmd.data(), SW_SHOWNORMAL);
+    // A run that the host ended (a signal, the end of the script) has
+    // unwound to here; its status is the host's, not the program's.
+    if (auto ended = qms::win::user::hostEndedRun()) result = *ended;
     context.trace().printf("host", "exit %d", result);
     if (traceFile != stderr) fclose(traceFile);
     return result;

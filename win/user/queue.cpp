@@ -7,6 +7,7 @@
 #include "win/kernel/cp932.h"
 #include "win/screen.h"
 #include "win/user/control_procs.h"
+#include "win/user/run_end.h"
 #include "win/user/schedule.h"
 #include "win/user/user.h"
 
@@ -227,12 +228,15 @@ void takeHostEvent(const host::InputEvent& e) {
             break;
         case K::Shutdown:
             tr.printf("host", "shutdown on signal %d", e.signal);
-            terminateRun(128 + e.signal);
+            endRun(128 + e.signal);
+            break;
         case K::ScriptEnd:
             tr.printf("host", "script ended while the program runs");
-            terminateRun(124);
+            endRun(124);
+            break;
         case K::Abort:
-            terminateRun(e.status);
+            endRun(e.status);
+            break;
     }
 }
 
@@ -283,12 +287,16 @@ bool peekOnce(LPMSG msg, HWND hwnd, UINT first, UINT last, bool remove) {
     auto& s = state();
     moveDueScheduled();
     if (takeFrom(s.posted, msg, hwnd, first, last, remove)) return true;
-    if (s.quit) {
-        *msg = makeMsg(0, WM_QUIT, WPARAM(*s.quit), 0);
+    // Once the host has ended the run the quit message is always there, with
+    // the run's status, so that every loop unwinds whatever it waits for.
+    auto takeQuit = [&] {
+        *msg = makeMsg(0, WM_QUIT, WPARAM(s.ending ? *s.ending : *s.quit), 0);
         if (remove) s.quit.reset();
         return true;
-    }
+    };
+    if (s.quit || s.ending) return takeQuit();
     pumpHostInput(false, std::nullopt);
+    if (s.ending) return takeQuit();
     while (!s.input.empty()) {
         MSG m = s.input.front();
         if (!routeInput(m, remove)) {
@@ -330,18 +338,31 @@ bool peekOnce(LPMSG msg, HWND hwnd, UINT first, UINT last, bool remove) {
 
 void pumpHostInput(bool wait, std::optional<uint32_t> deadline) {
     auto& h = ctx().host();
-    if (wait) {
+    auto& s = state();
+    // Once the run is ending nothing more is taken: the host goes on
+    // reporting the end (a signal stays pending), and the first report is
+    // the one that ends the run.
+    if (wait && !s.ending) {
         if (auto e = h.waitEvent(deadline)) takeHostEvent(*e);
     }
-    while (auto e = h.pollEvent()) takeHostEvent(*e);
+    while (!s.ending)
+        if (auto e = h.pollEvent())
+            takeHostEvent(*e);
+        else
+            break;
 }
 
-void terminateRun(int exitCode) {
+void endRun(int exitCode) {
+    auto& s = state();
+    if (s.ending) return;
+    s.ending = INT(exitCode);
     ctx().trace().printf("host", "ending the run with status %d", exitCode);
     destroyAllWindows();
-    fflush(stdout);
-    fflush(stderr);
-    std::exit(exitCode);
+}
+
+std::optional<int> hostEndedRun() {
+    auto& s = state();
+    return s.ending ? std::optional<int>(*s.ending) : std::nullopt;
 }
 
 void runModalLoop(INT filterCode, const std::function<bool()>& done, const std::function<bool(MSG&)>& handle) {

@@ -84,6 +84,10 @@ struct UserState {
     std::vector<Scheduled> scheduled;
     std::vector<Timer> timers;
     std::optional<INT> quit;
+    // The exit status once the host has ended the run (a signal, the end of
+    // a headless script): from then on no window is made and every loop,
+    // modal or not, gets the quit message.
+    std::optional<INT> ending;
 
     std::vector<FARPROC> msgFilterHooks;  // newest first
     std::map<std::string, UINT> registeredMessages;  // key: upper-cased name
@@ -123,8 +127,10 @@ std::string describe(HWND hwnd);
 
 // The program's own queue work: pulls host input into the input queue.
 void pumpHostInput(bool wait, std::optional<uint32_t> deadline);
-// Handles a host event that is not window input (shutdown, end of script).
-[[noreturn]] void terminateRun(int exitCode);
+// Ends the run for the host (shutdown, end of script) exactly once: every
+// window is destroyed, so that its clean-up runs, and the quit message with
+// `exitCode` unwinds the loops up to the program's entry.
+void endRun(int exitCode);
 
 // Paint bookkeeping.
 void invalidateWindowTree(HWND hwnd, bool erase);
