@@ -1,5 +1,6 @@
 // The program's start on Linux: the machine settings from the environment,
 // the host, the Windows layer's context, then the saver's own entry.
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,6 +125,21 @@ qms::host::HeadlessSettings headlessSettings() {
     return s;
 }
 
+// Launchers may start the program with standard descriptors closed (idle
+// launchers do). The next file or connection opened would then take such a
+// number, and what libraries write to "standard error" would land in it, the
+// display connection for one: closed ones are opened on /dev/null first.
+void openClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
+
 // One running instance per Windows folder: the lock lives as long as the run.
 HINSTANCE previousInstance(const std::string& windir) {
     std::string path = windir + "/.qmsmov.lock";
@@ -137,6 +153,7 @@ HINSTANCE previousInstance(const std::string& windir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    openClosedStandardDescriptors();
     // The command line is the whole of argv after the program name.
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
