@@ -199,9 +199,10 @@ int main(int argc, char** argv) {
     std::string cmd = qms::cp932::fromUtf8(commandLine);
     context.trace().printf("host", "start: host %s, command line \"%s\"", hostName.c_str(), commandLine.c_str());
     int result = WINMAIN(kInstance, previous, cmd.data(), SW_SHOWNORMAL);
-    // A run that the host ended (a signal, the end of the script) has
-    // unwound to here; its status is the host's, not the program's.
-    if (auto ended = qms::win::user::hostEndedRun()) result = *ended;
+    // What the program left is destroyed now. A run that the host ended (a
+    // signal, the end of the script) has unwound to here; its status is the
+    // host's, not the program's.
+    if (auto ended = qms::win::user::endTask()) result = *ended;
     context.trace().printf("host", "exit %d", result);
     if (traceFile != stderr) fclose(traceFile);
     return result;

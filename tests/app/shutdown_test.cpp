@@ -56,7 +56,7 @@ struct SaverRun : qms::test::SaverWorld {
     SaverRun() {
         g_script = &script;
         g_host = &host;
-        for (const char* channel : {"msg", "win", "ime", "host", "dialog", "hook"}) context->trace().enable(channel);
+        for (const char* channel : {"msg", "win", "ime", "host", "dialog", "hook", "wave", "movie"}) context->trace().enable(channel);
         RegisterDialogTemplates();
         WritePrivateProfileString(szAppName, "PWProtected", "1", "control.ini");
         host.ime = true;
@@ -86,7 +86,12 @@ struct SaverRun : qms::test::SaverWorld {
     }
 };
 
-enum class Before { PromptCancelledByMouse, PromptOpen, ConfigureDialogOpen };
+enum class Before {
+    PromptCancelledByMouse,
+    PromptOpen,
+    ToolboxFailureBoxOpen,  // a message box inside the saver window's creation
+    ConfigureDialogOpen,
+};
 
 struct Case {
     const char* name;
@@ -102,6 +107,7 @@ const Case kCases[] = {
     {"cancelled by mouse, then SIGHUP seen twice", Before::PromptCancelledByMouse, K::Shutdown, 1, true, 129},
     {"cancelled by mouse, then the script ends", Before::PromptCancelledByMouse, K::ScriptEnd, 0, true, 124},
     {"prompt open, then SIGINT", Before::PromptOpen, K::Shutdown, 2, true, 130},
+    {"toolbox failure box open, then SIGTERM", Before::ToolboxFailureBoxOpen, K::Shutdown, 15, false, 143},
     {"configure dialog open, then SIGTERM", Before::ConfigureDialogOpen, K::Shutdown, 15, true, 143},
 };
 
@@ -111,28 +117,36 @@ TEST(HostEndsTheRun, TheEntryReturnsAndEveryCleanUpRunsOnce) {
         ISOLATED({
             SaverRun r;
             bool saver = c.before != Before::ConfigureDialogOpen;
-            if (saver) {
-                r.click(320, 240);  // the prompt opens
-                if (c.before == Before::PromptCancelledByMouse) r.click(-1, -1);
+            bool prompt = c.before == Before::PromptCancelledByMouse || c.before == Before::PromptOpen;
+            if (prompt) r.click(320, 240);  // the prompt opens
+            if (c.before == Before::PromptCancelledByMouse) r.click(-1, -1);
+            if (c.before == Before::ToolboxFailureBoxOpen) {
+                r.drives("E=cdrom," + r.windir.str() + "/disc\r\n");
+                r.windir.write("disc/QMMV.SD", "[Define]\r\nNumMovie=1\r\n");
+                r.host.fault = "no-init";
             }
             r.hostEvent(c.end, c.signal);
             if (c.reportedTwice) r.hostEvent(c.end, c.signal);
 
-            // Before, the layer ended the process from inside the queue: this
-            // child would exit with the run's status and never get here.
+            // The layer never ends the process itself: the run's end comes
+            // back to the entry's caller, as in the program's main.
             INT result = WINMAIN(0x0100, 0, const_cast<char*>(saver ? "/s" : "/c"), SW_SHOWNORMAL);
-            EXPECT_EQ(qms::win::user::hostEndedRun(), std::optional<int>(c.status));
             EXPECT_EQ(result, saver ? c.status : 1);  // the configure dialog's entry returns 1 as ever
+            EXPECT_EQ(r.lines("UnhookWindowsHook WH_MSGFILTER"), 1u) << "the entry's own end steps ran";
+            EXPECT_EQ(qms::win::user::endTask(), std::optional<int>(c.status));
             EXPECT_EQ(r.lines("host: ending the run with status"), 1u);
             if (saver) {
-                EXPECT_EQ(r.lines("class \"#32770\""), 1u) << "one password prompt";
+                EXPECT_EQ(r.lines("class \"#32770\""), prompt ? 1u : 0u) << "one password prompt at most";
                 EXPECT_EQ(r.lines("msg: send 0x1000 WM_DESTROY"), 1u) << "the saver window's clean-up, once";
                 EXPECT_EQ(r.lines("WINNLSEnableIME 0x0000 on"), 1u) << "the input method put back";
                 EXPECT_TRUE(r.host.ime);
+                if (c.before == Before::ToolboxFailureBoxOpen) {
+                    EXPECT_EQ(r.lines("MessageBox \""), 1u);
+                    EXPECT_EQ(r.lines("waveOutSetVolume(0, 0xFFFEFFFE)"), 1u) << "the volume put back";
+                }
             } else {
                 EXPECT_EQ(r.lines("DialogBox 2003 result -1"), 1u);
             }
-            EXPECT_EQ(r.lines("UnhookWindowsHook WH_MSGFILTER"), 1u) << "the entry's own end steps ran";
             EXPECT_FALSE(IsWindow(0x1000));
         });
     }

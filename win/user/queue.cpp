@@ -286,15 +286,16 @@ HWND findPaintable(HWND hwnd) {
 bool peekOnce(LPMSG msg, HWND hwnd, UINT first, UINT last, bool remove) {
     auto& s = state();
     moveDueScheduled();
-    if (takeFrom(s.posted, msg, hwnd, first, last, remove)) return true;
-    // Once the host has ended the run the quit message is always there, with
-    // the run's status, so that every loop unwinds whatever it waits for.
+    // Once the host has ended the run the quit message comes first and is
+    // always there, with the run's status, so that every loop unwinds.
     auto takeQuit = [&] {
         *msg = makeMsg(0, WM_QUIT, WPARAM(s.ending ? *s.ending : *s.quit), 0);
         if (remove) s.quit.reset();
         return true;
     };
-    if (s.quit || s.ending) return takeQuit();
+    if (s.ending) return takeQuit();
+    if (takeFrom(s.posted, msg, hwnd, first, last, remove)) return true;
+    if (s.quit) return takeQuit();
     pumpHostInput(false, std::nullopt);
     if (s.ending) return takeQuit();
     while (!s.input.empty()) {
@@ -356,13 +357,19 @@ void endRun(int exitCode) {
     auto& s = state();
     if (s.ending) return;
     s.ending = INT(exitCode);
+    s.closing = true;
     ctx().trace().printf("host", "ending the run with status %d", exitCode);
-    destroyAllWindows();
 }
 
-std::optional<int> hostEndedRun() {
+std::optional<int> endTask() {
+    // As when a task ends in Windows: what the program left is destroyed now,
+    // with nothing of the program's on the stack, so that every clean-up runs
+    // once and in order (a run that ended inside a window's creation finishes
+    // that creation first).
     auto& s = state();
-    return s.ending ? std::optional<int>(*s.ending) : std::nullopt;
+    s.closing = true;
+    destroyAllWindows();
+    return s.ending;
 }
 
 void runModalLoop(INT filterCode, const std::function<bool()>& done, const std::function<bool(MSG&)>& handle) {

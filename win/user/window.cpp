@@ -211,9 +211,7 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, INT x, INT y,
                     INT width, INT height, HWND parent, HMENU menu, HINSTANCE hInst, LPVOID param) {
     auto& s = state();
-    // Once the run is ending nothing opens: no prompt or box can appear
-    // while the windows are being destroyed, nor run a loop of its own.
-    if (s.ending) {
+    if (s.closing) {
         ctx().trace().printf("win", "CreateWindowEx refused: the run is ending");
         return 0;
     }
