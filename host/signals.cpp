@@ -14,25 +14,23 @@ extern "C" void onSignal(int sig) {
     int none = 0;
     pending.compare_exchange_strong(none, sig);
 }
+}  // namespace
 
-void handleShutdownSignals(int flags) {
+void installShutdownSignals() {
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = flags;
+    // Until the program takes up the signal, a second one ends the process at
+    // once, should the program not come back to its message loop.
+    sa.sa_flags = taken.load() ? 0 : SA_RESETHAND;
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
-}  // namespace
-
-// Until the program takes up a signal, a second one ends the process at once,
-// should the program not come back to its message loop. Once taken, the
-// shutdown runs its clean-ups to the end: a further signal cannot cut them
-// short, and the shutdown waits for nothing that it could hurry.
-void installShutdownSignals() { handleShutdownSignals(SA_RESETHAND); }
 
 int pendingShutdownSignal() {
     int sig = pending.load();
-    if (sig && !taken.exchange(true)) handleShutdownSignals(0);
+    // Taken up: the shutdown runs its clean-ups to the end, and it waits for
+    // nothing that a further signal could hurry, so that one cannot cut it short.
+    if (sig && !taken.exchange(true)) installShutdownSignals();
     return sig;
 }
 
