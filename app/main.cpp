@@ -1,5 +1,6 @@
 // The program's start on Linux: the machine settings from the environment,
 // the host, the Windows layer's context, then the saver's own entry.
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include "win/kernel/cp932.h"
 #include "win/kernel/profile.h"
 #include "win/user/dump.h"
+#include "win/user/run_end.h"
 
 namespace {
 
@@ -138,6 +140,21 @@ qms::host::HeadlessSettings headlessSettings() {
     return s;
 }
 
+// Launchers may start the program with standard descriptors closed (idle
+// launchers do). The next file or connection opened would then take such a
+// number, and what libraries write to "standard error" would land in it, the
+// display connection for one: closed ones are opened on /dev/null first.
+void openClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
+
 // One running instance per Windows folder: a lock on the folder itself, which
 // needs no file and so works in a read-only folder, held as long as the run.
 // A lock that cannot be taken counts as another saver's: two savers at once
@@ -161,6 +178,7 @@ HINSTANCE previousInstance(const std::string& windir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    openClosedStandardDescriptors();
     qms::host::ignoreBrokenPipes();
     // The command line is the whole of argv after the program name.
     std::string commandLine;
@@ -211,7 +229,11 @@ int main(int argc, char** argv) {
     std::string cmd = qms::cp932::fromUtf8(commandLine);
     context.trace().printf("host", "start: host %s, command line \"%s\"", hostName.c_str(),
                            qms::traceEscaped(commandLine).c_str());
-    INT result = WINMAIN(kInstance, previous, cmd.data(), SW_SHOWNORMAL);
+    int result = WINMAIN(kInstance, previous, cmd.data(), SW_SHOWNORMAL);
+    // What the program left is destroyed now. A run that the host ended (a
+    // signal, the end of the script) has unwound to here; its status is the
+    // host's, not the program's.
+    if (auto ended = qms::win::user::endTask()) result = *ended;
     context.trace().printf("host", "exit %d", result);
     if (traceFile != stderr) fclose(traceFile);
     return result;

@@ -7,8 +7,13 @@ namespace qms::host {
 
 namespace {
 std::atomic<int> pending{0};
+std::atomic<bool> taken{false};
 
-extern "C" void onSignal(int sig) { pending.store(sig); }
+extern "C" void onSignal(int sig) {
+    // The first signal is kept; later ones change nothing.
+    int none = 0;
+    pending.compare_exchange_strong(none, sig);
+}
 extern "C" void onBrokenPipe(int) {}
 }  // namespace
 
@@ -16,9 +21,9 @@ void installShutdownSignals() {
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
-    // A second signal ends the process at once, should the program not come
-    // back to its message loop.
-    sa.sa_flags = SA_RESETHAND;
+    // Until the program takes up the signal, a second one ends the process at
+    // once, should the program not come back to its message loop.
+    sa.sa_flags = taken.load() ? 0 : SA_RESETHAND;
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
 
@@ -33,7 +38,13 @@ void ignoreBrokenPipes() {
     sigaction(SIGPIPE, &sa, nullptr);
 }
 
-int pendingShutdownSignal() { return pending.load(); }
+int pendingShutdownSignal() {
+    int sig = pending.load();
+    // Taken up: the shutdown runs its clean-ups to the end, and it waits for
+    // nothing that a further signal could hurry, so that one cannot cut it short.
+    if (sig && !taken.exchange(true)) installShutdownSignals();
+    return sig;
+}
 
 std::optional<InputEvent> pendingShutdownEvent() {
     int sig = pending.load();

@@ -9,6 +9,7 @@
 #include "win/kernel/cp932.h"
 #include "win/screen.h"
 #include "win/user/control_procs.h"
+#include "win/user/run_end.h"
 #include "win/user/schedule.h"
 #include "win/user/user.h"
 
@@ -229,12 +230,15 @@ void takeHostEvent(const host::InputEvent& e) {
             break;
         case K::Shutdown:
             tr.printf("host", "shutdown on signal %d", e.signal);
-            terminateRun(128 + e.signal);
+            endRun(128 + e.signal);
+            break;
         case K::ScriptEnd:
             tr.printf("host", "script ended while the program runs");
-            terminateRun(124);
+            endRun(124);
+            break;
         case K::Abort:
-            terminateRun(e.status);
+            endRun(e.status);
+            break;
     }
 }
 
@@ -284,13 +288,18 @@ HWND findPaintable(HWND hwnd) {
 bool peekOnce(LPMSG msg, HWND hwnd, UINT first, UINT last, bool remove) {
     auto& s = state();
     moveDueScheduled();
-    if (takeFrom(s.posted, msg, hwnd, first, last, remove)) return true;
-    if (s.quit) {
-        *msg = makeMsg(0, WM_QUIT, WPARAM(*s.quit), 0);
+    // Once the host has ended the run the quit message comes first and is
+    // always there, with the run's status, so that every loop unwinds.
+    auto takeQuit = [&] {
+        *msg = makeMsg(0, WM_QUIT, WPARAM(s.ending ? *s.ending : *s.quit), 0);
         if (remove) s.quit.reset();
         return true;
-    }
+    };
+    if (s.ending) return takeQuit();
+    if (takeFrom(s.posted, msg, hwnd, first, last, remove)) return true;
+    if (s.quit) return takeQuit();
     pumpHostInput(false, std::nullopt);
+    if (s.ending) return takeQuit();
     while (!s.input.empty()) {
         MSG m = s.input.front();
         if (!routeInput(m, remove)) {
@@ -332,18 +341,37 @@ bool peekOnce(LPMSG msg, HWND hwnd, UINT first, UINT last, bool remove) {
 
 void pumpHostInput(bool wait, std::optional<uint32_t> deadline) {
     auto& h = ctx().host();
-    if (wait) {
+    auto& s = state();
+    // Once the run is ending nothing more is taken: the host goes on
+    // reporting the end (a signal stays pending), and the first report is
+    // the one that ends the run.
+    if (wait && !s.ending) {
         if (auto e = h.waitEvent(deadline)) takeHostEvent(*e);
     }
-    while (auto e = h.pollEvent()) takeHostEvent(*e);
+    while (!s.ending)
+        if (auto e = h.pollEvent())
+            takeHostEvent(*e);
+        else
+            break;
 }
 
-void terminateRun(int exitCode) {
+void endRun(int exitCode) {
+    auto& s = state();
+    if (s.ending) return;
+    s.ending = INT(exitCode);
+    s.closing = true;
     ctx().trace().printf("host", "ending the run with status %d", exitCode);
+}
+
+std::optional<int> endTask() {
+    // As when a task ends in Windows: what the program left is destroyed now,
+    // with nothing of the program's on the stack, so that every clean-up runs
+    // once and in order (a run that ended inside a window's creation finishes
+    // that creation first).
+    auto& s = state();
+    s.closing = true;
     destroyAllWindows();
-    fflush(stdout);
-    fflush(stderr);
-    std::exit(exitCode);
+    return s.ending;
 }
 
 void runModalLoop(INT filterCode, const std::function<bool()>& done, const std::function<bool(MSG&)>& handle) {

@@ -11,6 +11,9 @@
 // - Modal loops (dialog boxes, message boxes) are GetMessage loops of their
 //   own; they pass every message to the WH_MSGFILTER hooks first, and other
 //   windows keep receiving their messages meanwhile.
+// - When the host ends the run (a signal, the end of a script), every loop
+//   gets the quit message first from then on, so all of them unwind to the
+//   program's entry; endTask() then destroys the windows that are left.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -84,6 +87,13 @@ struct UserState {
     std::vector<Scheduled> scheduled;
     std::vector<Timer> timers;
     std::optional<INT> quit;
+    // The exit status once the host has ended the run (a signal, the end of
+    // a headless script): from then on every loop, modal or not, gets the
+    // quit message.
+    std::optional<INT> ending;
+    // No window is made once the run is ending or the task's windows are
+    // being destroyed: no prompt or box can open, nor run a loop of its own.
+    bool closing = false;
 
     std::vector<FARPROC> msgFilterHooks;  // newest first
     std::map<std::string, UINT> registeredMessages;  // key: upper-cased name
@@ -123,8 +133,10 @@ std::string describe(HWND hwnd);
 
 // The program's own queue work: pulls host input into the input queue.
 void pumpHostInput(bool wait, std::optional<uint32_t> deadline);
-// Handles a host event that is not window input (shutdown, end of script).
-[[noreturn]] void terminateRun(int exitCode);
+// Ends the run for the host (shutdown, end of script), once: the quit
+// message with `exitCode` unwinds the loops up to the program's entry, and
+// endTask() then destroys the windows that are left.
+void endRun(int exitCode);
 
 // Paint bookkeeping.
 void invalidateWindowTree(HWND hwnd, bool erase);

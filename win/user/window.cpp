@@ -210,6 +210,10 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, INT x, INT y,
                     INT width, INT height, HWND parent, HMENU menu, HINSTANCE hInst, LPVOID param) {
     auto& s = state();
+    if (s.closing) {
+        ctx().trace().printf("win", "CreateWindowEx refused: the run is ending");
+        return 0;
+    }
     registerSystemClasses();
     auto it = s.classes.find(upperKey(className));
     if (it == s.classes.end()) {
@@ -350,15 +354,16 @@ namespace qms::win::user {
 void destroyAllWindows() {
     auto& s = state();
     for (;;) {
-        if (s.zorder.empty()) break;
-        // The top-most owner first: destroying it takes its owned pop-ups.
-        HWND victim = s.zorder.back();
-        for (HWND h : s.zorder)
-            if (!find(h)->owner) victim = h;
-        if (!DestroyWindow(victim)) {
-            s.zorder.erase(std::remove(s.zorder.begin(), s.zorder.end(), victim), s.zorder.end());
-            s.windows.erase(victim);
+        // An owner first: destroying it takes its owned pop-ups. A window
+        // whose destruction is already under way (further up the stack)
+        // finishes it there, its clean-up running once.
+        HWND victim = 0;
+        for (HWND h : s.zorder) {
+            Window* w = find(h);
+            if (w && !w->destroying && (!victim || !w->owner)) victim = h;
         }
+        if (!victim) break;
+        DestroyWindow(victim);
     }
 }
 }  // namespace qms::win::user
