@@ -28,6 +28,19 @@ bad ime "wait 1" 'QMS_IME' QMS_IME=maybe
 bad movies "wait 1" 'QMS_MOVIES' QMS_MOVIES=broken
 bad snapdir "snap /nonexistent/dir/x.png" 'cannot write'
 
+# The real host without a display, or with a video driver that shows no
+# window, says so and ends at once with 2 (it never runs invisibly).
+for video in "" dummy offscreen; do
+  set +e
+  env -u DISPLAY -u WAYLAND_DISPLAY QMS_HOST=sdl SDL_VIDEODRIVER=$video timeout 10 "$QMSMOV" /s \
+    >/dev/null 2>"$WORK/nodisplay.err"
+  STATUS=$?
+  set -e
+  [ "$STATUS" -eq 2 ] || fail "no display (SDL_VIDEODRIVER=$video): status $STATUS, expected 2"
+  [ "$(cat "$WORK/nodisplay.err")" = "qmsmov: no display (set DISPLAY, or QMS_HOST=headless for a run without one)" ] ||
+    fail "no display (SDL_VIDEODRIVER=$video): stderr is: $(cat "$WORK/nodisplay.err")"
+done
+
 set +e
 QMS_SCRIPT=/nonexistent/script timeout 30 "$QMSMOV" /s >/dev/null 2>"$WORK/noscript.err"
 STATUS=$?
