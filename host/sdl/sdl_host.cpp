@@ -196,6 +196,7 @@ bool SdlHost::start(Mode mode) {
         SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", "0");
         holdsInput_ = true;
         SDL_RaiseWindow(window_);
+        SDL_SetWindowInputFocus(window_);
         if (grabInput(true)) {
             log("keyboard and mouse taken");
         } else {
