@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -421,6 +421,7 @@ void SdlHost::showCursor(bool visible) {
 
 bool SdlHost::grabInput(bool on) {
     if (!window_) return false;
+    if (!on) holdsInput_ = false;
     // The grab takes effect once the window has the input focus.
     for (int i = 0; i < 20 && on && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS); ++i) {
         SDL_PumpEvents();

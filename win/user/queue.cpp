@@ -203,12 +203,12 @@ void takeHostEvent(const host::InputEvent& e) {
             // (an input method's, a script's) go to the focus as they are.
             // Typed with Alt they are menu characters (mnemonics, Alt+Space).
             std::string bytes = cp932::fromUtf8(e.text);
-            tr.printf("input", "text of %zu bytes", bytes.size());
             if (s.textFollowsKey && !s.keyTexts.empty()) {
-                s.keyTexts.back().bytes += bytes;
+                s.keyTexts.back().bytes += bytes;  // traced with its key
                 s.keyTexts.back().alt = e.alt;
                 return;
             }
+            tr.printf("input", "text of %zu bytes", bytes.size());
             UINT msg = e.alt ? WM_SYSCHAR : WM_CHAR;
             LPARAM lp = e.alt ? LPARAM(1) | (1L << 29) : LPARAM(1);
             for (unsigned char c : bytes) s.input.push_back(makeMsg(0, msg, WPARAM(c), lp));
