@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
     } else {
         std::string error;
         host = qms::host::SdlHost::create(error);
-        if (!host) fail("no display: " + error + " (set DISPLAY, or QMS_HOST=headless)");
+        if (!host) fail("no display (set DISPLAY, or QMS_HOST=headless for a run without one)");
     }
 
     std::string windir = windowsFolder();

@@ -25,7 +25,7 @@ struct InputEvent {
         ButtonUp,    // x, y, button
         KeyDown,     // vk (Windows virtual key), alt/shift/ctrl held
         KeyUp,       // vk, alt/shift/ctrl
-        Text,        // text: UTF-8 typed (one character or more)
+        Text,        // text: UTF-8 the keyboard layout typed; alt: typed with Alt
         Deactivate,  // another application takes the activation
         SysCommand,  // syscmd: an SC_* value for the active window
         Shutdown,    // the session ends (signal: the signal number)

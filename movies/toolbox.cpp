@@ -172,7 +172,7 @@ void pumpSound(ToolboxState& s, const ControllerEntry& c, Player& p) {
             s.sound = ToolboxState::Sound::Open;
         } else {
             s.sound = ToolboxState::Sound::Failed;
-            trace("the sound device cannot be opened: movies play silently");
+            win::ctx().trace().write("wave", "no sound device: movies play silently");
         }
     }
     if (s.sound == ToolboxState::Sound::Failed) {

@@ -9,6 +9,12 @@ packages=(
   fonts-ipafont-gothic fontconfig
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps
+  # Real-window tests: setxkbmap (a German layout), xmessage, xwininfo and
+  # xprop (another program's window, window geometry), twm (a window manager
+  # that frames windows and knows no EWMH).
+  x11-xkb-utils x11-utils twm
+  # The real host asks the X server which window manager runs.
+  libx11-dev
   ffmpeg time
   libfontconfig-dev libpng-dev
   clang libclang-rt-14-dev

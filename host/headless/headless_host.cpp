@@ -47,6 +47,13 @@ bool HeadlessHost::openDocument(const std::string& path) {
     return !settings_.helpFails;
 }
 
+std::string usKeyText(int vk, bool shift) {
+    if (vk >= 'A' && vk <= 'Z') return std::string(1, char(shift ? vk : vk + 32));
+    if (vk >= '0' && vk <= '9') return std::string(1, shift ? ")!@#$%^&*("[vk - '0'] : char(vk));
+    if (vk == 0x20) return " ";
+    return {};
+}
+
 std::optional<InputEvent> HeadlessHost::takePending() {
     if (auto e = pendingShutdownEvent()) return e;
     if (pending_.empty()) return std::nullopt;
@@ -124,8 +131,16 @@ std::optional<InputEvent> HeadlessHost::runScript(std::optional<uint32_t> deadli
                 e.alt = s.alt;
                 e.shift = s.shift;
                 e.ctrl = s.ctrl;
-                pending_.push_back(e);
-                pending_.back().kind = InputEvent::Kind::KeyUp;
+                InputEvent up = e;
+                up.kind = InputEvent::Kind::KeyUp;
+                // The key's character, as a display's keyboard would type it.
+                std::string text = usKeyText(s.vk, s.shift);
+                if (!text.empty() && !s.ctrl) {
+                    InputEvent& t = push(InputEvent::Kind::Text);
+                    t.text = text;
+                    t.alt = s.alt;
+                }
+                pending_.push_back(up);
                 break;
             }
             case K::Type: push(InputEvent::Kind::Text).text = s.text; break;

@@ -32,6 +32,10 @@ public:
     void close() override {}
 };
 
+// The character that a key of the headless keyboard (a US layout) types:
+// letters, digits and space; nothing for the other keys.
+std::string usKeyText(int vk, bool shift);
+
 class HeadlessHost : public Host {
 public:
     explicit HeadlessHost(HeadlessSettings settings);

@@ -1,7 +1,9 @@
 #include "host/sdl/sdl_host.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "host/sdl/x11_desktop.h"
 #include "host/signals.h"
 #include "host/ticks.h"
 
@@ -16,22 +19,54 @@ extern char** environ;
 
 namespace qms::host {
 
+// Runs `probe` with standard error on /dev/null: the libraries under SDL
+// report there every device or display they cannot open while SDL tries
+// them in turn, which is no fault of anyone's (SDL's own answer says enough).
+template <class Probe>
+static auto quietly(Probe probe) {
+    fflush(stderr);
+    int saved = fcntl(2, F_DUPFD_CLOEXEC, 3);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, 2);
+    auto result = probe();
+    fflush(stderr);
+    if (saved >= 0 && null >= 0) dup2(saved, 2);
+    if (saved >= 0) close(saved);
+    if (null >= 0) close(null);
+    return result;
+}
+
 // ---- Sound ----------------------------------------------------------------
 
 bool SdlAudio::open(int rate, int channels) {
     close();
     if (failed_) return false;
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        failed_ = true;
-        return false;
-    }
     SDL_AudioSpec want{}, have{};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = Uint8(channels);
     want.samples = 1024;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!device_) return false;  // no sound card: the saver runs silently
+    device_ = quietly([&]() -> SDL_AudioDeviceID {
+        auto tryDriver = [&](const char* name) -> SDL_AudioDeviceID {
+            if (SDL_AudioInit(name) != 0) return 0;
+            SDL_AudioDeviceID d = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+            if (!d) SDL_AudioQuit();
+            return d;
+        };
+        // A driver the user named is the only one tried; otherwise each real
+        // one in SDL's order (a driver may start but have no device behind it).
+        if (const char* named = SDL_getenv("SDL_AUDIODRIVER"); named && *named) return tryDriver(named);
+        for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+            std::string name = SDL_GetAudioDriver(i);
+            if (name == "disk" || name == "dummy") continue;
+            if (SDL_AudioDeviceID d = tryDriver(name.c_str())) return d;
+        }
+        return 0;
+    });
+    if (!device_) {
+        failed_ = true;  // no sound card: the saver runs silently
+        return false;
+    }
     channels_ = channels;
     SDL_PauseAudioDevice(device_, 0);
     return true;
@@ -48,7 +83,10 @@ void SdlAudio::clear() {
 }
 
 void SdlAudio::close() {
-    if (device_) SDL_CloseAudioDevice(device_);
+    if (device_) {
+        SDL_CloseAudioDevice(device_);
+        SDL_AudioQuit();
+    }
     device_ = 0;
 }
 
@@ -60,8 +98,29 @@ std::unique_ptr<SdlHost> SdlHost::create(std::string& error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The screen is our own framebuffer copied to the window: no 3D driver needed.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // Only a driver that shows a window will do; SDL would otherwise fall
+    // back to an off-screen one and the saver would run invisibly.
+    auto shows = [](const char* driver) {
+        return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+    };
+    if (const char* named = SDL_getenv("SDL_VIDEODRIVER"); named && *named && !shows(named)) {
+        error = std::string("the video driver ") + named + " shows no window";
+        return nullptr;
+    }
+    auto set = [](const char* name) { return SDL_getenv(name) && *SDL_getenv(name); };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return nullptr;
+    }
+    // The display libraries under SDL report each driver that finds no
+    // display on standard error; SDL's own answer says enough.
+    if (quietly([] { return SDL_Init(SDL_INIT_VIDEO); }) != 0) {
         error = SDL_GetError();
+        return nullptr;
+    }
+    if (!shows(SDL_GetCurrentVideoDriver())) {
+        error = std::string("the video driver ") + SDL_GetCurrentVideoDriver() + " shows no window";
+        SDL_Quit();
         return nullptr;
     }
     std::unique_ptr<SdlHost> h(new SdlHost());
@@ -74,7 +133,8 @@ std::unique_ptr<SdlHost> SdlHost::create(std::string& error) {
     h->fb_ = Framebuffer(mode.w, mode.h);
     h->startTicks_ = SDL_GetTicks();
     SDL_GetGlobalMouseState(&h->cx_, &h->cy_);
-    SDL_StopTextInput();  // the input method starts off unless something turns it on
+    // Characters come from the display's text input for the whole run.
+    SDL_StartTextInput();
     return h;
 }
 
@@ -89,8 +149,16 @@ bool SdlHost::start(Mode mode) {
     mode_ = mode;
     Uint32 flags = SDL_WINDOW_SHOWN;
     int x = 0, y = 0;
+    // The saver's windows ask for the desktop's full-screen state; where no
+    // window manager keeps that state (none runs, or one without EWMH) they
+    // are override-redirect, so that no frame or title bar is put round them.
+    bool plain = mode == Mode::Saver && std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 &&
+                 !x11WindowManagerDoesFullScreen();
+    SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", plain ? "1" : "0");
     if (mode == Mode::Saver) {
-        flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_INPUT_GRABBED;
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                 SDL_WINDOW_INPUT_GRABBED;
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_Rect b{};
         SDL_GetDisplayBounds(0, &b);
         x = b.x;
@@ -101,12 +169,14 @@ bool SdlHost::start(Mode mode) {
         x = y = SDL_WINDOWPOS_CENTERED;
     }
     window_ = SDL_CreateWindow("qmsmov", x, y, fb_.width, fb_.height, flags);
-    log(std::string(mode == Mode::Saver ? "full-screen window " : "window ") + std::to_string(fb_.width) + "x" +
-        std::to_string(fb_.height));
     if (!window_) {
+        log(std::string("no window: ") + SDL_GetError());
         fprintf(stderr, "qmsmov: cannot open a window: %s\n", SDL_GetError());
+        SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", "0");
         return false;
     }
+    log(std::string(mode == Mode::Saver ? "full-screen window " : "window ") + std::to_string(fb_.width) + "x" +
+        std::to_string(fb_.height) + (plain ? ", override-redirect" : ""));
     if (mode == Mode::Saver) {
         SDL_ShowCursor(SDL_DISABLE);
         // Every other display is covered black as well.
@@ -114,7 +184,8 @@ bool SdlHost::start(Mode mode) {
             SDL_Rect b{};
             if (SDL_GetDisplayBounds(d, &b) != 0) continue;
             SDL_Window* w = SDL_CreateWindow("qmsmov", b.x, b.y, b.w, b.h,
-                                             SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
+                                             SDL_WINDOW_SHOWN | SDL_WINDOW_FULLSCREEN_DESKTOP |
+                                                 SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
             if (!w) continue;
             SDL_Surface* s = SDL_GetWindowSurface(w);
             if (s) {
@@ -123,7 +194,10 @@ bool SdlHost::start(Mode mode) {
             }
             blackouts_.push_back(w);
         }
+        SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", "0");
+        holdsInput_ = true;
         SDL_RaiseWindow(window_);
+        SDL_SetWindowInputFocus(window_);
         if (grabInput(true)) {
             log("keyboard and mouse taken");
         } else {
@@ -240,23 +314,29 @@ std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
             e.kind = ev.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
             e.vk = virtualKey(ev.key.keysym.sym);
             Uint16 mod = ev.key.keysym.mod;
+            if (ev.type == SDL_KEYDOWN) {
+                lastKey_ = ev.key.keysym.sym;
+                lastKeyMod_ = mod;
+            }
             e.alt = mod & KMOD_ALT;
             e.shift = mod & KMOD_SHIFT;
             e.ctrl = mod & KMOD_CTRL;
             return e;
         }
         case SDL_TEXTINPUT: {
-            // ASCII comes from the key presses; only other text is taken here.
-            bool ascii = true;
-            for (const char* p = ev.text.text; *p; ++p)
-                if (static_cast<unsigned char>(*p) >= 0x80) ascii = false;
-            if (ascii) return std::nullopt;
+            // The layout's characters, whatever the input method's state.
             e.kind = InputEvent::Kind::Text;
             e.text = ev.text.text;
+            // With Alt the key's own character is a menu character; a
+            // different one is what AltGr (a right Alt) typed.
+            auto lower = [](int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+            e.alt = (lastKeyMod_ & KMOD_ALT) && !(lastKeyMod_ & KMOD_CTRL) && e.text.size() == 1 &&
+                    lastKey_ < 0x80 && lower(static_cast<unsigned char>(e.text[0])) == lower(int(lastKey_));
             return e;
         }
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mode_ == Mode::Saver) {
+                log("another window took the focus");
                 e.kind = InputEvent::Kind::Deactivate;
                 return e;
             }
@@ -275,7 +355,32 @@ std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
     }
 }
 
+void SdlHost::keepInput() {
+    if (!holdsInput_ || !window_) return;
+    bool focused = SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS;
+    if (focused && SDL_GetWindowGrab(window_)) {
+        if (reclaiming_) log("keyboard and mouse taken back");
+        reclaiming_ = false;
+        return;
+    }
+    // Not too often: the window manager (or the other program) gets its turn.
+    uint32_t now = SDL_GetTicks();
+    if (reclaiming_ && now - lastReclaim_ < 100) return;
+    reclaiming_ = true;
+    lastReclaim_ = now;
+    SDL_RaiseWindow(window_);
+    if (!focused) {
+        // SDL takes the grab itself once the focus is back.
+        SDL_SetWindowInputFocus(window_);
+    } else {
+        SDL_SetWindowGrab(window_, SDL_FALSE);
+        SDL_SetWindowGrab(window_, SDL_TRUE);
+        SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+    }
+}
+
 std::optional<InputEvent> SdlHost::pollEvent() {
+    keepInput();
     if (int sig = pendingShutdownSignal()) {
         InputEvent e;
         e.kind = InputEvent::Kind::Shutdown;
@@ -323,6 +428,7 @@ void SdlHost::showCursor(bool visible) {
 
 bool SdlHost::grabInput(bool on) {
     if (!window_) return false;
+    if (!on) holdsInput_ = false;
     // The grab takes effect once the window has the input focus.
     for (int i = 0; i < 20 && on && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS); ++i) {
         SDL_PumpEvents();
@@ -334,13 +440,13 @@ bool SdlHost::grabInput(bool on) {
     return !on || SDL_GetWindowGrab(window_);
 }
 
-bool SdlHost::textInputOn() const { return SDL_IsTextInputActive(); }
+bool SdlHost::textInputOn() const { return ime_; }
 
+// The program's switch for the composition of Japanese text: switching it off
+// drops a composition under way. The layout's characters arrive either way.
 void SdlHost::setTextInput(bool on) {
-    if (on)
-        SDL_StartTextInput();
-    else
-        SDL_StopTextInput();
+    ime_ = on;
+    if (!on) SDL_ClearComposition();
 }
 
 bool SdlHost::openDocument(const std::string& path) {

@@ -53,6 +53,7 @@ public:
 private:
     SdlHost() = default;
     std::optional<InputEvent> translate(const SDL_Event& ev);
+    void keepInput();
 
     Framebuffer fb_;
     SDL_Window* window_ = nullptr;
@@ -61,6 +62,17 @@ private:
     uint32_t startTicks_ = 0;
     int cx_ = 0, cy_ = 0;
     bool presented_ = false;
+    // Saver mode on its own window: the keyboard and mouse are taken back
+    // whenever they are lost.
+    bool holdsInput_ = false;
+    bool reclaiming_ = false;
+    uint32_t lastReclaim_ = 0;
+    // The input method: composition of Japanese text on or off. Text input
+    // itself stays on, so the layout's characters always arrive.
+    bool ime_ = false;
+    // The last key pressed, to tell Alt+key (a menu character) from AltGr text.
+    SDL_Keycode lastKey_ = SDLK_UNKNOWN;
+    Uint16 lastKeyMod_ = 0;
     SdlAudio audio_;
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/headless/headless_host.h"
 #include "res/dialogs.h"
 #include "res/qmsaver.h"
 #include "saver_world.h"
@@ -117,12 +118,18 @@ struct Configure : qms::test::SaverWorld {
         context->trace().enable("profile");
         SetWindowsHook(WH_MSGFILTER, FARPROC(probeHook));
     }
+    // A key press as a keyboard gives it: the key, its character, the release.
     void key(int vk, bool alt = false) {
         Step s;
         s.e.kind = K::KeyDown;
         s.e.vk = vk;
         s.e.alt = alt;
         script.push_back(s);
+        Step t;
+        t.e.kind = K::Text;
+        t.e.text = qms::host::usKeyText(vk, false);
+        t.e.alt = alt;
+        if (!t.e.text.empty()) script.push_back(t);
         s.e.kind = K::KeyUp;
         script.push_back(s);
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/headless/headless_host.h"
 #include "res/dialogs.h"
 #include "res/qmsaver.h"
 #include "saver_world.h"
@@ -134,12 +135,18 @@ struct Passwords : qms::test::SaverWorld {
         saver = CreateWindowEx(WS_EX_TOPMOST, "Owner", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0, hMainInstance,
                                nullptr);
     }
+    // A key press as a keyboard gives it: the key, its character, the release.
     void key(int vk, bool alt = false) {
         InputEvent e;
         e.kind = K::KeyDown;
         e.vk = vk;
         e.alt = alt;
         script.push_back(e);
+        InputEvent t;
+        t.kind = K::Text;
+        t.text = qms::host::usKeyText(vk, false);
+        t.alt = alt;
+        if (!t.text.empty()) script.push_back(t);
         e.kind = K::KeyUp;
         script.push_back(e);
     }

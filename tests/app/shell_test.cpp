@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/headless/headless_host.h"
 #include "res/dialogs.h"
 #include "res/resources.h"
 #include "scrnsave/skeleton.h"
@@ -56,12 +57,18 @@ struct Shell {
         e.y = y;
         input(e);
     }
+    // A key press as a keyboard gives it: the key, its character, the release.
     void key(int vk, bool alt = false) {
         InputEvent e;
         e.kind = K::KeyDown;
         e.vk = vk;
         e.alt = alt;
         input(e);
+        InputEvent t;
+        t.kind = K::Text;
+        t.text = qms::host::usKeyText(vk, false);
+        t.alt = alt;
+        if (!t.text.empty()) input(t);
         e.kind = K::KeyUp;
         input(e);
     }

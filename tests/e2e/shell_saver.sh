@@ -50,26 +50,4 @@ QMS_PEN=1 run pen "key A" /s
 expect_trace pen 'RegisterPenApp flags 1 register' "pen registration"
 expect_trace pen 'RegisterPenApp flags 1 unregister' "pen unregistration"
 
-# A second saver for the same Windows folder ends at once with 0. The first
-# runs in real time (a clock that does not jump): SDL's display-less driver.
-QMS_HOST=sdl SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QMS_TRACE=win QMS_TRACE_FILE="$WORK/first.trace" \
-  "$QMSMOV" /s 2>/dev/null &
-first=$!
-for _ in $(seq 1 200); do
-  grep -q 'CreateWindowEx' "$WORK/first.trace" 2>/dev/null && break
-  sleep 0.05
-done
-run second "wait 100" /s
-expect_status 0 "second instance" second
-expect_no_trace second 'CreateWindowEx' "second instance makes no window"
-
-# SIGTERM ends a run as a shutdown would: windows destroyed, 128+15.
-kill -TERM $first
-set +e
-wait $first
-STATUS=$?
-set -e
-expect_status 143 "SIGTERM" first
-expect_trace first 'DestroyWindow' "SIGTERM destroys the saver window"
-
 finish

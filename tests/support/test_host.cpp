@@ -26,6 +26,7 @@ TestHost::TestHost(int width, int height) : fb(width, height), cx(width / 2), cy
 }
 
 bool TestHost::start(host::Mode m) {
+    if (!startWorks) return false;
     started = true;
     mode = m;
     return true;

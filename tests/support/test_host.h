@@ -69,6 +69,7 @@ public:
     std::vector<std::string> opened;
     int presents = 0;
     bool started = false;
+    bool startWorks = true;  // false: the screen cannot be shown
     host::Mode mode = host::Mode::Saver;
     MemoryAudio sound;
 };

@@ -166,6 +166,9 @@ void takeHostEvent(const host::InputEvent& e) {
     auto& s = state();
     auto& tr = ctx().trace();
     using K = host::InputEvent::Kind;
+    bool followsKey = s.textFollowsKey;
+    s.textFollowsKey = e.kind == K::KeyDown;
+    if (e.kind == K::Text) s.textFollowsKey = followsKey;
     switch (e.kind) {
         case K::MouseMove:
             tr.printf("input", "move %d %d", e.x, e.y);
@@ -195,11 +198,23 @@ void takeHostEvent(const host::InputEvent& e) {
             s.shiftDown = e.shift || (e.vk == VK_SHIFT && down);
             s.ctrlDown = e.ctrl || (e.vk == VK_CONTROL && down);
             queueKey(down, e.vk);
+            if (down) s.keyTexts.emplace_back();
             break;
         }
         case K::Text: {
+            // The characters of the user's layout, from the host. Typed by a
+            // key press they wait for TranslateMessage of that key; others
+            // (an input method's, a script's) go to the focus as they are.
+            // Typed with Alt they are menu characters (mnemonics, Alt+Space).
             std::string bytes = cp932::fromUtf8(e.text);
-            for (unsigned char c : bytes) s.input.push_back(makeMsg(0, WM_CHAR, WPARAM(c), 1));
+            if (s.textFollowsKey && !s.keyTexts.empty()) {
+                s.keyTexts.back().bytes += bytes;  // traced with its key
+                s.keyTexts.back().alt = e.alt;
+                return;
+            }
+            UINT msg = e.alt ? WM_SYSCHAR : WM_CHAR;
+            LPARAM lp = e.alt ? LPARAM(1) | (1L << 29) : LPARAM(1);
+            for (unsigned char c : bytes) s.input.push_back(makeMsg(0, msg, WPARAM(c), lp));
             break;
         }
         case K::Deactivate: {
@@ -302,13 +317,20 @@ bool peekOnce(LPMSG msg, HWND hwnd, UINT first, UINT last, bool remove) {
     if (s.ending) return takeQuit();
     while (!s.input.empty()) {
         MSG m = s.input.front();
+        bool keyPress = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
         if (!routeInput(m, remove)) {
             s.input.pop_front();  // no window takes it
+            if (keyPress && !s.keyTexts.empty()) s.keyTexts.pop_front();
             continue;
         }
         if (!inFilter(m, hwnd, first, last)) break;
         if (remove) {
             s.input.pop_front();
+            if (keyPress && !s.keyTexts.empty()) {
+                s.translating = std::move(s.keyTexts.front());
+                s.translating->key = m;
+                s.keyTexts.pop_front();
+            }
             // The cursor shape is settled before the mouse message is handled.
             if (isMouseMessage(m.message)) SendMessage(m.hwnd, WM_SETCURSOR, m.hwnd, MAKELPARAM(HTCLIENT, m.message));
         }
@@ -506,17 +528,32 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
 
 BOOL TranslateMessage(const MSG* msg) {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+    // Printable characters are the host's text for this key press (the
+    // user's keyboard layout), never made up from the key code.
     auto& s = state();
+    if (s.translating && s.translating->key.hwnd == msg->hwnd && s.translating->key.message == msg->message &&
+        s.translating->key.wParam == msg->wParam && s.translating->key.time == msg->time) {
+        KeyText t = std::move(*s.translating);
+        s.translating.reset();
+        if (!t.bytes.empty()) {
+            MSG m = *msg;
+            m.message = t.alt ? WM_SYSCHAR : WM_CHAR;
+            for (auto it = t.bytes.rbegin(); it != t.bytes.rend(); ++it) {
+                m.wParam = WPARAM(static_cast<unsigned char>(*it));
+                s.posted.push_front(m);
+            }
+            return TRUE;
+        }
+    }
+    // Only keys whose character is a control code, the same on every layout,
+    // make one of their own.
     int vk = msg->wParam;
     int ch = 0;
-    if (vk >= 'A' && vk <= 'Z')
-        ch = (s.shiftDown ? vk : vk + 32);
-    else if (vk >= '0' && vk <= '9')
-        ch = s.shiftDown ? ")!\"#$%&'()"[vk - '0'] : vk;
-    else if (vk == VK_SPACE || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB || vk == VK_BACK)
+    if (vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB || vk == VK_BACK)
         ch = vk;
+    else if (s.ctrlDown && !s.altDown && vk >= 'A' && vk <= 'Z')
+        ch = vk - 'A' + 1;
     if (!ch) return FALSE;
-    if (s.ctrlDown && vk >= 'A' && vk <= 'Z') ch = vk - 'A' + 1;
     UINT out = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     MSG m = *msg;
     m.message = out;

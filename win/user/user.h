@@ -73,6 +73,14 @@ struct Scheduled {
     uint32_t due = 0;
 };
 
+// The characters that the host typed with one key press: TranslateMessage
+// makes them into character messages for the key's window, as Windows does.
+struct KeyText {
+    std::string bytes;  // code page 932
+    bool alt = false;   // typed as Alt+key: menu characters
+    MSG key{};          // the key press, once it is taken from the queue
+};
+
 struct UserState {
     explicit UserState(Context& c);
 
@@ -84,6 +92,9 @@ struct UserState {
 
     std::deque<MSG> posted;
     std::deque<MSG> input;
+    std::deque<KeyText> keyTexts;       // one per key press in `input`, oldest first
+    std::optional<KeyText> translating;  // that of the key press taken last
+    bool textFollowsKey = false;         // the last host event was a key press
     std::vector<Scheduled> scheduled;
     std::vector<Timer> timers;
     std::optional<INT> quit;

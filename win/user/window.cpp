@@ -225,9 +225,14 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
 
     if (!(style & WS_CHILD) && !s.hostStarted) {
         // The first top-level window decides how the host shows the screen.
-        s.hostStarted = true;
         bool saver = (exStyle & WS_EX_TOPMOST) && (style & WS_POPUP) && !(style & WS_CAPTION);
-        ctx().host().start(saver ? host::Mode::Saver : host::Mode::Configure);
+        if (!ctx().host().start(saver ? host::Mode::Saver : host::Mode::Configure)) {
+            // A window that cannot be shown is not made.
+            ctx().trace().printf("win", "CreateWindowEx \"%s\": the screen cannot be shown",
+                                 cp932::toUtf8(className).c_str());
+            return 0;
+        }
+        s.hostStarted = true;
         // Without the saver's window the program's windows stand on a desktop.
         s.desktopShown = !saver;
         if (!saver) paintDesktop(RECT{0, 0, INT(ctx().host().screenWidth()), INT(ctx().host().screenHeight())});

@@ -1,0 +1,58 @@
+#include "host/sdl/x11_desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <vector>
+
+namespace qms::host {
+
+namespace {
+
+// A window that went away between two requests is an answer, not a reason
+// to end the process (Xlib's own handler would).
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
+std::vector<unsigned long> property(Display* d, Window w, Atom name, Atom type) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> out;
+    if (XGetWindowProperty(d, w, name, 0, 4096, False, type, &actual, &format, &count, &after, &data) ==
+            Success &&
+        actual == type && format == 32 && data) {
+        auto* items = reinterpret_cast<unsigned long*>(data);  // format 32 comes as longs
+        out.assign(items, items + count);
+    }
+    if (data) XFree(data);
+    return out;
+}
+
+}  // namespace
+
+bool x11WindowManagerDoesFullScreen() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    auto previous = XSetErrorHandler(ignoreError);
+    Window root = DefaultRootWindow(d);
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom supported = XInternAtom(d, "_NET_SUPPORTED", False);
+    Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+    bool yes = false;
+    // EWMH: the root names the manager's check window, which names itself
+    // (a stale property left by a manager that ended does not count).
+    auto wm = property(d, root, check, XA_WINDOW);
+    if (wm.size() == 1) {
+        auto self = property(d, Window(wm[0]), check, XA_WINDOW);
+        if (self.size() == 1 && self[0] == wm[0])
+            for (unsigned long a : property(d, root, supported, XA_ATOM))
+                if (Atom(a) == fullscreen) yes = true;
+    }
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(d);
+    return yes;
+}
+
+}  // namespace qms::host
