@@ -4,6 +4,7 @@
 // where a link cannot be made, and opened there with the movie layer's own
 // open, the one the saver uses, so that what is taken here the saver plays.
 // The catalogue OUT/QMMV.SD comes last, written whole or not at all.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -289,6 +290,10 @@ int main(int argc, char** argv) {
     std::string s = folder.string();
     if (s.find_first_of("\r\n") != std::string::npos || s.back() == ' ' || s.back() == '\t')
         say("the folder's name cannot stand in drives.ini as it is; move the disc to a plainer name");
+    // The configure dialog offers only the in-order and random orders.
+    if (std::any_of(windows.begin(), windows.end(), [](const disc::Hours& w) { return w.first > 0; }))
+        std::printf("The hour windows count in the by-hour order only: "
+                    "表示順=2 in control.ini (see docs/disc.md).\n");
     std::printf("drives.ini line (under [Drives], any free letter):\n%s\n", drivesLine.c_str());
     if (refused > 0) {
         say(std::to_string(refused) + " of " + std::to_string(entries.size()) +
