@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "movies/av_handles.h"
+#include "movies/disc_layout.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -361,26 +362,21 @@ std::vector<MovieSpec> demoDiscMovies() {
 bool writeDemoDisc(const std::string& dir, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::create_directories(fs::path(dir) / "MOVIE", ec);
+    fs::create_directories(fs::path(dir) / disc::kMovieFolder, ec);
     if (ec) {
         error = "cannot create " + dir + ": " + ec.message();
         return false;
     }
     auto movies = demoDiscMovies();
     for (size_t i = 0; i < movies.size(); ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%03zu.MOV", i + 1);
-        if (!writeMovie((fs::path(dir) / "MOVIE" / name).string(), movies[i], error)) return false;
+        fs::path file = fs::path(dir) / disc::kMovieFolder / disc::movieFileName(int(i) + 1);
+        if (!writeMovie(file.string(), movies[i], error)) return false;
     }
-    // The catalogue, as a DOS disc holds it: CR LF lines, hour windows for
-    // two of the movies.
-    std::string cat = "[Define]\r\nNumMovie=" + std::to_string(movies.size()) + "\r\n";
-    for (size_t i = 1; i <= movies.size(); ++i) {
-        cat += "\r\n[Movie-" + std::to_string(i) + "]\r\n";
-        if (i == 2) cat += "STime=9\r\nETime=17\r\n";
-        if (i == 3) cat += "STime=13\r\nETime=15\r\n";
-    }
-    return writeText(fs::path(dir) / "QMMV.SD", cat, error);
+    // Hour windows for two of the movies.
+    std::vector<disc::Hours> windows(movies.size());
+    windows[1] = {9, 17};
+    windows[2] = {13, 15};
+    return disc::writeFileReplacing(fs::path(dir) / disc::kCatalogueName, disc::catalogueText(windows), error);
 }
 
 bool writeTestFixtures(const std::string& dir, std::string& error) {

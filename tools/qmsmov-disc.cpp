@@ -1,0 +1,304 @@
+// qmsmov-disc OUT [--hours N-M] FILE...: makes a movie disc folder from the
+// user's own movie files, for a drive letter in drives.ini. Every file is
+// placed under a number (OUT/MOVIE/001.MOV ...) as a hard link, or a copy
+// where a link cannot be made, and opened there with the movie layer's own
+// open, the one the saver uses, so that what is taken here the saver plays.
+// The catalogue OUT/QMMV.SD comes last, written whole or not at all.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "movies/disc_layout.h"
+#include "movies/engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace disc = qms::movies::disc;
+
+constexpr const char* kUsage =
+    "usage: qmsmov-disc OUT [--hours N-M] FILE [[--hours N-M] FILE]...\n"
+    "       qmsmov-disc OUT --list LISTFILE\n"
+    "\n"
+    "Makes a movie disc for the QuellMoor movie saver in the folder OUT (new or\n"
+    "empty): OUT/MOVIE/001.MOV onwards, one for each FILE in the order given, as\n"
+    "hard links where possible and copies otherwise, and the catalogue OUT/QMMV.SD.\n"
+    "Any movie file FFmpeg plays will do (QuickTime, MP4, MKV, WebM, AVI, ...).\n"
+    "Each file is opened as the saver opens it; one that does not open or has no\n"
+    "video is left out and named on standard error. At most 999 files.\n"
+    "\n"
+    "  --hours N-M    the next FILE's hour window for the by-hour order: from N:00\n"
+    "                 to M:59 of the local clock, 1 <= N <= M <= 23 (N alone: N-N)\n"
+    "  --list FILE    takes the files from FILE, one a line: a path, or an hour\n"
+    "                 window, blanks and a path (\"9-17 /movies/day.mp4\"); blank\n"
+    "                 lines and lines starting with # are skipped; relative paths\n"
+    "                 are from the list file's folder\n"
+    "  -h, --help     shows this text\n"
+    "\n"
+    "It prints the drives.ini line that gives the disc a drive letter.\n"
+    "Exit status: 0 every file is on the disc; 1 a file was refused (the disc\n"
+    "holds the others; none is written when no file was left) or the disc could\n"
+    "not be written (nothing is left behind); 2 a usage error (nothing written).\n";
+
+struct Entry {
+    std::string path;
+    disc::Hours hours;
+};
+
+void say(const std::string& message) { std::fprintf(stderr, "qmsmov-disc: %s\n", message.c_str()); }
+
+int usageError(const std::string& message) {
+    say(message);
+    std::fprintf(stderr, "Try 'qmsmov-disc --help'.\n");
+    return 2;
+}
+
+// "N-M" or "N": a window the by-hour order can match. nullopt with the
+// reason in `why`.
+std::optional<disc::Hours> parseHours(std::string_view text, std::string& why) {
+    auto number = [](std::string_view s, int& out) {
+        if (s.empty() || s.size() > 2) return false;
+        out = 0;
+        for (char c : s) {
+            if (c < '0' || c > '9') return false;
+            out = out * 10 + (c - '0');
+        }
+        return true;
+    };
+    size_t dash = text.find('-');
+    disc::Hours h;
+    if (!number(text.substr(0, dash), h.first) ||
+        !number(dash == std::string_view::npos ? text : text.substr(dash + 1), h.last)) {
+        why = "\"" + std::string(text) + "\" is not an hour window (N-M, for example 9-17)";
+        return std::nullopt;
+    }
+    std::string shown = std::to_string(h.first) + "-" + std::to_string(h.last);
+    if (h.first > 23 || h.last > 23)
+        why = "hour window " + shown + ": the hours of the day are 0 to 23";
+    else if (h.first == 0)
+        why = "hour window " + shown + ": the by-hour order never matches hour 0; start at 1";
+    else if (h.first > h.last)
+        why = "hour window " + shown + " runs past midnight, which the by-hour order never matches";
+    else
+        return h;
+    return std::nullopt;
+}
+
+// Appends the list file's entries. false with the reason in `why`.
+bool readList(const std::string& listPath, std::vector<Entry>& entries, std::string& why) {
+    std::ifstream in(listPath, std::ios::binary);
+    if (!in) {
+        why = "cannot read the list " + listPath + ": " + std::strerror(errno);
+        return false;
+    }
+    fs::path base = fs::path(listPath).parent_path();
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+        size_t b = 0, e = line.size();
+        while (b < e && blank(line[b])) ++b;
+        while (e > b && blank(line[e - 1])) --e;
+        std::string_view text = std::string_view(line).substr(b, e - b);
+        if (text.empty() || text[0] == '#') continue;
+        Entry entry;
+        size_t word = 0;
+        while (word < text.size() && !blank(text[word])) ++word;
+        if (word < text.size() && text.find_first_not_of("0123456789-") >= word) {
+            // A leading word of digits and dashes is the hour window.
+            std::string hoursWhy;
+            auto hours = parseHours(text.substr(0, word), hoursWhy);
+            if (!hours) {
+                why = listPath + " line " + std::to_string(number) + ": " + hoursWhy +
+                      " (a path that starts so is written ./" + std::string(text) + ")";
+                return false;
+            }
+            entry.hours = *hours;
+            while (word < text.size() && blank(text[word])) ++word;
+            text.remove_prefix(word);
+        }
+        fs::path file(text);
+        entry.path = (file.is_absolute() || base.empty() ? file : base / file).string();
+        entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+// Why the file cannot go on the disc before it is placed: nullopt when it
+// is a readable regular file.
+std::optional<std::string> unreadable(const fs::path& real) {
+    std::error_code ec;
+    if (!fs::is_regular_file(real, ec)) return std::string("not a regular file");
+    if (FILE* f = std::fopen(real.c_str(), "rb")) {
+        std::fclose(f);
+        return std::nullopt;
+    }
+    return std::string(std::strerror(errno));
+}
+
+// What was made in OUT, taken away again when the disc cannot be finished.
+struct Made {
+    fs::path out;
+    bool madeOut = false;
+    bool madeMovieFolder = false;
+    std::vector<fs::path> files;
+
+    void undo() {
+        std::error_code ec;
+        for (const auto& f : files) fs::remove(f, ec);
+        if (madeMovieFolder) fs::remove(out / disc::kMovieFolder, ec);
+        if (madeOut) fs::remove(out, ec);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string outArg;
+    std::vector<Entry> entries;
+    std::optional<disc::Hours> pending;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (options && a == "--") {
+            options = false;
+            continue;
+        }
+        if (options && (a == "-h" || a == "--help")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (options && (a == "--hours" || a == "--list")) {
+            if (i + 1 == argc) return usageError(std::string(a) + " needs a value");
+            std::string value = argv[++i];
+            std::string why;
+            if (outArg.empty()) return usageError("OUT comes first, before " + std::string(a));
+            if (pending) return usageError("--hours goes just before a FILE");
+            if (a == "--hours") {
+                pending = parseHours(value, why);
+                if (!pending) return usageError(why);
+            } else if (!readList(value, entries, why)) {
+                return usageError(why);
+            }
+            continue;
+        }
+        if (options && a.size() > 1 && a[0] == '-') return usageError("unknown option " + std::string(a));
+        if (outArg.empty()) {
+            outArg = a;
+            if (outArg.empty()) return usageError("OUT is empty");
+            continue;
+        }
+        entries.push_back({std::string(a), pending.value_or(disc::Hours{})});
+        pending.reset();
+    }
+    if (pending) return usageError("--hours at the end has no FILE after it");
+    if (outArg.empty()) return usageError("no OUT folder given");
+    if (entries.empty()) return usageError("no movie FILE given");
+    if (entries.size() > size_t(disc::kMaxMovies))
+        return usageError(std::to_string(entries.size()) + " files given; a disc holds at most " +
+                          std::to_string(disc::kMaxMovies));
+
+    // OUT is new or empty: the disc's names come from the numbers alone, and
+    // nothing that was there can be overwritten or mixed into the disc.
+    Made made;
+    made.out = outArg;
+    std::error_code ec;
+    if (fs::exists(made.out, ec)) {
+        if (!fs::is_directory(made.out, ec)) return usageError(outArg + " exists and is not a folder");
+        if (!fs::is_empty(made.out, ec) || ec)
+            return usageError(outArg + " is not an empty folder; give a new or empty one "
+                              "(to remake a disc, remove the old one first)");
+    } else {
+        made.madeOut = fs::create_directories(made.out, ec);
+        if (ec) {
+            say("cannot make " + outArg + ": " + ec.message());
+            return 1;
+        }
+    }
+    fs::path movieFolder = made.out / disc::kMovieFolder;
+    made.madeMovieFolder = fs::create_directory(movieFolder, ec);
+    if (!made.madeMovieFolder) {
+        say("cannot make " + movieFolder.string() + ": " + (ec ? ec.message() : "it exists"));
+        made.undo();
+        return 1;
+    }
+
+    std::vector<disc::Hours> windows;
+    int refused = 0;
+    for (const Entry& entry : entries) {
+        fs::path real = fs::canonical(entry.path, ec);
+        std::optional<std::string> why = ec ? std::optional(ec.message()) : unreadable(real);
+        if (why) {
+            say("refused " + entry.path + ": " + *why);
+            ++refused;
+            continue;
+        }
+        std::string name = disc::movieFileName(int(windows.size()) + 1);
+        fs::path placed = movieFolder / name;
+        // The link is to the file itself, never to a symbolic link on the
+        // way, which would point out of the disc.
+        fs::create_hard_link(real, placed, ec);
+        bool linked = !ec;
+        made.files.push_back(placed);
+        if (!linked && !fs::copy_file(real, placed, fs::copy_options::none, ec)) {
+            say("cannot copy " + entry.path + " to " + placed.string() + ": " + ec.message());
+            made.undo();
+            return 1;
+        }
+        qms::movies::OpenResult result = qms::movies::OpenResult::Ok;
+        auto player = qms::movies::Player::open(placed.string(), result);
+        if (!player) {
+            say("refused " + entry.path + ": " + qms::movies::describe(result));
+            fs::remove(placed, ec);
+            made.files.pop_back();
+            ++refused;
+            continue;
+        }
+        const auto& info = player->info();
+        std::string line = std::string(disc::kMovieFolder) + "/" + name + "  " + entry.path + "  (" +
+                           (linked ? "hard link" : "copy") + "; " + info.videoCodec + " " +
+                           std::to_string(info.width) + "x" + std::to_string(info.height);
+        if (entry.hours.first > 0)
+            line += "; hours " + std::to_string(entry.hours.first) + "-" + std::to_string(entry.hours.last);
+        std::printf("%s)\n", line.c_str());
+        windows.push_back(entry.hours);
+    }
+    if (windows.empty()) {
+        say("no file could be used; nothing written");
+        made.undo();
+        return 1;
+    }
+    std::string error;
+    if (!disc::writeFileReplacing(made.out / disc::kCatalogueName, disc::catalogueText(windows), error)) {
+        say(error);
+        made.undo();
+        return 1;
+    }
+
+    fs::path folder = fs::canonical(made.out, ec);
+    if (ec) folder = fs::absolute(made.out);
+    std::printf("%s: %zu movie%s\n", (made.out / disc::kCatalogueName).c_str(), windows.size(),
+                windows.size() == 1 ? "" : "s");
+    std::string drivesLine = "E=cdrom," + folder.string();
+    // drives.ini trims blanks around a value and cannot hold a line break.
+    std::string s = folder.string();
+    if (s.find_first_of("\r\n") != std::string::npos || s.back() == ' ' || s.back() == '\t')
+        say("the folder's name cannot stand in drives.ini as it is; move the disc to a plainer name");
+    // The configure dialog offers only the in-order and random orders.
+    if (std::any_of(windows.begin(), windows.end(), [](const disc::Hours& w) { return w.first > 0; }))
+        std::printf("The hour windows count in the by-hour order only: "
+                    "表示順=2 in control.ini (see docs/disc.md).\n");
+    std::printf("drives.ini line (under [Drives], any free letter):\n%s\n", drivesLine.c_str());
+    if (refused > 0) {
+        say(std::to_string(refused) + " of " + std::to_string(entries.size()) +
+            " files refused; the disc holds the other " + std::to_string(windows.size()));
+        return 1;
+    }
+    return 0;
+}
