@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Runs one real-window test script under its own Xvfb server:
 #   xvfb-run.sh TEST.sh QMSMOV
+# The server picks a free display itself (-displayfd), so runs side by side
+# never share one.
 set -euo pipefail
 test_script=$1
 shift
-for n in $(seq 90 140); do
-  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null || true; wait $xvfb_pid 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-  [ -e /tmp/.X11-unix/X${display#:} ] && break
+trap 'kill $xvfb_pid 2>/dev/null || true; wait $xvfb_pid 2>/dev/null || true; rm -f "$displayfile"' EXIT
+for _ in $(seq 1 200); do
+  [ -s "$displayfile" ] && break
+  kill -0 $xvfb_pid 2>/dev/null || { echo "xvfb-run: Xvfb did not start" >&2; exit 1; }
   sleep 0.05
 done
-export DISPLAY=$display
+number=$(tr -dc '0-9' < "$displayfile")
+[ -n "$number" ] || { echo "xvfb-run: Xvfb gave no display" >&2; exit 1; }
+export DISPLAY=":$number"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 bash "$test_script" "$@"
