@@ -3,8 +3,7 @@
 # before the wrap; the no-disc notice keeps moving and a movie plays on
 # across it, paced as before. Bad QMS_TICKS values stop the run.
 source "$(dirname "$0")/lib.sh"
-MKDISC="${QMS_BINARY_DIR:-$(dirname "$QMSMOV")}/mkdemodisc"
-[ -x "$MKDISC" ] || { echo "FAIL: $MKDISC is missing" >&2; exit 1; }
+source "$(dirname "$0")/../support/disc.bash"
 
 white_span() {  # PNG: the leftmost and rightmost white columns of the notice's band, or "none"
   python3 - <<PY
@@ -39,15 +38,8 @@ span2=$(white_span "$WORK/notice2.png")
 # A 10-second movie started 5296 ms before the wrap: looks at 2.5, 5 and
 # 7.5 s (the last after the wrap), frames drawn after the wrap, the next
 # movie at 11 s.
-"$MKDISC" --test-fixtures "$WORK/fixtures" >/dev/null
-disc="$WORK/disc"
-mkdir -p "$disc/MOVIE"
-cp "$WORK/fixtures/TEN.MOV" "$disc/MOVIE/001.MOV"
-cp "$WORK/fixtures/BIG.MOV" "$disc/MOVIE/002.MOV"
-printf '[Define]\r\nNumMovie=2\r\n' > "$disc/QMMV.SD"
 rm -rf "$QMS_WINDIR"
-mkdir -p "$QMS_WINDIR"
-printf '[Drives]\r\nE=cdrom,%s\r\n' "$disc" > "$QMS_WINDIR/drives.ini"
+test_disc "$WORK" "$QMS_WINDIR" 2 TEN.MOV BIG.MOV
 QMS_TICKS=4294962000 run movie "wait 6500
 snap $WORK/movie1.png
 wait 2000

@@ -3,16 +3,8 @@
 # box comes up over the prompt and takes the keyboard, Enter closes it, the
 # prompt has the keyboard again and the right password ends the saver.
 source "$(dirname "$0")/lib.sh"
-MKDISC="${QMS_BINARY_DIR:-$(dirname "$QMSMOV")}/mkdemodisc"
-[ -x "$MKDISC" ] || { echo "FAIL: $MKDISC is missing" >&2; exit 1; }
-
-"$MKDISC" --test-fixtures "$WORK/fixtures" >/dev/null
-disc="$WORK/disc"
-mkdir -p "$disc/MOVIE" "$QMS_WINDIR"
-cp "$WORK/fixtures/TEN.MOV" "$disc/MOVIE/001.MOV"
-cp "$WORK/fixtures/BIG.MOV" "$disc/MOVIE/002.MOV"
-printf '[Define]\r\nNumMovie=3\r\n' > "$disc/QMMV.SD"   # movie 3 is missing
-printf '[Drives]\r\nE=cdrom,%s\r\n' "$disc" > "$QMS_WINDIR/drives.ini"
+source "$(dirname "$0")/../support/disc.bash"
+test_disc "$WORK" "$QMS_WINDIR" 3 TEN.MOV BIG.MOV   # movie 3 is missing
 # In order from 3 on: 001, then 002, then the missing 003 at 13.5 s. Protection
 # on without a stored password: the empty entry is the right one.
 printf '[ScreenSaver.QuellMoor Movie]\r\nMovieNo=3\r\nPWProtected=1\r\n' > "$QMS_WINDIR/control.ini"

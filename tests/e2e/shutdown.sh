@@ -5,15 +5,8 @@
 # saver window on its way out would ask for the password again. Every
 # clean-up must run once and no second prompt may open.
 source "$(dirname "$0")/lib.sh"
-MKDISC="${QMS_BINARY_DIR:-$(dirname "$QMSMOV")}/mkdemodisc"
-[ -x "$MKDISC" ] || { echo "FAIL: $MKDISC is missing" >&2; exit 1; }
-
-"$MKDISC" --test-fixtures "$WORK/fixtures" >/dev/null
-disc="$WORK/disc"
-mkdir -p "$disc/MOVIE" "$QMS_WINDIR"
-cp "$WORK/fixtures/TEN.MOV" "$disc/MOVIE/001.MOV"
-printf '[Define]\r\nNumMovie=1\r\n' > "$disc/QMMV.SD"
-printf '[Drives]\r\nE=cdrom,%s\r\n' "$disc" > "$QMS_WINDIR/drives.ini"
+source "$(dirname "$0")/../support/disc.bash"
+test_disc "$WORK" "$QMS_WINDIR" 1 TEN.MOV
 cp932() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 # Protection on, password "Hello", volume level 5.
 printf '[Screen Saver]\r\n%s=kH+&F\r\n[ScreenSaver.QuellMoor Movie]\r\nPWProtected=1\r\n%s=5\r\n' \

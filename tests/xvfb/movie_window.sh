@@ -3,14 +3,10 @@
 # middle of the screen, black everywhere else; a key ends the saver with 0.
 set -euo pipefail
 QMSMOV=$1
-MKDISC="${QMS_BINARY_DIR:-$(dirname "$QMSMOV")}/mkdemodisc"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-"$MKDISC" --test-fixtures "$WORK/fixtures" >/dev/null
-mkdir -p "$WORK/disc/MOVIE" "$WORK/windows"
-cp "$WORK/fixtures/BIG.MOV" "$WORK/disc/MOVIE/001.MOV"
-printf '[Define]\r\nNumMovie=1\r\n' > "$WORK/disc/QMMV.SD"
-printf '[Drives]\r\nE=cdrom,%s\r\n' "$WORK/disc" > "$WORK/windows/drives.ini"
+source "$(dirname "$0")/../support/disc.bash"
+test_disc "$WORK" "$WORK/windows" 1 BIG.MOV
 export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,movie QMS_TRACE_FILE="$WORK/trace"
 
 "$QMSMOV" /s 2>"$WORK/err" &

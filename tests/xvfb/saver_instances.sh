@@ -8,7 +8,7 @@
 set -euo pipefail
 QMSMOV=$1
 source "$(dirname "$0")/common.bash"
-MKDISC="${QMS_BINARY_DIR:-$(dirname "$QMSMOV")}/mkdemodisc"
+source "$(dirname "$0")/../support/disc.bash"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win
@@ -42,11 +42,7 @@ grep -q 'the screen cannot be shown' "$WORK/nowin.trace" || fail "no window: Cre
 
 # The next saver runs, on a disc whose movie has sound, with no sound card:
 # SDL's own choice of driver, and a driver that cannot open a device.
-"$MKDISC" --test-fixtures "$WORK/fixtures" >/dev/null
-mkdir -p "$WORK/disc/MOVIE"
-cp "$WORK/fixtures/BIG.MOV" "$WORK/disc/MOVIE/001.MOV"
-printf '[Define]\r\nNumMovie=1\r\n' > "$WORK/disc/QMMV.SD"
-printf '[Drives]\r\nE=cdrom,%s\r\n' "$WORK/disc" > "$QMS_WINDIR/drives.ini"
+test_disc "$WORK" "$QMS_WINDIR" 1 BIG.MOV
 # (A sanitizer build lists the leak suppressions it used on standard error.)
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 for audio in "" alsa; do

@@ -5,14 +5,10 @@
 # only, every clean-up once (volume, input method, the toolbox), exit 143.
 set -euo pipefail
 QMSMOV=$1
-MKDISC="${QMS_BINARY_DIR:-$(dirname "$QMSMOV")}/mkdemodisc"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-"$MKDISC" --test-fixtures "$WORK/fixtures" >/dev/null
-mkdir -p "$WORK/disc/MOVIE" "$WORK/windows"
-cp "$WORK/fixtures/TEN.MOV" "$WORK/disc/MOVIE/001.MOV"
-printf '[Define]\r\nNumMovie=1\r\n' > "$WORK/disc/QMMV.SD"
-printf '[Drives]\r\nE=cdrom,%s\r\n' "$WORK/disc" > "$WORK/windows/drives.ini"
+source "$(dirname "$0")/../support/disc.bash"
+test_disc "$WORK" "$WORK/windows" 1 TEN.MOV
 cp932() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 printf '[Screen Saver]\r\n%s=kH+&F\r\n[ScreenSaver.QuellMoor Movie]\r\nPWProtected=1\r\n%s=5\r\n' \
   "$(cp932 パスワード)" "$(cp932 再生音量)" > "$WORK/windows/control.ini"
