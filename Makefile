@@ -5,8 +5,10 @@ BUILD ?= build
 TESTBUILD ?= build-test
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all setup configure demo check test unit e2e xvfb fuzz bench clean
+.PHONY: all setup configure demo check test unit e2e xvfb fuzz bench clean install uninstall deb
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -43,5 +45,17 @@ fuzz:
 bench: all
 	bash bench/run.sh $(BUILD)
 
+# The program, qmsmov-saver, qmsmov-disc, the help pages, the manual page,
+# the menu entry and the desktop snippets under PREFIX (staged under DESTDIR).
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	bash tools/uninstall.sh $(BUILD) "$(PREFIX)" "$(DESTDIR)"
+
+# The Debian package of the same, checked with lintian: ./qmsmov_*.deb.
+deb:
+	bash tools/deb.sh
+
 clean:
-	rm -rf $(BUILD) $(TESTBUILD) build-fuzz
+	rm -rf $(BUILD) $(TESTBUILD) build-fuzz build-deb

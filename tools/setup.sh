@@ -19,6 +19,7 @@ packages=(
   libfontconfig-dev libpng-dev
   clang libclang-rt-14-dev
   valgrind  # make check runs the release program under memcheck (the scaler is not instrumented)
+  man-db bsdextrautils  # the install test renders the manual page (man -l, col)
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -17,12 +17,18 @@ struct HelpState {
     bool opened = false;  // a page was opened in this run
 };
 
+// $QMS_HELP_DIR; else, beside the executable's folder (PREFIX/bin or the
+// build folder), share/qmsmov/help of an installed program before docs/help
+// of the source tree.
 std::filesystem::path helpFolder() {
     if (const char* dir = getenv("QMS_HELP_DIR"); dir && *dir) return dir;
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
-    return exe.parent_path().parent_path() / "docs" / "help";
+    auto root = exe.parent_path().parent_path();
+    if (auto installed = root / "share" / "qmsmov" / "help"; std::filesystem::is_directory(installed, ec))
+        return installed;
+    return root / "docs" / "help";
 }
 
 // The file name without its folder, upper-cased: "C:\WINDOWS\control.hlp" is "CONTROL.HLP".
