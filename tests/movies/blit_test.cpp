@@ -152,3 +152,44 @@ TEST(Blitter, WritesOnlyInsideItsBox) {
             }
         }
 }
+
+// Every value of the 16-bit RGB formats, drawn at its own size, comes out
+// with each component's bits repeated into the low bits (so that full
+// intensity is 0xFF, not 0xF8), in either byte order.
+TEST(Blitter, ConvertsEvery16BitPixelExactly) {
+    struct Format {
+        AVPixelFormat format;
+        int greenBits;
+        bool bigEndian;
+    } formats[] = {{AV_PIX_FMT_RGB555LE, 5, false}, {AV_PIX_FMT_RGB555BE, 5, true},
+                   {AV_PIX_FMT_RGB565LE, 6, false}, {AV_PIX_FMT_RGB565BE, 6, true}};
+    auto widen = [](uint32_t v, int bits) { return (v << (8 - bits)) | (v >> (2 * bits - 8)); };
+    Blitter blitter;
+    for (const Format& fmt : formats) {
+        SCOPED_TRACE(av_get_pix_fmt_name(fmt.format));
+        av::Frame frame = av::makeFrame();
+        frame->format = fmt.format;
+        frame->width = 256;
+        frame->height = 256;
+        ASSERT_GE(av_frame_get_buffer(frame.get(), 0), 0);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                uint8_t* p = frame->data[0] + ptrdiff_t(y) * frame->linesize[0] + 2 * x;
+                uint16_t v = uint16_t(y * 256 + x);
+                p[fmt.bigEndian] = uint8_t(v);
+                p[!fmt.bigEndian] = uint8_t(v >> 8);
+            }
+        GuardedPicture dst(256, 256);
+        ASSERT_EQ(blitter.draw(*frame, dst.picture(), Box{0, 0, 256, 256}), DrawPath::Copy);
+        int wrong = 0;
+        for (uint32_t v = 0; v < 65536; ++v) {
+            int g = fmt.greenBits;
+            uint32_t r = (v >> (5 + g)) & 31, gr = (v >> 5) & ((1u << g) - 1), b = v & 31;
+            uint32_t want = (widen(r, 5) << 16) | (widen(gr, g) << 8) | widen(b, 5);
+            uint32_t got = dst.at(int(v % 256), int(v / 256));
+            if (got != want && ++wrong <= 3) ADD_FAILURE() << std::hex << "pixel 0x" << v << ": 0x" << got << ", want 0x" << want;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(dst.guardsHit(), 0u);
+    }
+}
