@@ -169,10 +169,13 @@ Blitter::Render Blitter::render(const AVFrame& f, const Picture& pic) {
     if (w == f.width && h == f.height && convertDirect(f, pic.pixels, int(pic.stride))) return Render::Ok;
     auto format = AVPixelFormat(f.format);
     if (!sws_isSupportedInput(format)) return Render::Unsupported;
-    // Bilinear, as FFmpeg's own scale filter does it. The full-chroma flags
-    // would keep sharp colour edges a little better but make the scaler 4 to
-    // 10 times slower: they leave its vector code for plain C.
-    int flags = (w == f.width && h == f.height) ? SWS_POINT : SWS_BILINEAR;
+    // Bilinear, as FFmpeg's own scale filter does it; area averaging when
+    // the picture shrinks both ways, which is as cheap and aliases less. The
+    // full-chroma flags would keep sharp colour edges better but make the
+    // scaler 4 to 10 times slower: they leave its vector code for plain C.
+    int flags = (w == f.width && h == f.height) ? SWS_POINT
+                : (w < f.width && h < f.height) ? SWS_AREA
+                                                : SWS_BILINEAR;
     sws_.reset(sws_getCachedContext(sws_.release(), f.width, f.height, format, w, h,
                                     AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr));
     if (!sws_) return Render::Failed;
