@@ -78,7 +78,8 @@ struct GuardedPicture {
 }  // namespace
 
 // Every pixel format the saver's decoders give, at widths that are not
-// multiples of the scaler's block sizes, drawn at every size the saver uses
+// multiples of the scaler's block sizes (and one that is, which the scaler
+// draws straight into the destination), drawn at every size the saver uses
 // into pictures of exactly the destination's size: nothing is written
 // outside the picture, nothing outside the box changes, and every pixel of
 // the box is drawn.
@@ -93,7 +94,7 @@ TEST(Blitter, WritesOnlyInsideItsBox) {
     };
     struct Size {
         int w, h;
-    } sizes[] = {{161, 121}, {563, 320}, {568, 320}, {570, 476}, {636, 357}, {641, 480}, {17, 3}};
+    } sizes[] = {{161, 121}, {563, 320}, {568, 320}, {570, 476}, {636, 357}, {641, 480}, {17, 3}, {320, 240}};
     struct Placement {
         const char* what;
         // The destination's size and the box, from the movie's size.
@@ -114,6 +115,8 @@ TEST(Blitter, WritesOnlyInsideItsBox) {
          [](int, int) { return Box{0, 0, 640, 480}; }},
         {"scaled into a quarter", [](int) { return 640; }, [](int) { return 480; },
          [](int, int) { return Box{320, 240, 640, 480}; }},
+        {"scaled into the middle, whole blocks", [](int) { return 640; }, [](int) { return 480; },
+         [](int, int) { return Box{160, 120, 480, 360}; }},
         {"odd scaled size, exact picture", [](int w) { return w * 3 / 2 + 1; }, [](int h) { return h * 3 / 2 + 1; },
          [](int w, int h) { return Box{0, 0, w * 3 / 2 + 1, h * 3 / 2 + 1}; }},
         {"own size, cut by the bottom right", [](int) { return 640; }, [](int) { return 480; },
