@@ -73,6 +73,8 @@ private:
     };
 
     av::Sws sws_;
+    av::Sws toRgb_;  // the YUV picture at the box's size to RGB
+    av::Frame yuv_;  // that picture
     Scratch scratch_;
 };
 
