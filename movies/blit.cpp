@@ -139,6 +139,49 @@ bool convertDirect(const AVFrame& f, uint32_t* dst, int dstStride) {
     }
 }
 
+// YUV 4:4:4 (8 bits, BT.601, limited or full range) to 0x00RRGGBB, four
+// pixels at a time in 16.16 fixed point, as the scaler's own conversion
+// computes them.
+void convertYuv444(const AVFrame& f, bool fullRange, const Picture& pic) {
+    using Int4 = int32_t __attribute__((vector_size(16)));
+    using Bytes4 = uint8_t __attribute__((vector_size(4)));
+    // Y, V for red, U and V for green, U for blue.
+    const int32_t ky = fullRange ? 65536 : 76309, kr = fullRange ? 91881 : 104597,
+                  kgu = fullRange ? 22554 : 25675, kgv = fullRange ? 46802 : 53279,
+                  kb = fullRange ? 116130 : 132201, y0 = fullRange ? 0 : 16;
+    auto pixels = [&](Int4 y, Int4 u, Int4 v) {
+        const Int4 zero = {0, 0, 0, 0}, top = {255, 255, 255, 255};
+        y = (y - y0) * ky + 32768;
+        u -= 128;
+        v -= 128;
+        Int4 r = (y + v * kr) >> 16, g = (y - u * kgu - v * kgv) >> 16, b = (y + u * kb) >> 16;
+        r = r < zero ? zero : r > top ? top : r;
+        g = g < zero ? zero : g > top ? top : g;
+        b = b < zero ? zero : b > top ? top : b;
+        return (r << 16) | (g << 8) | b;
+    };
+    for (int row = 0; row < pic.height; ++row) {
+        const uint8_t* ys = f.data[0] + ptrdiff_t(row) * f.linesize[0];
+        const uint8_t* us = f.data[1] + ptrdiff_t(row) * f.linesize[1];
+        const uint8_t* vs = f.data[2] + ptrdiff_t(row) * f.linesize[2];
+        uint32_t* d = pic.row(row);
+        int x = 0;
+        for (; x + 4 <= pic.width; x += 4) {
+            Bytes4 yb, ub, vb;
+            std::memcpy(&yb, ys + x, 4);
+            std::memcpy(&ub, us + x, 4);
+            std::memcpy(&vb, vs + x, 4);
+            Int4 out = pixels(__builtin_convertvector(yb, Int4), __builtin_convertvector(ub, Int4),
+                              __builtin_convertvector(vb, Int4));
+            std::memcpy(d + x, &out, sizeof out);
+        }
+        for (; x < pic.width; ++x) {
+            Int4 out = pixels(Int4{ys[x], 0, 0, 0}, Int4{us[x], 0, 0, 0}, Int4{vs[x], 0, 0, 0});
+            d[x] = uint32_t(out[0]);
+        }
+    }
+}
+
 // Converts `height` rows of a picture in the format `desc` into `pic` with
 // `sws`, a slice at a time; false when the scaler fails.
 bool convertSlices(SwsContext& sws, const uint8_t* const data[4], const int linesize[4], int height,
@@ -208,23 +251,25 @@ Blitter::Render Blitter::render(const AVFrame& f, const Picture& pic) {
     // full-chroma flags would keep sharp colour edges better but make the
     // scaler 4 to 10 times slower: they leave its vector code for plain C.
     int flags = (w < f.width && h < f.height) ? SWS_AREA : SWS_BILINEAR;
-    // 8-bit YUV with chroma at half the width or less is scaled as YUV with
-    // chroma at half the width, then converted at the box's size: the same
-    // picture (to a hundredth of a dB), in half the time, since the scaler's
-    // vector code does the YUV scaling and its direct YUV-to-RGB conversion
-    // the rest.
-    bool viaYuv = !(desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM)) &&
-                  desc->nb_components >= 3 && desc->comp[0].depth == 8 && desc->log2_chroma_w >= 1;
-    if (!viaYuv) {
+    // 8-bit YUV is scaled as YUV and then converted at the box's size: the
+    // scaler's vector code does the YUV scaling, and the conversion is its
+    // direct YUV-to-RGB one for chroma at half the width or less (scaled as
+    // 4:2:2) or ours for full chroma (scaled as 4:4:4). The same picture
+    // (to a hundredth of a dB) in half the time.
+    bool yuv = !(desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM)) &&
+               desc->nb_components >= 3 && desc->comp[0].depth == 8;
+    if (!yuv) {
         sws_.reset(sws_getCachedContext(sws_.release(), f.width, f.height, format, w, h, AV_PIX_FMT_BGRA, flags,
                                         nullptr, nullptr, nullptr));
         if (!sws_) return Render::Failed;
         return convertSlices(*sws_, f.data, f.linesize, f.height, desc, pic) ? Render::Ok : Render::Failed;
     }
     // Full-range sources keep their range in between.
-    bool fullRange = f.color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P ||
-                     format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ411P;
-    AVPixelFormat between = fullRange ? AV_PIX_FMT_YUVJ422P : AV_PIX_FMT_YUV422P;
+    bool fullRange = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
+                     format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
+    bool fullChroma = desc->log2_chroma_w == 0;
+    AVPixelFormat between = fullChroma ? (fullRange ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P)
+                                       : (fullRange ? AV_PIX_FMT_YUVJ422P : AV_PIX_FMT_YUV422P);
     if (!yuv_ || yuv_->width != w || yuv_->height != h || yuv_->format != between) {
         yuv_ = av::makeFrame();
         if (!yuv_) return Render::Failed;
@@ -238,11 +283,16 @@ Blitter::Render Blitter::render(const AVFrame& f, const Picture& pic) {
     }
     sws_.reset(sws_getCachedContext(sws_.release(), f.width, f.height, format, w, h, between, flags, nullptr,
                                     nullptr, nullptr));
-    toRgb_.reset(sws_getCachedContext(toRgb_.release(), w, h, between, w, h, AV_PIX_FMT_BGRA, SWS_POINT, nullptr,
-                                      nullptr, nullptr));
-    if (!sws_ || !toRgb_) return Render::Failed;
+    if (!sws_) return Render::Failed;
     if (sws_scale(sws_.get(), f.data, f.linesize, 0, f.height, yuv_->data, yuv_->linesize) != h)
         return Render::Failed;
+    if (fullChroma) {
+        convertYuv444(*yuv_, fullRange, pic);
+        return Render::Ok;
+    }
+    toRgb_.reset(sws_getCachedContext(toRgb_.release(), w, h, between, w, h, AV_PIX_FMT_BGRA, SWS_POINT, nullptr,
+                                      nullptr, nullptr));
+    if (!toRgb_) return Render::Failed;
     return convertSlices(*toRgb_, yuv_->data, yuv_->linesize, h, av_pix_fmt_desc_get(between), pic) ? Render::Ok
                                                                                                  : Render::Failed;
 }
