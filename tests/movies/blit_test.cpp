@@ -196,3 +196,55 @@ TEST(Blitter, ConvertsEvery16BitPixelExactly) {
         EXPECT_EQ(dst.guardsHit(), 0u);
     }
 }
+
+// A flat YUV picture scaled into a box keeps its colour: BT.601, limited
+// range for the YUV formats and full range for the JPEG ones, whatever the
+// chroma layout and whichever way the picture is converted.
+TEST(Blitter, ScaledYuvKeepsItsColour) {
+    const AVPixelFormat formats[] = {AV_PIX_FMT_YUV420P,  AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P,
+                                     AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV444P,  AV_PIX_FMT_YUVJ444P,
+                                     AV_PIX_FMT_YUV410P,  AV_PIX_FMT_NV12};
+    struct Colour {
+        uint8_t y, u, v;
+    } colours[] = {{16, 128, 128}, {235, 128, 128}, {81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {200, 20, 200}};
+    const Box boxes[] = {{0, 0, 640, 480}, {0, 0, 100, 75}, {3, 5, 333, 250}};
+    Blitter blitter;
+    for (AVPixelFormat format : formats) {
+        const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+        bool full = std::string(av_get_pix_fmt_name(format)).rfind("yuvj", 0) == 0;
+        for (const Colour& c : colours) {
+            av::Frame f = av::makeFrame();
+            f->format = format;
+            f->width = 176;
+            f->height = 144;
+            ASSERT_GE(av_frame_get_buffer(f.get(), 0), 0);
+            int ch = AV_CEIL_RSHIFT(f->height, d->log2_chroma_h), cw = AV_CEIL_RSHIFT(f->width, d->log2_chroma_w);
+            for (int y = 0; y < f->height; ++y) std::fill_n(f->data[0] + ptrdiff_t(y) * f->linesize[0], f->width, c.y);
+            for (int y = 0; y < ch; ++y) {
+                if (format == AV_PIX_FMT_NV12) {
+                    uint8_t* row = f->data[1] + ptrdiff_t(y) * f->linesize[1];
+                    for (int x = 0; x < cw; ++x) row[2 * x] = c.u, row[2 * x + 1] = c.v;
+                } else {
+                    std::fill_n(f->data[1] + ptrdiff_t(y) * f->linesize[1], cw, c.u);
+                    std::fill_n(f->data[2] + ptrdiff_t(y) * f->linesize[2], cw, c.v);
+                }
+            }
+            double yy = full ? c.y : (c.y - 16) * 255.0 / 219.0, k = full ? 1.0 : 255.0 / 224.0;
+            double u = (c.u - 128) * k, v = (c.v - 128) * k;
+            double want[3] = {yy + 1.402 * v, yy - 0.344136 * u - 0.714136 * v, yy + 1.772 * u};
+            for (const Box& box : boxes) {
+                SCOPED_TRACE(std::string(av_get_pix_fmt_name(format)) + " Y " + std::to_string(c.y) + " U " +
+                             std::to_string(c.u) + " V " + std::to_string(c.v) + " into " +
+                             std::to_string(box.width()) + "x" + std::to_string(box.height()));
+                GuardedPicture dst(640, 480);
+                ASSERT_EQ(blitter.draw(*f, dst.picture(), box), DrawPath::Scale);
+                uint32_t got = dst.at((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+                for (int i = 0; i < 3; ++i) {
+                    int component = int((got >> (16 - 8 * i)) & 0xFF);
+                    EXPECT_NEAR(component, std::clamp(want[i], 0.0, 255.0), 2.5) << "component " << "RGB"[i];
+                }
+                EXPECT_EQ(got >> 24, 0u);
+            }
+        }
+    }
+}
