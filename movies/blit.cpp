@@ -255,7 +255,7 @@ Blitter::Render Blitter::render(const AVFrame& f, const Picture& pic) {
     // scaler's vector code does the YUV scaling, and the conversion is its
     // direct YUV-to-RGB one for chroma at half the width or less (scaled as
     // 4:2:2) or ours for full chroma (scaled as 4:4:4). The same picture
-    // (to a hundredth of a dB) in half the time.
+    // (within a few hundredths of a dB) in about half the time.
     bool yuv = !(desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM)) &&
                desc->nb_components >= 3 && desc->comp[0].depth == 8;
     if (!yuv) {
