@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The movie saver's costs, each beside a baseline in the same run (run by
-# bench/run.sh under Xvfb):
-# 1. CPU time of the headless saver drawing every frame of a movie into a
-#    640x480 box, against `ffmpeg -threads 1` decoding and scaling the same;
+# bench/run.sh under Xvfb; the decoding and drawing cost against ffmpeg is
+# bench/codec_bench.sh):
 # 2. the saver on the X display against `ffplay -fs` on the same movie;
 # 3. the CPU share of the no-disc notice against `sleep`;
 # 4. peak memory while playing;
@@ -50,19 +49,6 @@ def codec_of(path):
     return dict(l.split("=", 1) for l in out.split())
 
 movies = sorted(os.listdir(f"{disc}/MOVIE"))
-print("1. decode and scale into 640x480, CPU seconds (saver headless / ffmpeg -threads 1):")
-for m in movies:
-    info = codec_of(f"{disc}/MOVIE/{m}")
-    ms = int(float(info["duration"]) * 1000) + 1500
-    win = windows(f"dec-{m}", m, 2)
-    script = f"{work}/play-{m}.script"
-    open(script, "w").write(f"wait {ms}\nkey A\n")
-    env = dict(os.environ, QMS_HOST="headless", QMS_WINDIR=win, QMS_SCRIPT=script)
-    saver = min(run_cpu([qmsmov, "/s"], env) for _ in range(3))
-    ff = min(run_cpu(["ffmpeg", "-v", "error", "-threads", "1", "-i", f"{disc}/MOVIE/{m}", "-vf", "scale=640:480",
-                      "-f", "null", "-"]) for _ in range(3))
-    print(f"   {info['codec_name']:10} {info['width']}x{info['height']}: saver {saver:.3f} s, ffmpeg {ff:.3f} s, "
-          f"ratio {saver / max(ff, 1e-3):.2f}")
 
 display = "DISPLAY" in os.environ
 if display and shutil.which("ffplay"):

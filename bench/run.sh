@@ -6,8 +6,10 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 cmake -S . -B "$build" -DQMS_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
+# First: it makes the benchmark movies that scale_bench reads.
+bash bench/codec_bench.sh "$build/qmsmov"
 for b in "$build"/bench/*_bench; do
-  [ -x "$b" ] && "$b"
+  [ -x "$b" ] && "$b" --benchmark_counters_tabular=true
 done
 bash tests/xvfb-run.sh bench/shell_bench.sh "$build/qmsmov"
 bash tests/xvfb-run.sh bench/movie_bench.sh "$build/qmsmov"

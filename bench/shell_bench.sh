@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The saver shell's own costs, under a real X server (run by bench/run.sh):
-# 1. CPU time per second of a saver that only waits, against `sleep` of the
-#    same length; 2. the time from the start to the first presented frame,
+# 1. the share of a core that the no-disc notice and the open configure
+#    dialog take, each with the X server's share while it runs, beside
+#    `sleep`; 2. the time from the start to the first presented frame,
 #    against an X client that connects and makes one round trip.
 set -euo pipefail
 QMSMOV=$1
@@ -25,14 +26,57 @@ def cpu_of(argv, env=None, stop_after=None):
     return child_cpu() - before
 
 work = tempfile.mkdtemp()
-env = dict(os.environ, QMS_WINDIR=work + '/idle')
-# The waiting alone: a long run less a short one, so the start-up cost cancels.
-saver = cpu_of([qmsmov, '/s'], env, stop_after=seconds + 1) - cpu_of([qmsmov, '/s'], env, stop_after=1)
-sleeper = cpu_of(['sleep', str(seconds + 1)]) - cpu_of(['sleep', '1'])
-saver, sleeper = max(saver, 0.0), max(sleeper, 0.0)
-print(f"idle loop: saver {1000 * saver / seconds:.2f} ms CPU per second of waiting, "
-      f"sleep {1000 * sleeper / seconds:.2f} ms; ratio {saver / max(sleeper, 1e-3):.1f} "
-      f"(saver at {100 * saver / seconds:.3f}% of a core)")
+
+def xserver_pid():
+    # The X server of $DISPLAY (tests/xvfb-run.sh starts one per run).
+    display = os.environ.get('DISPLAY', '')
+    for pid in filter(str.isdigit, os.listdir('/proc')):
+        try:
+            argv = open(f'/proc/{pid}/cmdline', 'rb').read().split(b'\0')
+        except OSError:
+            continue
+        if argv and os.path.basename(argv[0]).startswith(b'X') and display.encode() in argv:
+            return pid
+    return None
+
+def process_cpu(pid):
+    if pid is None:
+        return 0.0
+    fields = open(f'/proc/{pid}/stat').read().rsplit(')', 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+
+def shares(argv, env):
+    """CPU share of a core of `argv` and of the X server while it runs:
+    a run of seconds+1 less a run of 1 s, so that start-up cancels; pairs
+    of runs, the order alternating, min/median/max."""
+    xpid = xserver_pid()
+    def run(length):
+        x0 = process_cpu(xpid)
+        c = cpu_of(argv, env, stop_after=length)
+        return c, process_cpu(xpid) - x0
+    own, xs = [], []
+    for i in range(pairs):
+        if i % 2:
+            short = run(1); long_ = run(seconds + 1)
+        else:
+            long_ = run(seconds + 1); short = run(1)
+        own.append(max(long_[0] - short[0], 0.0) / seconds * 100)
+        xs.append(max(long_[1] - short[1], 0.0) / seconds * 100)
+    return sorted(own), sorted(xs), xpid is not None
+
+def spread(v):
+    return f"{v[0]:.2f} {v[len(v) // 2]:.2f} {v[-1]:.2f}"
+
+pairs = int(os.environ.get('BENCH_PAIRS', '5'))
+print(f"share of a core, % (min median max of {pairs} pairs of a {seconds + 1:.0f} s and a 1 s run):")
+for what, argv, env in [
+        ("no-disc notice (saver /s)", [qmsmov, '/s'], dict(os.environ, QMS_WINDIR=work + '/idle')),
+        ("configure dialog (/c)", [qmsmov, '/c'], dict(os.environ, QMS_WINDIR=work + '/config')),
+        ("sleep, for comparison", ['sleep', '3600'], None)]:
+    own, xs, found = shares(argv, env)
+    both = sorted(a + b for a, b in zip(own, xs))
+    print(f"  {what:27} own {spread(own)}; X server {spread(xs) if found else 'not found'}; "
+          f"together {spread(both)}", flush=True)
 
 def first_frame_ms(run):
     trace = f"{work}/start{run}.trace"

@@ -1,7 +1,12 @@
 #include "movies/blit.h"
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace qms::movies {
@@ -12,21 +17,61 @@ namespace {
 constexpr int64_t kMaxScratchPixels = 2048 * 2048;
 // The scaler's widest block, in pixels of 4 bytes.
 constexpr int kScalerBlock = 16;
+// Source rows the scaler is given at a time.
+constexpr int kSliceRows = 16;
 
-// Copies the visible part `clip` of `box` from `src` (the whole box) into
-// `dst`. The scaler fills the fourth byte; the screen keeps it 0.
-void copyClipped(const Picture& src, const Box& box, const Box& clip, const Picture& dst) {
-    for (int y = clip.top; y < clip.bottom; ++y) {
-        const uint32_t* s = src.row(y - box.top) + (clip.left - box.left);
-        uint32_t* d = dst.row(y) + clip.left;
-        for (int x = 0, n = clip.width(); x < n; ++x) d[x] = s[x] & 0x00FFFFFFu;
+// Clears the fourth byte of `n` pixels (the scaler fills it; the screen
+// keeps it 0), four at a time where the target has vectors. Rows need not
+// be aligned: loads and stores go through memcpy.
+void clearFourthBytes(uint32_t* p, int n) {
+    using Pixels4 = uint32_t __attribute__((vector_size(16)));
+    const Pixels4 mask = {0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu};
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        Pixels4 v;
+        std::memcpy(&v, p + x, sizeof v);
+        v &= mask;
+        std::memcpy(p + x, &v, sizeof v);
     }
+    for (; x < n; ++x) p[x] &= 0x00FFFFFFu;
 }
 
-uint32_t expand5(uint32_t v) { return (v << 3) | (v >> 2); }
+// Copies the visible part `clip` of `box` from `src` (the whole box) into
+// `dst`.
+void copyClipped(const Picture& src, const Box& box, const Box& clip, const Picture& dst) {
+    for (int y = clip.top; y < clip.bottom; ++y)
+        std::memcpy(dst.row(y) + clip.left, src.row(y - box.top) + (clip.left - box.left),
+                    size_t(clip.width()) * 4);
+}
 
-uint32_t from555(uint16_t v) {
-    return (expand5((v >> 10) & 31) << 16) | (expand5((v >> 5) & 31) << 8) | expand5(v & 31);
+// 16-bit pixels by two tables of 256 entries, one for each byte: in RGB555
+// and RGB565 every bit of the 8-bit components (the 5 or 6 bits repeated
+// into the low bits) comes from one byte alone, so the two halves OR
+// together. `lo` is indexed by the pixel's first byte in memory.
+struct Table16 {
+    uint32_t lo[256];
+    uint32_t hi[256];
+};
+
+template <int GreenBits>
+uint32_t from16(uint16_t v) {
+    constexpr int redShift = 5 + GreenBits;
+    uint32_t r = (v >> redShift) & 31, g = (v >> 5) & ((1u << GreenBits) - 1), b = v & 31;
+    uint32_t g8 = (g << (8 - GreenBits)) | (g >> (2 * GreenBits - 8));
+    return (((r << 3) | (r >> 2)) << 16) | (g8 << 8) | ((b << 3) | (b >> 2));
+}
+
+template <int GreenBits, bool BigEndian>
+const Table16& table16() {
+    static const Table16 t = [] {
+        Table16 t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            t.lo[i] = from16<GreenBits>(uint16_t(BigEndian ? i << 8 : i));
+            t.hi[i] = from16<GreenBits>(uint16_t(BigEndian ? i : i << 8));
+        }
+        return t;
+    }();
+    return t;
 }
 
 // Same-size conversions of the formats the 1990s codecs decode to, done
@@ -51,15 +96,18 @@ bool convertDirect(const AVFrame& f, uint32_t* dst, int dstStride) {
         });
         return true;
     case AV_PIX_FMT_RGB555LE:
-        rows([w](const uint8_t* s, uint32_t* d) {
-            for (int x = 0; x < w; ++x) d[x] = from555(uint16_t(s[2 * x] | (s[2 * x + 1] << 8)));
-        });
-        return true;
     case AV_PIX_FMT_RGB555BE:
-        rows([w](const uint8_t* s, uint32_t* d) {
-            for (int x = 0; x < w; ++x) d[x] = from555(uint16_t((s[2 * x] << 8) | s[2 * x + 1]));
+    case AV_PIX_FMT_RGB565LE:
+    case AV_PIX_FMT_RGB565BE: {
+        const Table16& t = f.format == AV_PIX_FMT_RGB555LE   ? table16<5, false>()
+                           : f.format == AV_PIX_FMT_RGB555BE ? table16<5, true>()
+                           : f.format == AV_PIX_FMT_RGB565LE ? table16<6, false>()
+                                                             : table16<6, true>();
+        rows([w, &t](const uint8_t* s, uint32_t* d) {
+            for (int x = 0; x < w; ++x) d[x] = t.lo[s[2 * x]] | t.hi[s[2 * x + 1]];
         });
         return true;
+    }
     case AV_PIX_FMT_ARGB:
         rows([w](const uint8_t* s, uint32_t* d) {
             for (int x = 0; x < w; ++x, s += 4) d[x] = (uint32_t(s[1]) << 16) | (uint32_t(s[2]) << 8) | s[3];
@@ -91,6 +139,76 @@ bool convertDirect(const AVFrame& f, uint32_t* dst, int dstStride) {
     }
 }
 
+// YUV 4:4:4 (8 bits, BT.601, limited or full range) to 0x00RRGGBB, four
+// pixels at a time in 16.16 fixed point, as the scaler's own conversion
+// computes them.
+void convertYuv444(const AVFrame& f, bool fullRange, const Picture& pic) {
+    using Int4 = int32_t __attribute__((vector_size(16)));
+    using Bytes4 = uint8_t __attribute__((vector_size(4)));
+    // Y, V for red, U and V for green, U for blue.
+    const int32_t ky = fullRange ? 65536 : 76309, kr = fullRange ? 91881 : 104597,
+                  kgu = fullRange ? 22554 : 25675, kgv = fullRange ? 46802 : 53279,
+                  kb = fullRange ? 116130 : 132201, y0 = fullRange ? 0 : 16;
+    auto pixels = [&](Int4 y, Int4 u, Int4 v) {
+        const Int4 zero = {0, 0, 0, 0}, top = {255, 255, 255, 255};
+        y = (y - y0) * ky + 32768;
+        u -= 128;
+        v -= 128;
+        Int4 r = (y + v * kr) >> 16, g = (y - u * kgu - v * kgv) >> 16, b = (y + u * kb) >> 16;
+        r = r < zero ? zero : r > top ? top : r;
+        g = g < zero ? zero : g > top ? top : g;
+        b = b < zero ? zero : b > top ? top : b;
+        return (r << 16) | (g << 8) | b;
+    };
+    for (int row = 0; row < pic.height; ++row) {
+        const uint8_t* ys = f.data[0] + ptrdiff_t(row) * f.linesize[0];
+        const uint8_t* us = f.data[1] + ptrdiff_t(row) * f.linesize[1];
+        const uint8_t* vs = f.data[2] + ptrdiff_t(row) * f.linesize[2];
+        uint32_t* d = pic.row(row);
+        int x = 0;
+        for (; x + 4 <= pic.width; x += 4) {
+            Bytes4 yb, ub, vb;
+            std::memcpy(&yb, ys + x, 4);
+            std::memcpy(&ub, us + x, 4);
+            std::memcpy(&vb, vs + x, 4);
+            Int4 out = pixels(__builtin_convertvector(yb, Int4), __builtin_convertvector(ub, Int4),
+                              __builtin_convertvector(vb, Int4));
+            std::memcpy(d + x, &out, sizeof out);
+        }
+        for (; x < pic.width; ++x) {
+            Int4 out = pixels(Int4{ys[x], 0, 0, 0}, Int4{us[x], 0, 0, 0}, Int4{vs[x], 0, 0, 0});
+            d[x] = uint32_t(out[0]);
+        }
+    }
+}
+
+// Converts `height` rows of a picture in the format `desc` into `pic` with
+// `sws`, a slice at a time; false when the scaler fails.
+bool convertSlices(SwsContext& sws, const uint8_t* const data[4], const int linesize[4], int height,
+                   const AVPixFmtDescriptor* desc, const Picture& pic) {
+    // The scaler fills the fourth byte; the screen keeps it 0. Slice by
+    // slice, so that each output row is cleared while it is in the cache.
+    const bool palette = desc->flags & AV_PIX_FMT_FLAG_PAL;
+    const int slice = std::max(kSliceRows, 1 << desc->log2_chroma_h);
+    uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pic.pixels), nullptr, nullptr, nullptr};
+    int strides[4] = {int(pic.stride * 4), 0, 0, 0};
+    int done = 0;
+    for (int y = 0; y < height; y += slice) {
+        const uint8_t* src[4] = {};
+        for (int p = 0; p < 4 && data[p]; ++p) {
+            bool chroma = p == 1 || p == 2;
+            int row = (palette && p == 1) ? 0 : chroma ? y >> desc->log2_chroma_h : y;
+            src[p] = data[p] + ptrdiff_t(row) * linesize[p];
+        }
+        int rows = sws_scale(&sws, src, linesize, y, std::min(slice, height - y), planes, strides);
+        if (rows < 0 || done + rows > pic.height) return false;
+        for (int r = done; r < done + rows; ++r) clearFourthBytes(pic.row(r), pic.width);
+        done += rows;
+    }
+    if (done <= 0) return false;
+    return true;
+}
+
 }  // namespace
 
 bool Blitter::Scratch::reserve(int w, int h) {
@@ -111,23 +229,72 @@ bool Blitter::Scratch::reserve(int w, int h) {
 }
 
 Blitter::Render Blitter::render(const AVFrame& f, int w, int h) {
-    if (!f.data[0]) return Render::Unsupported;
     if (!scratch_.reserve(w, h)) return Render::Failed;
-    Picture pic = scratch_.picture();
+    return render(f, scratch_.picture());
+}
+
+Blitter::Render Blitter::render(const AVFrame& f, const Picture& pic) {
+    if (!f.data[0]) return Render::Unsupported;
+    int w = pic.width, h = pic.height;
     if (w == f.width && h == f.height && convertDirect(f, pic.pixels, int(pic.stride))) return Render::Ok;
     auto format = AVPixelFormat(f.format);
     if (!sws_isSupportedInput(format)) return Render::Unsupported;
-    // Full chroma keeps the colours of flat areas (the scaler works in YUV).
-    int flags = (w == f.width && h == f.height)
-                    ? SWS_POINT
-                    : SWS_BILINEAR | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
-    sws_.reset(sws_getCachedContext(sws_.release(), f.width, f.height, format, w, h,
-                                    AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr));
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    if (w == f.width && h == f.height) {
+        sws_.reset(sws_getCachedContext(sws_.release(), f.width, f.height, format, w, h, AV_PIX_FMT_BGRA,
+                                        SWS_POINT, nullptr, nullptr, nullptr));
+        if (!sws_) return Render::Failed;
+        return convertSlices(*sws_, f.data, f.linesize, f.height, desc, pic) ? Render::Ok : Render::Failed;
+    }
+    // Bilinear, as FFmpeg's own scale filter does it; area averaging when
+    // the picture shrinks both ways, which is as cheap and aliases less. The
+    // full-chroma flags would keep sharp colour edges better but make the
+    // scaler 4 to 10 times slower: they leave its vector code for plain C.
+    int flags = (w < f.width && h < f.height) ? SWS_AREA : SWS_BILINEAR;
+    // 8-bit YUV is scaled as YUV and then converted at the box's size: the
+    // scaler's vector code does the YUV scaling, and the conversion is its
+    // direct YUV-to-RGB one for chroma at half the width or less (scaled as
+    // 4:2:2) or ours for full chroma (scaled as 4:4:4). The same picture
+    // (within a few hundredths of a dB) in about half the time.
+    bool yuv = !(desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM)) &&
+               desc->nb_components >= 3 && desc->comp[0].depth == 8;
+    if (!yuv) {
+        sws_.reset(sws_getCachedContext(sws_.release(), f.width, f.height, format, w, h, AV_PIX_FMT_BGRA, flags,
+                                        nullptr, nullptr, nullptr));
+        if (!sws_) return Render::Failed;
+        return convertSlices(*sws_, f.data, f.linesize, f.height, desc, pic) ? Render::Ok : Render::Failed;
+    }
+    // Full-range sources keep their range in between.
+    bool fullRange = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
+                     format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
+    bool fullChroma = desc->log2_chroma_w == 0;
+    AVPixelFormat between = fullChroma ? (fullRange ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P)
+                                       : (fullRange ? AV_PIX_FMT_YUVJ422P : AV_PIX_FMT_YUV422P);
+    if (!yuv_ || yuv_->width != w || yuv_->height != h || yuv_->format != between) {
+        yuv_ = av::makeFrame();
+        if (!yuv_) return Render::Failed;
+        yuv_->format = between;
+        yuv_->width = w;
+        yuv_->height = h;
+        if (av_frame_get_buffer(yuv_.get(), 0) < 0) {
+            yuv_.reset();
+            return Render::Failed;
+        }
+    }
+    sws_.reset(sws_getCachedContext(sws_.release(), f.width, f.height, format, w, h, between, flags, nullptr,
+                                    nullptr, nullptr));
     if (!sws_) return Render::Failed;
-    uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pic.pixels), nullptr, nullptr, nullptr};
-    int strides[4] = {int(pic.stride * 4), 0, 0, 0};
-    if (sws_scale(sws_.get(), f.data, f.linesize, 0, f.height, planes, strides) <= 0) return Render::Failed;
-    return Render::Ok;
+    if (sws_scale(sws_.get(), f.data, f.linesize, 0, f.height, yuv_->data, yuv_->linesize) != h)
+        return Render::Failed;
+    if (fullChroma) {
+        convertYuv444(*yuv_, fullRange, pic);
+        return Render::Ok;
+    }
+    toRgb_.reset(sws_getCachedContext(toRgb_.release(), w, h, between, w, h, AV_PIX_FMT_BGRA, SWS_POINT, nullptr,
+                                      nullptr, nullptr));
+    if (!toRgb_) return Render::Failed;
+    return convertSlices(*toRgb_, yuv_->data, yuv_->linesize, h, av_pix_fmt_desc_get(between), pic) ? Render::Ok
+                                                                                                 : Render::Failed;
 }
 
 DrawPath Blitter::draw(const AVFrame& frame, const Picture& dst, const Box& box) {
@@ -138,11 +305,21 @@ DrawPath Blitter::draw(const AVFrame& frame, const Picture& dst, const Box& box)
              std::min(box.bottom, dst.height)};
     if (clip.width() <= 0 || clip.height() <= 0) return DrawPath::None;
     auto failed = [](Render r) { return r == Render::Failed ? DrawPath::Failed : DrawPath::None; };
+    // The scaler may write straight into a box that is whole on the screen
+    // when its rows are whole blocks of the scaler's and aligned as its
+    // vector code wants them: it then writes exactly the box.
+    bool direct = clip == box && bw % kScalerBlock == 0 && (dst.stride * 4) % 16 == 0 &&
+                  reinterpret_cast<uintptr_t>(dst.row(box.top) + box.left) % 16 == 0;
+    const Picture inBox{direct ? dst.row(box.top) + box.left : nullptr, bw, bh, dst.stride};
 
     if (bw == sw && bh == sh) {
         // Our own conversions write exactly the box: straight into it.
         if (clip == box && convertDirect(frame, dst.row(box.top) + box.left, int(dst.stride)))
             return DrawPath::Copy;
+        if (direct) {
+            if (Render r = render(frame, inBox); r != Render::Ok) return failed(r);
+            return DrawPath::Copy;
+        }
         if (Render r = render(frame, sw, sh); r != Render::Ok) return failed(r);
         copyClipped(scratch_.picture(), box, clip, dst);
         return DrawPath::Copy;
@@ -162,7 +339,7 @@ DrawPath Blitter::draw(const AVFrame& frame, const Picture& dst, const Box& box)
             int run = kx - (x - box.left) % kx;
             while (x < clip.right) {
                 int n = std::min(run, clip.right - x);
-                std::fill_n(d + x, n, s[sx] & 0x00FFFFFFu);
+                std::fill_n(d + x, n, s[sx]);
                 x += n;
                 ++sx;
                 run = kx;
@@ -175,6 +352,10 @@ DrawPath Blitter::draw(const AVFrame& frame, const Picture& dst, const Box& box)
         return DrawPath::Replicate;
     }
 
+    if (direct) {
+        if (Render r = render(frame, inBox); r != Render::Ok) return failed(r);
+        return DrawPath::Scale;
+    }
     if (int64_t(bw) * bh <= kMaxScratchPixels) {
         if (Render r = render(frame, bw, bh); r != Render::Ok) return failed(r);
         copyClipped(scratch_.picture(), box, clip, dst);
@@ -188,7 +369,7 @@ DrawPath Blitter::draw(const AVFrame& frame, const Picture& dst, const Box& box)
         int sy = int(int64_t(y - box.top) * sh / bh);
         const uint32_t* s = src.row(sy);
         uint32_t* d = dst.row(y);
-        for (int x = clip.left; x < clip.right; ++x) d[x] = s[int64_t(x - box.left) * sw / bw] & 0x00FFFFFFu;
+        for (int x = clip.left; x < clip.right; ++x) d[x] = s[int64_t(x - box.left) * sw / bw];
     }
     return DrawPath::Scale;
 }

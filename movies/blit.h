@@ -46,6 +46,10 @@ private:
     enum class Render { Ok, Unsupported, Failed };
     // Converts `frame` at `w` x `h` into scratch_.
     Render render(const AVFrame& frame, int w, int h);
+    // Converts `frame` at the picture's size into it, every pixel 0x00RRGGBB.
+    // Our own conversions write exactly the picture; the scaler needs the
+    // rows of a Scratch, or rows of whole blocks (see draw()).
+    Render render(const AVFrame& frame, const Picture& pic);
 
     // Pixels the scaler writes into. Its vector code works in blocks of
     // pixels: on a row whose width is not a multiple of the block it writes
@@ -69,6 +73,8 @@ private:
     };
 
     av::Sws sws_;
+    av::Sws toRgb_;  // the YUV picture at the box's size to RGB
+    av::Frame yuv_;  // that picture
     Scratch scratch_;
 };
 

@@ -78,7 +78,8 @@ struct GuardedPicture {
 }  // namespace
 
 // Every pixel format the saver's decoders give, at widths that are not
-// multiples of the scaler's block sizes, drawn at every size the saver uses
+// multiples of the scaler's block sizes (and one that is, which the scaler
+// draws straight into the destination), drawn at every size the saver uses
 // into pictures of exactly the destination's size: nothing is written
 // outside the picture, nothing outside the box changes, and every pixel of
 // the box is drawn.
@@ -93,7 +94,7 @@ TEST(Blitter, WritesOnlyInsideItsBox) {
     };
     struct Size {
         int w, h;
-    } sizes[] = {{161, 121}, {563, 320}, {568, 320}, {570, 476}, {636, 357}, {641, 480}, {17, 3}};
+    } sizes[] = {{161, 121}, {563, 320}, {568, 320}, {570, 476}, {636, 357}, {641, 480}, {17, 3}, {320, 240}};
     struct Placement {
         const char* what;
         // The destination's size and the box, from the movie's size.
@@ -114,6 +115,8 @@ TEST(Blitter, WritesOnlyInsideItsBox) {
          [](int, int) { return Box{0, 0, 640, 480}; }},
         {"scaled into a quarter", [](int) { return 640; }, [](int) { return 480; },
          [](int, int) { return Box{320, 240, 640, 480}; }},
+        {"scaled into the middle, whole blocks", [](int) { return 640; }, [](int) { return 480; },
+         [](int, int) { return Box{160, 120, 480, 360}; }},
         {"odd scaled size, exact picture", [](int w) { return w * 3 / 2 + 1; }, [](int h) { return h * 3 / 2 + 1; },
          [](int w, int h) { return Box{0, 0, w * 3 / 2 + 1, h * 3 / 2 + 1}; }},
         {"own size, cut by the bottom right", [](int) { return 640; }, [](int) { return 480; },
@@ -151,4 +154,97 @@ TEST(Blitter, WritesOnlyInsideItsBox) {
                 if (HasFailure()) return;
             }
         }
+}
+
+// Every value of the 16-bit RGB formats, drawn at its own size, comes out
+// with each component's bits repeated into the low bits (so that full
+// intensity is 0xFF, not 0xF8), in either byte order.
+TEST(Blitter, ConvertsEvery16BitPixelExactly) {
+    struct Format {
+        AVPixelFormat format;
+        int greenBits;
+        bool bigEndian;
+    } formats[] = {{AV_PIX_FMT_RGB555LE, 5, false}, {AV_PIX_FMT_RGB555BE, 5, true},
+                   {AV_PIX_FMT_RGB565LE, 6, false}, {AV_PIX_FMT_RGB565BE, 6, true}};
+    auto widen = [](uint32_t v, int bits) { return (v << (8 - bits)) | (v >> (2 * bits - 8)); };
+    Blitter blitter;
+    for (const Format& fmt : formats) {
+        SCOPED_TRACE(av_get_pix_fmt_name(fmt.format));
+        av::Frame frame = av::makeFrame();
+        frame->format = fmt.format;
+        frame->width = 256;
+        frame->height = 256;
+        ASSERT_GE(av_frame_get_buffer(frame.get(), 0), 0);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                uint8_t* p = frame->data[0] + ptrdiff_t(y) * frame->linesize[0] + 2 * x;
+                uint16_t v = uint16_t(y * 256 + x);
+                p[fmt.bigEndian] = uint8_t(v);
+                p[!fmt.bigEndian] = uint8_t(v >> 8);
+            }
+        GuardedPicture dst(256, 256);
+        ASSERT_EQ(blitter.draw(*frame, dst.picture(), Box{0, 0, 256, 256}), DrawPath::Copy);
+        int wrong = 0;
+        for (uint32_t v = 0; v < 65536; ++v) {
+            int g = fmt.greenBits;
+            uint32_t r = (v >> (5 + g)) & 31, gr = (v >> 5) & ((1u << g) - 1), b = v & 31;
+            uint32_t want = (widen(r, 5) << 16) | (widen(gr, g) << 8) | widen(b, 5);
+            uint32_t got = dst.at(int(v % 256), int(v / 256));
+            if (got != want && ++wrong <= 3) ADD_FAILURE() << std::hex << "pixel 0x" << v << ": 0x" << got << ", want 0x" << want;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(dst.guardsHit(), 0u);
+    }
+}
+
+// A flat YUV picture scaled into a box keeps its colour: BT.601, limited
+// range for the YUV formats and full range for the JPEG ones, whatever the
+// chroma layout and whichever way the picture is converted.
+TEST(Blitter, ScaledYuvKeepsItsColour) {
+    const AVPixelFormat formats[] = {AV_PIX_FMT_YUV420P,  AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P,
+                                     AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV444P,  AV_PIX_FMT_YUVJ444P,
+                                     AV_PIX_FMT_YUV410P,  AV_PIX_FMT_NV12};
+    struct Colour {
+        uint8_t y, u, v;
+    } colours[] = {{16, 128, 128}, {235, 128, 128}, {81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {200, 20, 200}};
+    const Box boxes[] = {{0, 0, 640, 480}, {0, 0, 100, 75}, {3, 5, 333, 250}};
+    Blitter blitter;
+    for (AVPixelFormat format : formats) {
+        const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+        bool full = std::string(av_get_pix_fmt_name(format)).rfind("yuvj", 0) == 0;
+        for (const Colour& c : colours) {
+            av::Frame f = av::makeFrame();
+            f->format = format;
+            f->width = 176;
+            f->height = 144;
+            ASSERT_GE(av_frame_get_buffer(f.get(), 0), 0);
+            int ch = AV_CEIL_RSHIFT(f->height, d->log2_chroma_h), cw = AV_CEIL_RSHIFT(f->width, d->log2_chroma_w);
+            for (int y = 0; y < f->height; ++y) std::fill_n(f->data[0] + ptrdiff_t(y) * f->linesize[0], f->width, c.y);
+            for (int y = 0; y < ch; ++y) {
+                if (format == AV_PIX_FMT_NV12) {
+                    uint8_t* row = f->data[1] + ptrdiff_t(y) * f->linesize[1];
+                    for (int x = 0; x < cw; ++x) row[2 * x] = c.u, row[2 * x + 1] = c.v;
+                } else {
+                    std::fill_n(f->data[1] + ptrdiff_t(y) * f->linesize[1], cw, c.u);
+                    std::fill_n(f->data[2] + ptrdiff_t(y) * f->linesize[2], cw, c.v);
+                }
+            }
+            double yy = full ? c.y : (c.y - 16) * 255.0 / 219.0, k = full ? 1.0 : 255.0 / 224.0;
+            double u = (c.u - 128) * k, v = (c.v - 128) * k;
+            double want[3] = {yy + 1.402 * v, yy - 0.344136 * u - 0.714136 * v, yy + 1.772 * u};
+            for (const Box& box : boxes) {
+                SCOPED_TRACE(std::string(av_get_pix_fmt_name(format)) + " Y " + std::to_string(c.y) + " U " +
+                             std::to_string(c.u) + " V " + std::to_string(c.v) + " into " +
+                             std::to_string(box.width()) + "x" + std::to_string(box.height()));
+                GuardedPicture dst(640, 480);
+                ASSERT_EQ(blitter.draw(*f, dst.picture(), box), DrawPath::Scale);
+                uint32_t got = dst.at((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+                for (int i = 0; i < 3; ++i) {
+                    int component = int((got >> (16 - 8 * i)) & 0xFF);
+                    EXPECT_NEAR(component, std::clamp(want[i], 0.0, 255.0), 2.5) << "component " << "RGB"[i];
+                }
+                EXPECT_EQ(got >> 24, 0u);
+            }
+        }
+    }
 }
