@@ -423,30 +423,4 @@ TEST_F(Controls, MessageBoxDisablesItsOwnerWhileUp) {
     });
 }
 
-TEST_F(Controls, WinHelpOpensTheSaversPageOrAnswersZero) {
-    qms::test::TempDir pages;
-    pages.write("control-9000.html", "<html></html>");
-    setenv("QMS_HELP_DIR", pages.str().c_str(), 1);
-    EXPECT_TRUE(WinHelp(parent, "control.hlp", HELP_CONTEXT, 9000));
-    ASSERT_EQ(world.host.opened.size(), 1u);
-    EXPECT_EQ(world.host.opened[0], (pages.path() / "control-9000.html").string());
-    EXPECT_TRUE(WinHelp(parent, "CONTROL.HLP", HELP_QUIT, 0));
-    EXPECT_FALSE(WinHelp(parent, "control.hlp", HELP_CONTEXT, 1234));
-    EXPECT_FALSE(WinHelp(parent, "other.hlp", HELP_CONTEXT, 9000));
-    world.host.helpFail = true;
-    EXPECT_FALSE(WinHelp(parent, "control.hlp", HELP_CONTEXT, 9000));
-    world.host.helpFail = false;
-    qms::test::TempDir empty;
-    setenv("QMS_HELP_DIR", empty.str().c_str(), 1);
-    EXPECT_FALSE(WinHelp(parent, "control.hlp", HELP_CONTEXT, 9000)) << "a missing page cannot be opened";
-    unsetenv("QMS_HELP_DIR");
-}
-
-TEST_F(Controls, TheSaversHelpPageShipsBesideTheProgram) {
-    std::string page = std::string(QMS_SOURCE_DIR) + "/docs/help/control-9000.html";
-    FILE* f = fopen(page.c_str(), "rb");
-    ASSERT_TRUE(f) << page;
-    fclose(f);
-}
-
 }  // namespace

@@ -38,7 +38,7 @@ void roundedFrame(const Canvas& c, const Rect& r, uint32_t color) {
     c.vline(r.right - 1, r.top + 1, r.bottom - 1, color);
 }
 
-enum class Dir { Left, Right, Down };
+enum class Dir { Left, Right, Up, Down };
 
 // A solid triangle pointing `dir`, centred on (cx, cy), `half` pixels from
 // its tip to its base's middle row or column.
@@ -47,6 +47,7 @@ void triangle(const Canvas& c, int cx, int cy, Dir dir, int half, uint32_t color
         switch (dir) {
         case Dir::Left: c.vline(cx - half / 2 + i, cy - i, cy + i + 1, color); break;
         case Dir::Right: c.vline(cx + half / 2 - i, cy - i, cy + i + 1, color); break;
+        case Dir::Up: c.hline(cx - i, cx + i + 1, cy - half / 2 + i, color); break;
         case Dir::Down: c.hline(cx - (half - i), cx + (half - i) + 1, cy - half / 2 + i, color); break;
         }
     }
@@ -356,33 +357,44 @@ int hscrollPosForThumb(const ScrollLayout& l, int min, int max, int thumbLeft) {
     return min + int((t * (int64_t(max) - min) + range / 2) / range);
 }
 
-void drawHScroll(const Canvas& canvas, const Rect& r, int min, int max, int pos, const ScrollLook& look) {
+namespace {
+
+Rect transposed(const Rect& r) { return {r.top, r.left, r.bottom, r.right}; }
+
+ScrollLayout transposed(const ScrollLayout& l) {
+    return {transposed(l.leftArrow), transposed(l.rightArrow), transposed(l.trough), transposed(l.thumb)};
+}
+
+// Both bars: `l` is the layout on the screen, `vertical` says which way it runs.
+void drawScroll(const Canvas& canvas, const Rect& r, const ScrollLayout& l, bool vertical, const ScrollLook& look) {
     if (r.empty()) return;
     const Canvas c = canvas.narrowed(r);
-    const ScrollLayout l = layoutHScroll(r, min, max, pos);
     c.fill(l.trough, color::ScrollBar);
     if (!look.disabled && !l.thumb.empty()) {
-        if (look.pressed == ScrollPart::PageLeft)
-            c.fill({l.trough.left, r.top, l.thumb.left, r.bottom}, inverted(color::ScrollBar));
-        if (look.pressed == ScrollPart::PageRight)
-            c.fill({l.thumb.right, r.top, l.trough.right, r.bottom}, inverted(color::ScrollBar));
+        const Rect before = vertical ? Rect{r.left, l.trough.top, r.right, l.thumb.top}
+                                     : Rect{l.trough.left, r.top, l.thumb.left, r.bottom};
+        const Rect after = vertical ? Rect{r.left, l.thumb.bottom, r.right, l.trough.bottom}
+                                    : Rect{l.thumb.right, r.top, l.trough.right, r.bottom};
+        if (look.pressed == ScrollPart::PageLeft) c.fill(before, inverted(color::ScrollBar));
+        if (look.pressed == ScrollPart::PageRight) c.fill(after, inverted(color::ScrollBar));
     }
     c.frame(r, color::WindowFrame);
 
     const uint32_t ink = look.disabled ? color::GrayText : color::Black;
-    for (const bool left : {true, false}) {
-        const Rect a = left ? l.leftArrow : l.rightArrow;
+    for (const bool first : {true, false}) {
+        const Rect a = first ? l.leftArrow : l.rightArrow;
         c.frame(a, color::WindowFrame);
         const Rect face = a.inset(1, 1);
-        const bool down = !look.disabled && look.pressed == (left ? ScrollPart::LineLeft : ScrollPart::LineRight);
+        const bool down = !look.disabled && look.pressed == (first ? ScrollPart::LineLeft : ScrollPart::LineRight);
         if (down)
             sunken(c, face);
         else
             raised(c, face, 1);
         const int half = std::max(1, std::min(face.width(), face.height()) / 4);
         const int shift = down ? 1 : 0;
-        triangle(c, face.left + (face.width() - 1) / 2 + shift, face.top + (face.height() - 1) / 2 + shift,
-                 left ? Dir::Left : Dir::Right, half, ink);
+        const Dir dir = vertical ? (first ? Dir::Up : Dir::Down) : (first ? Dir::Left : Dir::Right);
+        triangle(c, face.left + (face.width() - 1) / 2 + shift, face.top + (face.height() - 1) / 2 + shift, dir, half,
+                 ink);
     }
     if (look.disabled || l.thumb.empty()) return;
     c.frame(l.thumb, color::WindowFrame);
@@ -392,6 +404,26 @@ void drawHScroll(const Canvas& canvas, const Rect& r, int min, int max, int pos,
         for (int y = t.top; y < t.bottom; ++y)
             for (int x = t.left; x < t.right; ++x) c.framebuffer().row(y)[x] ^= 0xFFFFFF;
     }
+}
+
+}  // namespace
+
+void drawHScroll(const Canvas& canvas, const Rect& r, int min, int max, int pos, const ScrollLook& look) {
+    drawScroll(canvas, r, layoutHScroll(r, min, max, pos), false, look);
+}
+
+ScrollLayout layoutVScroll(const Rect& r, int min, int max, int pos) {
+    return transposed(layoutHScroll(transposed(r), min, max, pos));
+}
+
+ScrollPart vscrollHitTest(const ScrollLayout& l, int x, int y) { return hscrollHitTest(transposed(l), y, x); }
+
+int vscrollPosForThumb(const ScrollLayout& l, int min, int max, int thumbTop) {
+    return hscrollPosForThumb(transposed(l), min, max, thumbTop);
+}
+
+void drawVScroll(const Canvas& canvas, const Rect& r, int min, int max, int pos, const ScrollLook& look) {
+    drawScroll(canvas, r, layoutVScroll(r, min, max, pos), true, look);
 }
 
 // ---- Menu ---------------------------------------------------------------------------
