@@ -38,18 +38,23 @@ void roundedFrame(const Canvas& c, const Rect& r, uint32_t color) {
     c.vline(r.right - 1, r.top + 1, r.bottom - 1, color);
 }
 
-enum class Dir { Left, Right, Up, Down };
+// A solid triangle pointing down, centred on (cx, cy), `half` pixels from
+// its tip to its base's middle row.
+void downTriangle(const Canvas& c, int cx, int cy, int half, uint32_t color) {
+    for (int i = 0; i <= half; ++i) c.hline(cx - (half - i), cx + (half - i) + 1, cy - half / 2 + i, color);
+}
 
-// A solid triangle pointing `dir`, centred on (cx, cy), `half` pixels from
-// its tip to its base's middle row or column.
-void triangle(const Canvas& c, int cx, int cy, Dir dir, int half, uint32_t color) {
+// A scroll arrow's head centred on (cx, cy), `half` pixels from its tip to
+// its base: pointing left (`back`) or right; `turned`, pointing up or down,
+// the same pixels mirrored along the diagonal.
+void arrowHead(const Canvas& c, int cx, int cy, bool back, bool turned, int half, uint32_t color) {
+    const int along = turned ? cy : cx, across = turned ? cx : cy;
     for (int i = 0; i <= half; ++i) {
-        switch (dir) {
-        case Dir::Left: c.vline(cx - half / 2 + i, cy - i, cy + i + 1, color); break;
-        case Dir::Right: c.vline(cx + half / 2 - i, cy - i, cy + i + 1, color); break;
-        case Dir::Up: c.hline(cx - i, cx + i + 1, cy - half / 2 + i, color); break;
-        case Dir::Down: c.hline(cx - (half - i), cx + (half - i) + 1, cy - half / 2 + i, color); break;
-        }
+        const int at = back ? along - half / 2 + i : along + half / 2 - i;
+        if (turned)
+            c.hline(across - i, across + i + 1, at, color);
+        else
+            c.vline(at, across - i, across + i + 1, color);
     }
 }
 
@@ -284,7 +289,7 @@ void drawComboField(const Canvas& canvas, const Rect& field, const Font& font, s
     const int shift = look.buttonPressed ? 1 : 0;
     const int ax = face.left + (face.width() - 1) / 2 + shift, ay = face.top + face.height() / 2 - 1 + shift;
     const uint32_t ink = look.disabled ? color::GrayText : color::Black;
-    triangle(c, ax, ay, Dir::Down, 3, ink);
+    downTriangle(c, ax, ay, 3, ink);
     c.hline(ax - 3, ax + 4, ay + 4, ink);
 
     const Rect area{field.left + 1, field.top + 1, button.left, field.bottom - 1};
@@ -392,9 +397,8 @@ void drawScroll(const Canvas& canvas, const Rect& r, const ScrollLayout& l, bool
             raised(c, face, 1);
         const int half = std::max(1, std::min(face.width(), face.height()) / 4);
         const int shift = down ? 1 : 0;
-        const Dir dir = vertical ? (first ? Dir::Up : Dir::Down) : (first ? Dir::Left : Dir::Right);
-        triangle(c, face.left + (face.width() - 1) / 2 + shift, face.top + (face.height() - 1) / 2 + shift, dir, half,
-                 ink);
+        arrowHead(c, face.left + (face.width() - 1) / 2 + shift, face.top + (face.height() - 1) / 2 + shift, first,
+                  vertical, half, ink);
     }
     if (look.disabled || l.thumb.empty()) return;
     c.frame(l.thumb, color::WindowFrame);
