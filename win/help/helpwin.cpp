@@ -133,16 +133,23 @@ void paint(HWND h) {
     }
     Geometry g = geometry(h, *d, *font);
     user::paintControl(h, [&](const qms::gdi::Canvas& cv, Rect box) {
-        cv.fill(box, qms::gdi::color::Window);
-        for (size_t i = 0; i < d->title.size(); ++i)
-            drawRow(cv.narrowed(box), *font, box.left + kMargin, box.top + kGap + int(i) * g.line, d->title[i]);
-        if (g.separator >= 0) cv.hline(box.left, box.right, box.top + g.separator, qms::gdi::color::WindowFrame);
-        const Rect text = g.text.offset(box.left, box.top);
-        const qms::gdi::Canvas tc = cv.narrowed({box.left, text.top, text.right, box.bottom});
-        for (size_t i = size_t(d->top); i < d->rows.size(); ++i) {
-            int y = text.top + int(i - size_t(d->top)) * g.line;
-            if (y >= text.bottom) break;
-            drawRow(tc, *font, text.left, y, d->rows[i]);
+        // Everything but the scroll bar, which paints itself: the part above
+        // it and the part beside it.
+        const Rect bar = g.bar.offset(box.left, box.top);
+        const Rect parts[] = {{box.left, box.top, box.right, bar.top}, {box.left, bar.top, bar.left, box.bottom}};
+        for (const Rect& part : parts) {
+            const qms::gdi::Canvas pc = cv.narrowed(part);
+            pc.fill(part, qms::gdi::color::Window);
+            for (size_t i = 0; i < d->title.size(); ++i)
+                drawRow(pc, *font, box.left + kMargin, box.top + kGap + int(i) * g.line, d->title[i]);
+            if (g.separator >= 0) pc.hline(box.left, box.right, box.top + g.separator, qms::gdi::color::WindowFrame);
+            const Rect text = g.text.offset(box.left, box.top);
+            const qms::gdi::Canvas tc = pc.narrowed({box.left, text.top, text.right, box.bottom});
+            for (size_t i = size_t(d->top); i < d->rows.size(); ++i) {
+                int y = text.top + int(i - size_t(d->top)) * g.line;
+                if (y >= text.bottom) break;
+                drawRow(tc, *font, text.left, y, d->rows[i]);
+            }
         }
     });
 }
@@ -220,8 +227,8 @@ HWND showHelpWindow(const Topic& topic) {
     HWND h = st.window;
     if (!h || !find(h)) {
         user::registerLayerClass(kHelpClass, helpProc, CS_DBLCLKS, HBRUSH(WHITE_BRUSH + 1));
-        // As Windows Help opens: beside what asked for it, towards the right
-        // of the screen, within it.
+        // Towards the right of the screen, as Windows Help first opens, and
+        // within it.
         int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
         int w = std::min(sw, std::max(std::min(sw, 320), sw * 5 / 8));
         int ht = std::min(sh, std::max(std::min(sh, 240), sh * 3 / 4));
