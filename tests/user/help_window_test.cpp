@@ -153,6 +153,7 @@ TEST_F(Help, WinHelpMapsTheHelpFileAndContextToATopicFile) {
     writeTopic("control-9000.html", "コントロール", 1);
     writeTopic("other-12.html", "ほか", 1);
     std::filesystem::create_directories(topics.path() / "folder-1.html");
+    topics.write("large-1.html", "<h1>t</h1>" + std::string(1 << 20, 'x'));
     struct Case {
         const char* file;
         DWORD context;
@@ -165,6 +166,7 @@ TEST_F(Help, WinHelpMapsTheHelpFileAndContextToATopicFile) {
         {"con trol.hlp", 9000, nullptr},   // not a name of ours
         {"../control.hlp", 9000, "コントロール"},  // the folder part is passed over
         {"folder.hlp", 1, nullptr},        // a folder, not a file
+        {"large.hlp", 1, nullptr},         // larger than a topic can be
         {"", 9000, nullptr},
     };
     for (const Case& c : cases) {
@@ -259,10 +261,15 @@ TEST_F(Help, TheWindowShowsCaptionTitleAndTextAboveWhatAskedAndScrolls) {
     pump();
     EXPECT_GT(GetScrollPos(sb, SB_CTL), 10) << "a page";
 
-    // A second request shows its topic in the same window, from the top.
+    // A second request, with the window that asked raised over help, shows
+    // its topic in the same window, from the top, above that window again.
+    SetActiveWindow(owner);
+    ASSERT_EQ(s.zorder.front(), owner);
     writeTopic("control-9001.html", "次", 3);
     ASSERT_TRUE(WinHelp(owner, "control.hlp", HELP_CONTEXT, 9001));
     EXPECT_EQ(helpWindow(), h);
+    EXPECT_EQ(s.zorder.front(), h);
+    EXPECT_EQ(GetActiveWindow(), h);
     EXPECT_EQ(caption(h), "次");
     EXPECT_EQ(GetScrollPos(sb, SB_CTL), 0);
     EXPECT_FALSE(IsWindowEnabled(sb)) << "nothing to scroll";

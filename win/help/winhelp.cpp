@@ -82,8 +82,9 @@ BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data) {
                 tr.printf("help", "WinHelp \"%s\" context %lu: no such help file", name.c_str(), (unsigned long)data);
                 return FALSE;
             }
-            auto page = helpFolder() / *file;
-            auto html = readTopicFile(page);
+            auto folder = helpFolder();
+            auto page = folder / *file;
+            auto html = folder.empty() ? std::nullopt : readTopicFile(page);  // never a file of the current folder
             if (!html) {
                 tr.printf("help", "WinHelp \"%s\" context %lu: %s cannot be read", name.c_str(), (unsigned long)data,
                           page.c_str());
