@@ -95,7 +95,6 @@ public:
         cy = y;
     }
     bool helpFails() const override { return helpFail; }
-    bool openDocument(const std::string&) override { return !helpFail; }
 
     bool exhausted() const { return items.empty(); }
 

@@ -38,7 +38,6 @@ public:
     bool textInputOn() const override { return false; }
     void setTextInput(bool) override {}
     host::AudioOut& audio() override { return audio_; }
-    bool openDocument(const std::string&) override { return false; }
 
     host::Framebuffer fb{8, 8};
     uint32_t now = 0;

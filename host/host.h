@@ -107,9 +107,6 @@ public:
     // "" or "no-init" / "no-enter": the movie toolbox fails at that step.
     virtual std::string movieFault() const { return {}; }
 
-    // Opens a document (help page) with the desktop's opener; false on failure.
-    virtual bool openDocument(const std::string& path) = 0;
-
     // Writes the window tree to the trace, for the script's `dump` line.
     void setDumpProvider(std::function<void()> f) { dumpProvider_ = std::move(f); }
     // Host messages for the trace's host channel.

@@ -401,6 +401,7 @@ void* LParamToPtr(LPARAM lp);
 #define CBN_CLOSEUP 8
 
 #define SBS_HORZ 0x0000L
+#define SBS_VERT 0x0001L
 #define SB_CTL 2
 #define SB_LINEUP 0
 #define SB_LINELEFT 0

@@ -42,11 +42,6 @@ void HeadlessHost::setCursorPos(int x, int y) {
     cy_ = std::clamp(y, 0, fb_.height - 1);
 }
 
-bool HeadlessHost::openDocument(const std::string& path) {
-    log("open document " + path + (settings_.helpFails ? ": fails" : ""));
-    return !settings_.helpFails;
-}
-
 std::string usKeyText(int vk, bool shift) {
     if (vk >= 'A' && vk <= 'Z') return std::string(1, char(shift ? vk : vk + 32));
     if (vk >= '0' && vk <= '9') return std::string(1, shift ? ")!@#$%^&*("[vk - '0'] : char(vk));

@@ -60,7 +60,6 @@ public:
     bool helpFails() const override { return settings_.helpFails; }
     std::optional<uint32_t> waveOutStart() const override { return settings_.waveOut; }
     std::string movieFault() const override { return settings_.movieFault; }
-    bool openDocument(const std::string& path) override;
 
 private:
     // Runs script steps until one yields input or the clock must stop at `deadline`.

@@ -1,21 +1,16 @@
 #include "host/sdl/sdl_host.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 
 #include "host/sdl/x11_desktop.h"
 #include "host/signals.h"
 #include "host/ticks.h"
-
-extern char** environ;
 
 namespace qms::host {
 
@@ -447,27 +442,6 @@ bool SdlHost::textInputOn() const { return ime_; }
 void SdlHost::setTextInput(bool on) {
     ime_ = on;
     if (!on) SDL_ClearComposition();
-}
-
-bool SdlHost::openDocument(const std::string& path) {
-    // The desktop's opener, started without a shell, on an absolute path (so
-    // that no path reads as an option).
-    std::error_code ec;
-    std::string absolute = std::filesystem::absolute(path, ec).string();
-    if (ec || absolute.empty()) return false;
-    const char* argv[] = {"xdg-open", absolute.c_str(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
-    // Most openers hand the page on and end at once; one that stays with its
-    // viewer must not hold the program up, so it is given two seconds.
-    for (int i = 0; i < 200; ++i) {
-        int status = 0;
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (done < 0) return false;
-        SDL_Delay(10);
-    }
-    return true;
 }
 
 }  // namespace qms::host

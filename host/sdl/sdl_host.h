@@ -48,7 +48,6 @@ public:
     bool textInputOn() const override;
     void setTextInput(bool on) override;
     AudioOut& audio() override { return audio_; }
-    bool openDocument(const std::string& path) override;
 
 private:
     SdlHost() = default;

@@ -22,7 +22,9 @@
 #include "support/file_size_limit.h"
 #include "support/isolated.h"
 #include "scrnsave/password.h"
+#include "win/help/helpwin.h"
 #include "win/user/control_procs.h"
+#include "win/user/controls.h"
 
 namespace {
 
@@ -43,6 +45,22 @@ struct Probe {
 
 int dumpable() { return prctl(PR_GET_DUMPABLE, 0, 0, 0, 0); }
 std::vector<Probe> g_probes;
+
+// The help window while a dialog's loop runs (F9), and a click on the
+// change-password dialog's caption (F6), as a person makes it to raise it.
+constexpr int kHelpProbeKey = 0x78, kClickDialogKey = 0x75;
+struct HelpProbe {
+    int loop = -1;
+    bool open = false, active = false, onTop = false /* above the dialog */, enabled = false, dialogShown = false;
+    int scroll = -1;
+};
+std::vector<HelpProbe> g_helpProbes;
+qms::test::TestHost* g_host = nullptr;  // the host whose input the scenario feeds
+HWND topLevelOfClass(const char* name) {
+    for (HWND h : qms::win::user::state().zorder)
+        if (auto* w = qms::win::user::find(h); w && w->cls->name == name) return h;
+    return 0;
+}
 
 // A movie that cannot be opened while a dialog is up: the saver's next tick,
 // run by the dialog's loop, puts up the error box with no owner.
@@ -70,6 +88,33 @@ LRESULT probeHook(INT code, WPARAM, LPARAM lp) {
     }
     if (code == MSGF_MESSAGEBOX && m->wParam == kBoxOkKey) {
         PostMessage(qms::win::user::state().zorder.front(), WM_CLOSE, 0, 0);  // the box stands above all
+        return 1;
+    }
+    if (m->wParam == kHelpProbeKey) {
+        HWND help = topLevelOfClass(qms::win::help::kHelpClass);
+        HelpProbe p;
+        p.loop = code;
+        p.open = help != 0;
+        p.active = help && GetActiveWindow() == help;
+        auto& z = qms::win::user::state().zorder;
+        p.onTop = help && std::find(z.begin(), z.end(), help) <
+                              std::find(z.begin(), z.end(), topLevelOfClass(qms::win::user::kDialogClass));
+        p.enabled = IsWindowEnabled(help);
+        p.dialogShown = IsWindowVisible(topLevelOfClass(qms::win::user::kDialogClass));
+        if (help) p.scroll = GetScrollPos(qms::win::user::get(help).children.at(0), SB_CTL);
+        g_helpProbes.push_back(p);
+        return 1;
+    }
+    if (m->wParam == kClickDialogKey) {
+        RECT r;
+        GetWindowRect(topLevelOfClass(qms::win::user::kDialogClass), &r);
+        for (K kind : {K::ButtonUp, K::ButtonDown}) {
+            InputEvent e;
+            e.kind = kind;
+            e.x = r.left + 60;
+            e.y = r.top + 12;  // on the caption, right of the system-menu box
+            g_host->input.push_front(e);
+        }
         return 1;
     }
     if ((code != MSGF_DIALOGBOX && code != MSGF_MESSAGEBOX) || m->wParam != VK_F12) return 0;
@@ -103,7 +148,6 @@ LRESULT probeHook(INT code, WPARAM, LPARAM lp) {
 }
 
 std::deque<InputEvent>* g_script = nullptr;
-qms::test::TestHost* g_host = nullptr;
 constexpr UINT kFeedTimer = 77;
 
 void feed(HWND, UINT, UINT, DWORD) {
@@ -573,20 +617,50 @@ TEST(ChangePassword, APasswordThatCannotBeStoredIsToldAndTheOldOneStays) {
     }
 }
 
-TEST(ChangePassword, HelpOpensContext9000AndQuitsAtTheEnd) {
-    ISOLATED({
-        Passwords w;
-        qms::test::TempDir pages;
-        pages.write("control-9000.html", "<html></html>");
-        setenv("QMS_HELP_DIR", pages.str().c_str(), 1);
-        w.context->trace().enable("help");
-        w.key('H', true);  // the help button by its mnemonic
-        w.key(VK_ESCAPE);
-        EXPECT_EQ(w.changeDialog(), FALSE);
-        EXPECT_EQ(w.host.opened.size(), 1u);
-        EXPECT_EQ(w.count("HELP_QUIT"), 1u);
-        EXPECT_EQ(w.count("MessageBox"), 0u);
-    });
+// Help opens the topic in the help window above the dialog; the dialog's
+// loop goes on while the window takes its own keys (it scrolls, Esc closes
+// it), and the dialog then has the keyboard again. Help still up when the
+// dialog ends is closed by HELP_QUIT.
+TEST(ChangePassword, HelpShowsItsWindowWhileTheDialogRunsAndQuitsAtTheEnd) {
+    for (bool closeFirst : {true, false}) {
+        SCOPED_TRACE(closeFirst ? "help closed with Esc" : "help left open");
+        ISOLATED({
+            Passwords w;
+            DestroyWindow(w.saver);  // as in configure mode: the dialog on the desktop
+            qms::test::TempDir pages;
+            std::string html = "<title>ヘルプ</title><h1>パスワード</h1>";
+            for (int i = 0; i < 40; ++i) html += "<p>説明</p>";
+            pages.write("control-9000.html", html);
+            setenv("QMS_HELP_DIR", pages.str().c_str(), 1);
+            w.context->trace().enable("help");
+            w.key('H', true);  // the help button by its mnemonic
+            w.key(kHelpProbeKey);
+            w.key(VK_DOWN);
+            w.key(VK_DOWN);
+            w.key(kHelpProbeKey);
+            if (closeFirst)
+                w.key(VK_ESCAPE);  // to the help window
+            else
+                w.key(kClickDialogKey);
+            w.probe();
+            w.key(VK_ESCAPE);  // to the dialog
+            EXPECT_EQ(w.changeDialog(), FALSE);
+            ASSERT_EQ(g_helpProbes.size(), 2u);
+            for (const HelpProbe& p : g_helpProbes) {
+                EXPECT_EQ(p.loop, MSGF_DIALOGBOX) << "the dialog's loop runs";
+                EXPECT_TRUE(p.open && p.active && p.onTop && p.enabled && p.dialogShown);
+            }
+            EXPECT_EQ(g_helpProbes[0].scroll, 0);
+            EXPECT_EQ(g_helpProbes[1].scroll, 2) << "the help window took the arrow keys";
+            ASSERT_EQ(g_probes.size(), 1u);
+            EXPECT_EQ(g_probes[0].focusId, IDC_PWHELP) << "the dialog has the keyboard again, on its help button";
+            EXPECT_EQ(w.count("help window 0x"), 4u) << "opened, scrolled twice, closed";
+            EXPECT_EQ(w.count("closed"), 1u);
+            EXPECT_EQ(w.count("HELP_QUIT"), 1u);
+            EXPECT_EQ(w.count("HELP_QUIT (nothing open)"), closeFirst ? 1u : 0u);
+            EXPECT_EQ(w.count("MessageBox"), 0u);
+        });
+    }
 }
 
 TEST(ChangePassword, HelpThatCannotStartSaysSoAndSendsNoQuit) {

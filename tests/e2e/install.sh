@@ -52,7 +52,7 @@ done
 # configure dialog, password protection on, the set-password dialog, Help.
 QMSMOV=$P/bin/qmsmov
 run help $'key alt+r\nkey alt+s\nwait 100\nkey alt+h\nwait 100\nend'
-expect_trace help "help: WinHelp .* from a window: $P/share/qmsmov/help/control-9000.html opened" \
+expect_trace help "help: WinHelp .* from a window: $P/share/qmsmov/help/control-9000.html$" \
   "the installed program's help page"
 expect_no_trace help 'MessageBox' "help from the installed program"
 

@@ -55,12 +55,6 @@ std::optional<host::InputEvent> TestHost::pollEvent() {
     return e;
 }
 
-bool TestHost::openDocument(const std::string& path) {
-    if (helpFail) return false;
-    opened.push_back(path);
-    return true;
-}
-
 TempDir::TempDir() {
     std::string templ = (std::filesystem::temp_directory_path() / "qmstest-XXXXXX").string();
     char* made = mkdtemp(templ.data());

@@ -51,7 +51,6 @@ public:
     bool helpFails() const override { return helpFail; }
     std::optional<uint32_t> waveOutStart() const override { return waveStart; }
     std::string movieFault() const override { return fault; }
-    bool openDocument(const std::string& path) override;
 
     host::Framebuffer fb;
     uint32_t now = 0;
@@ -66,7 +65,6 @@ public:
     bool helpFail = false;
     std::optional<uint32_t> waveStart = 0xFFFFFFFFu;
     std::string fault;
-    std::vector<std::string> opened;
     int presents = 0;
     bool started = false;
     bool startWorks = true;  // false: the screen cannot be shown

@@ -33,8 +33,8 @@ LRESULT parentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         g_seen.push_back(buf);
         return 0;
     }
-    if (msg == WM_HSCROLL) {
-        snprintf(buf, sizeof buf, "WM_HSCROLL %u %u", wParam, LOWORD(lParam));
+    if (msg == WM_HSCROLL || msg == WM_VSCROLL) {
+        snprintf(buf, sizeof buf, "%s %u %u", msg == WM_HSCROLL ? "WM_HSCROLL" : "WM_VSCROLL", wParam, LOWORD(lParam));
         g_seen.push_back(buf);
         g_lastScrollBar = HWND(HIWORD(lParam));
         return 0;
@@ -311,6 +311,38 @@ TEST_F(Controls, ScrollBarRangePositionKeysAndMouse) {
     EXPECT_EQ(g_seen, (std::vector<std::string>{"WM_HSCROLL 5 7", "WM_HSCROLL 4 7", "WM_HSCROLL 8 0"}));
 }
 
+// A vertical bar: arrows at the top and bottom, WM_VSCROLL, the thumb dragged down.
+TEST_F(Controls, VerticalScrollBarTellsItsParentWithWmVscroll) {
+    HWND s = child("scrollbar", SBS_VERT, 200, 10, 17, 150, 4);
+    SetScrollRange(s, SB_CTL, 0, 20, TRUE);
+    SetScrollPos(s, SB_CTL, 10, TRUE);
+    auto l = qms::gdi::layoutVScroll(qms::gdi::Rect{0, 0, 17, 150}, 0, 20, 10);
+    struct Case {
+        int y;
+        const char* code;
+    } cases[] = {{l.leftArrow.top + 3, "WM_VSCROLL 0 0"},
+                 {l.rightArrow.top + 3, "WM_VSCROLL 1 0"},
+                 {l.thumb.top - 3, "WM_VSCROLL 2 0"},
+                 {l.thumb.bottom + 3, "WM_VSCROLL 3 0"}};
+    for (const Case& c : cases) {
+        g_seen.clear();
+        mouse(K::ButtonDown, 208, 10 + c.y);
+        mouse(K::ButtonUp, 208, 10 + c.y);
+        pump();
+        EXPECT_EQ(g_seen, (std::vector<std::string>{c.code, "WM_VSCROLL 8 0"})) << "at y " << c.y;
+    }
+    EXPECT_EQ(g_lastScrollBar, s);
+    g_seen.clear();
+    int grab = 10 + (l.thumb.top + l.thumb.bottom) / 2;
+    mouse(K::ButtonDown, 208, grab);
+    pump();
+    mouse(K::MouseMove, 208, grab + 300);
+    pump();
+    mouse(K::ButtonUp, 208, grab + 300);
+    pump();
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"WM_VSCROLL 5 20", "WM_VSCROLL 4 20", "WM_VSCROLL 8 0"}));
+}
+
 TEST_F(Controls, HeldArrowRepeatsOnTheClock) {
     HWND s = child("scrollbar", SBS_HORZ, 10, 10, 142, 17, 3);
     SetScrollRange(s, SB_CTL, 0, 7, TRUE);
@@ -421,32 +453,6 @@ TEST_F(Controls, MessageBoxDisablesItsOwnerWhileUp) {
         EXPECT_TRUE(g_probeSawDisabled);
         EXPECT_TRUE(IsWindowEnabled(parent));
     });
-}
-
-TEST_F(Controls, WinHelpOpensTheSaversPageOrAnswersZero) {
-    qms::test::TempDir pages;
-    pages.write("control-9000.html", "<html></html>");
-    setenv("QMS_HELP_DIR", pages.str().c_str(), 1);
-    EXPECT_TRUE(WinHelp(parent, "control.hlp", HELP_CONTEXT, 9000));
-    ASSERT_EQ(world.host.opened.size(), 1u);
-    EXPECT_EQ(world.host.opened[0], (pages.path() / "control-9000.html").string());
-    EXPECT_TRUE(WinHelp(parent, "CONTROL.HLP", HELP_QUIT, 0));
-    EXPECT_FALSE(WinHelp(parent, "control.hlp", HELP_CONTEXT, 1234));
-    EXPECT_FALSE(WinHelp(parent, "other.hlp", HELP_CONTEXT, 9000));
-    world.host.helpFail = true;
-    EXPECT_FALSE(WinHelp(parent, "control.hlp", HELP_CONTEXT, 9000));
-    world.host.helpFail = false;
-    qms::test::TempDir empty;
-    setenv("QMS_HELP_DIR", empty.str().c_str(), 1);
-    EXPECT_FALSE(WinHelp(parent, "control.hlp", HELP_CONTEXT, 9000)) << "a missing page cannot be opened";
-    unsetenv("QMS_HELP_DIR");
-}
-
-TEST_F(Controls, TheSaversHelpPageShipsBesideTheProgram) {
-    std::string page = std::string(QMS_SOURCE_DIR) + "/docs/help/control-9000.html";
-    FILE* f = fopen(page.c_str(), "rb");
-    ASSERT_TRUE(f) << page;
-    fclose(f);
 }
 
 }  // namespace

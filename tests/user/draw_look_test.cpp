@@ -280,6 +280,35 @@ TEST(DrawLook, ScrollBarDrawsArrowsThumbAndDisabledState) {
     EXPECT_EQ(paging.at(l.thumb.right + 1, r.top + 5), color::ScrollBar);
 }
 
+// The vertical bar is the horizontal one mirrored along the diagonal, pixel
+// for pixel, in every state; its parts are found the same way.
+TEST(DrawLook, VerticalScrollBarIsTheHorizontalOneTurned) {
+    const Rect h = rectXYWH(10, 20, 110, 17), v = rectXYWH(20, 10, 17, 110);
+    const gdi::ScrollLook looks[] = {{},
+                                     {.disabled = true},
+                                     {.pressed = gdi::ScrollPart::PageLeft},
+                                     {.pressed = gdi::ScrollPart::PageRight},
+                                     {.pressed = gdi::ScrollPart::LineLeft},
+                                     {.pressed = gdi::ScrollPart::LineRight, .thumbInverted = true}};
+    for (const gdi::ScrollLook& look : looks) {
+        Sheet across, down;
+        gdi::drawHScroll(across.canvas, h, 0, 7, 4, look);
+        gdi::drawVScroll(down.canvas, v, 0, 7, 4, look);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 120; ++x) ASSERT_EQ(down.at(x, y), across.at(y, x)) << x << "," << y;
+    }
+    const gdi::ScrollLayout l = gdi::layoutVScroll(v, 0, 7, 4);
+    EXPECT_EQ(l.leftArrow, rectXYWH(20, 10, 17, 17)) << "the up arrow";
+    EXPECT_EQ(l.rightArrow, rectXYWH(20, 120 - 17, 17, 17)) << "the down arrow";
+    EXPECT_EQ(gdi::vscrollHitTest(l, 25, 12), gdi::ScrollPart::LineLeft);
+    EXPECT_EQ(gdi::vscrollHitTest(l, 25, 118), gdi::ScrollPart::LineRight);
+    EXPECT_EQ(gdi::vscrollHitTest(l, 25, l.thumb.top - 2), gdi::ScrollPart::PageLeft);
+    EXPECT_EQ(gdi::vscrollHitTest(l, 25, l.thumb.bottom + 2), gdi::ScrollPart::PageRight);
+    EXPECT_EQ(gdi::vscrollHitTest(l, 25, l.thumb.top + 3), gdi::ScrollPart::Thumb);
+    EXPECT_EQ(gdi::vscrollPosForThumb(l, 0, 7, l.thumb.top), 4);
+    EXPECT_EQ(gdi::vscrollPosForThumb(l, 0, 7, 1000), 7);
+}
+
 TEST(DrawLook, DialogFrameCaptionAndSystemMenuBox) {
     const Rect w = rectXYWH(0, 0, 200, 100);
     const auto& sys = *test::systemFont();

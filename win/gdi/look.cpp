@@ -38,17 +38,23 @@ void roundedFrame(const Canvas& c, const Rect& r, uint32_t color) {
     c.vline(r.right - 1, r.top + 1, r.bottom - 1, color);
 }
 
-enum class Dir { Left, Right, Down };
+// A solid triangle pointing down, centred on (cx, cy), `half` pixels from
+// its tip to its base's middle row.
+void downTriangle(const Canvas& c, int cx, int cy, int half, uint32_t color) {
+    for (int i = 0; i <= half; ++i) c.hline(cx - (half - i), cx + (half - i) + 1, cy - half / 2 + i, color);
+}
 
-// A solid triangle pointing `dir`, centred on (cx, cy), `half` pixels from
-// its tip to its base's middle row or column.
-void triangle(const Canvas& c, int cx, int cy, Dir dir, int half, uint32_t color) {
+// A scroll arrow's head centred on (cx, cy), `half` pixels from its tip to
+// its base: pointing left (`back`) or right; `turned`, pointing up or down,
+// the same pixels mirrored along the diagonal.
+void arrowHead(const Canvas& c, int cx, int cy, bool back, bool turned, int half, uint32_t color) {
+    const int along = turned ? cy : cx, across = turned ? cx : cy;
     for (int i = 0; i <= half; ++i) {
-        switch (dir) {
-        case Dir::Left: c.vline(cx - half / 2 + i, cy - i, cy + i + 1, color); break;
-        case Dir::Right: c.vline(cx + half / 2 - i, cy - i, cy + i + 1, color); break;
-        case Dir::Down: c.hline(cx - (half - i), cx + (half - i) + 1, cy - half / 2 + i, color); break;
-        }
+        const int at = back ? along - half / 2 + i : along + half / 2 - i;
+        if (turned)
+            c.hline(across - i, across + i + 1, at, color);
+        else
+            c.vline(at, across - i, across + i + 1, color);
     }
 }
 
@@ -283,7 +289,7 @@ void drawComboField(const Canvas& canvas, const Rect& field, const Font& font, s
     const int shift = look.buttonPressed ? 1 : 0;
     const int ax = face.left + (face.width() - 1) / 2 + shift, ay = face.top + face.height() / 2 - 1 + shift;
     const uint32_t ink = look.disabled ? color::GrayText : color::Black;
-    triangle(c, ax, ay, Dir::Down, 3, ink);
+    downTriangle(c, ax, ay, 3, ink);
     c.hline(ax - 3, ax + 4, ay + 4, ink);
 
     const Rect area{field.left + 1, field.top + 1, button.left, field.bottom - 1};
@@ -356,33 +362,43 @@ int hscrollPosForThumb(const ScrollLayout& l, int min, int max, int thumbLeft) {
     return min + int((t * (int64_t(max) - min) + range / 2) / range);
 }
 
-void drawHScroll(const Canvas& canvas, const Rect& r, int min, int max, int pos, const ScrollLook& look) {
+namespace {
+
+Rect transposed(const Rect& r) { return {r.top, r.left, r.bottom, r.right}; }
+
+ScrollLayout transposed(const ScrollLayout& l) {
+    return {transposed(l.leftArrow), transposed(l.rightArrow), transposed(l.trough), transposed(l.thumb)};
+}
+
+// Both bars: `l` is the layout on the screen, `vertical` says which way it runs.
+void drawScroll(const Canvas& canvas, const Rect& r, const ScrollLayout& l, bool vertical, const ScrollLook& look) {
     if (r.empty()) return;
     const Canvas c = canvas.narrowed(r);
-    const ScrollLayout l = layoutHScroll(r, min, max, pos);
     c.fill(l.trough, color::ScrollBar);
     if (!look.disabled && !l.thumb.empty()) {
-        if (look.pressed == ScrollPart::PageLeft)
-            c.fill({l.trough.left, r.top, l.thumb.left, r.bottom}, inverted(color::ScrollBar));
-        if (look.pressed == ScrollPart::PageRight)
-            c.fill({l.thumb.right, r.top, l.trough.right, r.bottom}, inverted(color::ScrollBar));
+        const Rect before = vertical ? Rect{r.left, l.trough.top, r.right, l.thumb.top}
+                                     : Rect{l.trough.left, r.top, l.thumb.left, r.bottom};
+        const Rect after = vertical ? Rect{r.left, l.thumb.bottom, r.right, l.trough.bottom}
+                                    : Rect{l.thumb.right, r.top, l.trough.right, r.bottom};
+        if (look.pressed == ScrollPart::PageLeft) c.fill(before, inverted(color::ScrollBar));
+        if (look.pressed == ScrollPart::PageRight) c.fill(after, inverted(color::ScrollBar));
     }
     c.frame(r, color::WindowFrame);
 
     const uint32_t ink = look.disabled ? color::GrayText : color::Black;
-    for (const bool left : {true, false}) {
-        const Rect a = left ? l.leftArrow : l.rightArrow;
+    for (const bool first : {true, false}) {
+        const Rect a = first ? l.leftArrow : l.rightArrow;
         c.frame(a, color::WindowFrame);
         const Rect face = a.inset(1, 1);
-        const bool down = !look.disabled && look.pressed == (left ? ScrollPart::LineLeft : ScrollPart::LineRight);
+        const bool down = !look.disabled && look.pressed == (first ? ScrollPart::LineLeft : ScrollPart::LineRight);
         if (down)
             sunken(c, face);
         else
             raised(c, face, 1);
         const int half = std::max(1, std::min(face.width(), face.height()) / 4);
         const int shift = down ? 1 : 0;
-        triangle(c, face.left + (face.width() - 1) / 2 + shift, face.top + (face.height() - 1) / 2 + shift,
-                 left ? Dir::Left : Dir::Right, half, ink);
+        arrowHead(c, face.left + (face.width() - 1) / 2 + shift, face.top + (face.height() - 1) / 2 + shift, first,
+                  vertical, half, ink);
     }
     if (look.disabled || l.thumb.empty()) return;
     c.frame(l.thumb, color::WindowFrame);
@@ -392,6 +408,26 @@ void drawHScroll(const Canvas& canvas, const Rect& r, int min, int max, int pos,
         for (int y = t.top; y < t.bottom; ++y)
             for (int x = t.left; x < t.right; ++x) c.framebuffer().row(y)[x] ^= 0xFFFFFF;
     }
+}
+
+}  // namespace
+
+void drawHScroll(const Canvas& canvas, const Rect& r, int min, int max, int pos, const ScrollLook& look) {
+    drawScroll(canvas, r, layoutHScroll(r, min, max, pos), false, look);
+}
+
+ScrollLayout layoutVScroll(const Rect& r, int min, int max, int pos) {
+    return transposed(layoutHScroll(transposed(r), min, max, pos));
+}
+
+ScrollPart vscrollHitTest(const ScrollLayout& l, int x, int y) { return hscrollHitTest(transposed(l), y, x); }
+
+int vscrollPosForThumb(const ScrollLayout& l, int min, int max, int thumbTop) {
+    return hscrollPosForThumb(transposed(l), min, max, thumbTop);
+}
+
+void drawVScroll(const Canvas& canvas, const Rect& r, int min, int max, int pos, const ScrollLook& look) {
+    drawScroll(canvas, r, layoutVScroll(r, min, max, pos), true, look);
 }
 
 // ---- Menu ---------------------------------------------------------------------------

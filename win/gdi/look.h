@@ -143,7 +143,7 @@ void drawComboList(const Canvas& canvas, const Rect& list, const Font& font,
 // The index of the item at y in the open list (from `top`), or -1.
 int comboListItemAt(const Rect& list, const Font& font, int itemCount, int y, int top = 0);
 
-// ---- Horizontal scroll bar -----------------------------------------------------
+// ---- Scroll bars ---------------------------------------------------------------
 
 enum class ScrollPart { None, LineLeft, LineRight, PageLeft, PageRight, Thumb };
 
@@ -165,6 +165,14 @@ struct ScrollLook {
     bool thumbInverted = false;             // the focus flash of the thumb
 };
 void drawHScroll(const Canvas& canvas, const Rect& r, int min, int max, int pos, const ScrollLook& look);
+
+// A vertical bar is the horizontal one turned: its up arrow, the page area
+// above the thumb and the down arrow are leftArrow, PageLeft and rightArrow
+// (LineLeft scrolls up).
+ScrollLayout layoutVScroll(const Rect& r, int min, int max, int pos);
+ScrollPart vscrollHitTest(const ScrollLayout& layout, int x, int y);
+int vscrollPosForThumb(const ScrollLayout& layout, int min, int max, int thumbTop);
+void drawVScroll(const Canvas& canvas, const Rect& r, int min, int max, int pos, const ScrollLook& look);
 
 // ---- Popup menu (the system menu) ----------------------------------------------
 

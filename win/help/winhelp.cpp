@@ -1,21 +1,23 @@
-// Windows Help: the saver's own help page stands in for context 9000 of
-// "control.hlp" and opens with the desktop's opener. The pages live in
-// $QMS_HELP_DIR, or in docs/help beside the folder of the executable.
+// Windows Help: WinHelp shows a help file's topic in the layer's own help
+// window (win/help/helpwin.h). Help file NAME.HLP with context N is the topic
+// file name-N.html (the name in lower case, see topic.h for its form). The
+// topic files live in $QMS_HELP_DIR, or in docs/help beside the folder of the executable.
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "win/context.h"
+#include "win/help/helpwin.h"
+#include "win/help/topic.h"
 #include "win/kernel/cp932.h"
 #include "win/win16.h"
 
 namespace {
-
-struct HelpState {
-    bool opened = false;  // a page was opened in this run
-};
 
 // $QMS_HELP_DIR; else, beside the executable's folder (PREFIX/bin or the
 // build folder), share/qmsmov/help of an installed program before docs/help
@@ -40,37 +42,69 @@ std::string baseName(LPCSTR file) {
     return f;
 }
 
+// The topic file of context `context` in help file `base` ("CONTROL.HLP"):
+// "control-9000.html". Nullopt for a name that cannot be a file of ours.
+std::optional<std::string> topicFileName(const std::string& base, DWORD context) {
+    std::string stem = base.substr(0, base.find_last_of('.'));
+    if (stem.empty()) return std::nullopt;
+    for (char& c : stem) {
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!ok) return std::nullopt;
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return stem + "-" + std::to_string((unsigned long)context) + ".html";
+}
+
+// The whole file, or nullopt when it cannot be read (missing, a folder,
+// unreadable, larger than a topic can be).
+std::optional<std::string> readTopicFile(const std::filesystem::path& path) {
+    constexpr std::uintmax_t kMaxTopic = 1 << 20;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxTopic) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return bytes.str();
+}
+
 }  // namespace
 
 BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data) {
     auto& c = qms::win::ctx();
     auto& tr = c.trace();
-    auto& st = c.state<HelpState>();
     std::string name = qms::cp932::toUtf8(helpFile ? helpFile : "");
     switch (command) {
         case HELP_CONTEXT: {
-            if (baseName(helpFile) != "CONTROL.HLP" || data != 9000) {
-                tr.printf("help", "WinHelp \"%s\" context %lu: no such page", name.c_str(), (unsigned long)data);
+            if (c.host().helpFails()) {
+                tr.printf("help", "WinHelp \"%s\" context %lu: help cannot start", name.c_str(), (unsigned long)data);
                 return FALSE;
             }
-            auto page = helpFolder() / "control-9000.html";
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(page, ec)) {
-                tr.printf("help", "WinHelp \"%s\" context %lu: %s is missing", name.c_str(), (unsigned long)data,
+            auto file = topicFileName(baseName(helpFile), data);
+            if (!file) {
+                tr.printf("help", "WinHelp \"%s\" context %lu: no such help file", name.c_str(), (unsigned long)data);
+                return FALSE;
+            }
+            auto folder = helpFolder();
+            auto page = folder / *file;
+            auto html = folder.empty() ? std::nullopt : readTopicFile(page);  // never a file of the current folder
+            if (!html) {
+                tr.printf("help", "WinHelp \"%s\" context %lu: %s cannot be read", name.c_str(), (unsigned long)data,
                           page.c_str());
                 return FALSE;
             }
-            bool ok = c.host().openDocument(page.string());
-            tr.printf("help", "WinHelp \"%s\" context %lu from %s: %s %s", name.c_str(), (unsigned long)data,
-                      hwnd ? "a window" : "no window", page.c_str(), ok ? "opened" : "cannot be opened");
-            if (ok) st.opened = true;
-            return ok ? TRUE : FALSE;
+            tr.printf("help", "WinHelp \"%s\" context %lu from %s: %s", name.c_str(), (unsigned long)data,
+                      hwnd ? "a window" : "no window", page.c_str());
+            return qms::win::help::showHelpWindow(qms::win::help::parseTopic(*html)) ? TRUE : FALSE;
         }
-        case HELP_QUIT:
-            // The opener's viewer is a program of its own; the request is only noted.
-            tr.printf("help", "WinHelp \"%s\" HELP_QUIT%s", name.c_str(), st.opened ? "" : " (nothing open)");
-            st.opened = false;
+        case HELP_QUIT: {
+            bool closed = qms::win::help::closeHelpWindow();
+            tr.printf("help", "WinHelp \"%s\" HELP_QUIT%s", name.c_str(), closed ? "" : " (nothing open)");
             return TRUE;
+        }
         default:
             tr.printf("help", "WinHelp \"%s\" command %u: not available", name.c_str(), command);
             return FALSE;

@@ -1,7 +1,8 @@
-// The horizontal scroll-bar control: arrows and page areas that repeat while
-// held, a thumb that can be dragged, and the keyboard while it has the focus.
-// It tells its parent with WM_HSCROLL (code; position and itself in lParam)
-// and moves only when the parent sets the new position.
+// The scroll-bar control, horizontal or (SBS_VERT) vertical: arrows and page
+// areas that repeat while held, a thumb that can be dragged, and the keyboard
+// while it has the focus. It tells its parent with WM_HSCROLL or WM_VSCROLL
+// (code; position and itself in lParam) and moves only when the parent sets
+// the new position.
 #include <algorithm>
 
 #include "win/gdi/look.h"
@@ -22,7 +23,7 @@ struct ScrollData {
     qms::gdi::ScrollPart pressed = qms::gdi::ScrollPart::None;  // the part held down
     bool overPressed = false;  // the cursor is still on that part
     bool dragging = false;
-    int grab = 0;  // the cursor's distance from the thumb's left edge
+    int grab = 0;  // the cursor's distance from the thumb's leading edge
     INT trackPos = 0;
     bool focused = false;
     POINT cursor{};  // last cursor position, client coordinates
@@ -36,15 +37,28 @@ qms::gdi::Rect box(HWND h) {
     return qms::gdi::Rect{0, 0, c.right, c.bottom};
 }
 
+bool vertical(HWND h) { return GetWindowLong(h, GWL_STYLE) & SBS_VERT; }
+
 qms::gdi::ScrollLayout layout(HWND h) {
     ScrollData& d = data(h);
-    return qms::gdi::layoutHScroll(box(h), d.min, d.max, d.dragging ? d.trackPos : d.pos);
+    INT pos = d.dragging ? d.trackPos : d.pos;
+    return vertical(h) ? qms::gdi::layoutVScroll(box(h), d.min, d.max, pos)
+                       : qms::gdi::layoutHScroll(box(h), d.min, d.max, pos);
+}
+
+qms::gdi::ScrollPart hitTest(HWND h, const qms::gdi::ScrollLayout& l, POINT pt) {
+    return vertical(h) ? qms::gdi::vscrollHitTest(l, pt.x, pt.y) : qms::gdi::hscrollHitTest(l, pt.x, pt.y);
+}
+
+// The cursor's distance from the thumb's leading edge, along the bar.
+int alongFromThumb(HWND h, const qms::gdi::ScrollLayout& l, POINT pt) {
+    return vertical(h) ? pt.y - l.thumb.top : pt.x - l.thumb.left;
 }
 
 void tell(HWND h, WORD code, INT pos = 0) {
     Window* w = find(h);
     if (!w || !isChild(*w)) return;
-    SendMessage(w->parent, WM_HSCROLL, code, MAKELPARAM(WORD(pos), h));
+    SendMessage(w->parent, vertical(h) ? WM_VSCROLL : WM_HSCROLL, code, MAKELPARAM(WORD(pos), h));
 }
 
 WORD codeOf(qms::gdi::ScrollPart p) {
@@ -62,7 +76,7 @@ WORD codeOf(qms::gdi::ScrollPart p) {
 void step(HWND h) {
     ScrollData& d = data(h);
     auto l = layout(h);
-    d.overPressed = qms::gdi::hscrollHitTest(l, d.cursor.x, d.cursor.y) == d.pressed;
+    d.overPressed = hitTest(h, l, d.cursor) == d.pressed;
     InvalidateRect(h, nullptr, FALSE);
     if (d.overPressed) tell(h, codeOf(d.pressed));
 }
@@ -74,8 +88,12 @@ void paint(HWND h) {
     look.pressed = d.overPressed ? d.pressed : qms::gdi::ScrollPart::None;
     look.thumbInverted = d.focused && !d.dragging;  // the focused bar shows its thumb inverted
     INT pos = d.dragging ? d.trackPos : d.pos;
+    bool down = vertical(h);
     paintControl(h, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect b) {
-        qms::gdi::drawHScroll(cv, b, d.min, d.max, pos, look);
+        if (down)
+            qms::gdi::drawVScroll(cv, b, d.min, d.max, pos, look);
+        else
+            qms::gdi::drawHScroll(cv, b, d.min, d.max, pos, look);
     });
 }
 
@@ -133,12 +151,12 @@ LRESULT scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!find(hwnd)) return 0;
             d.cursor = pointOf(lParam);
             auto l = layout(hwnd);
-            P part = qms::gdi::hscrollHitTest(l, d.cursor.x, d.cursor.y);
+            P part = hitTest(hwnd, l, d.cursor);
             if (part == P::None) return 0;
             SetCapture(hwnd);
             if (part == P::Thumb) {
                 d.dragging = true;
-                d.grab = d.cursor.x - l.thumb.left;
+                d.grab = alongFromThumb(hwnd, l, d.cursor);
                 d.trackPos = std::clamp(d.pos, d.min, d.max);
                 InvalidateRect(hwnd, nullptr, FALSE);
                 return 0;
@@ -163,14 +181,15 @@ LRESULT scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             d.cursor = pointOf(lParam);
             if (d.dragging) {
                 auto l = layout(hwnd);
-                INT p = INT(qms::gdi::hscrollPosForThumb(l, d.min, d.max, d.cursor.x - d.grab));
+                INT p = vertical(hwnd) ? INT(qms::gdi::vscrollPosForThumb(l, d.min, d.max, d.cursor.y - d.grab))
+                                       : INT(qms::gdi::hscrollPosForThumb(l, d.min, d.max, d.cursor.x - d.grab));
                 if (p != d.trackPos) {
                     d.trackPos = p;
                     InvalidateRect(hwnd, nullptr, FALSE);
                     tell(hwnd, SB_THUMBTRACK, p);
                 }
             } else if (d.pressed != P::None) {
-                bool over = qms::gdi::hscrollHitTest(layout(hwnd), d.cursor.x, d.cursor.y) == d.pressed;
+                bool over = hitTest(hwnd, layout(hwnd), d.cursor) == d.pressed;
                 if (over != d.overPressed) {
                     d.overPressed = over;
                     InvalidateRect(hwnd, nullptr, FALSE);

@@ -1,0 +1,35 @@
+// A help topic as the help window shows it, read from a topic file.
+//
+// A topic file is a small HTML page in UTF-8 (it still opens in a browser),
+// of which only this subset is read:
+//   <title>          the help file's title, shown in the window's caption
+//   <h1>             the topic's title, shown above the scrolling text
+//   <p> <li>         a paragraph
+//   <dt> / <dd>      a term (drawn bold) and its definition (indented)
+//   <br>             a line break inside any of these
+// Text outside these elements is not shown; other tags are passed over
+// (inline ones such as <b> or <a> keep their text), <script> and <style>
+// are skipped whole. Runs of white space are one space; the entities
+// &amp; &lt; &gt; &quot; &apos; &nbsp; and &#N; / &#xN; are decoded.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qms::win::help {
+
+struct Paragraph {
+    enum class Kind { Text, Term, Definition };
+    Kind kind = Kind::Text;
+    std::string text;  // CP932; "\n" where <br> stood
+};
+
+struct Topic {
+    std::string caption;  // CP932, from <title>; may be empty
+    std::string title;    // CP932, from the first <h1>; may be empty
+    std::vector<Paragraph> paragraphs;
+};
+
+Topic parseTopic(std::string_view html);
+
+}  // namespace qms::win::help
