@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all setup configure demo check test unit e2e xvfb fuzz bench clean install uninstall deb
+.PHONY: all setup configure demo check test unit e2e xvfb fuzz bench soak clean install uninstall deb
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -44,6 +44,18 @@ fuzz:
 
 bench: all
 	bash bench/run.sh $(BUILD)
+
+# The long reliability runs (minutes, not part of check): saves killed at
+# random, thousands of damaged movies through the sanitizer build, hours of
+# play on the virtual clock with memory and descriptors watched.
+soak: all
+	@test -f $(TESTBUILD)/CMakeCache.txt || cmake -S . -B $(TESTBUILD) -G "$(GENERATOR)" \
+	  -DCMAKE_BUILD_TYPE=Debug -DQMS_WERROR=ON -DQMS_SANITIZE=ON
+	cmake --build $(TESTBUILD) -j $(JOBS) --target qmsmov
+	@test -f $(BUILD)/soak-disc/QMMV.SD || $(BUILD)/mkdemodisc $(BUILD)/soak-disc >/dev/null
+	bash tests/soak/killwrite.sh $(BUILD)/qmsmov 200
+	bash tests/soak/longrun.sh $(BUILD)/qmsmov $(CURDIR)/$(BUILD)/soak-disc 7200000 | tail -3
+	bash tests/soak/damaged.sh $(TESTBUILD)/qmsmov $(CURDIR)/$(BUILD)/soak-disc 7000 $(JOBS)
 
 # The program, qmsmov-saver, qmsmov-disc, the help pages, the manual page,
 # the menu entry and the desktop snippets under PREFIX (staged under DESTDIR).
