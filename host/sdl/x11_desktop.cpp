@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xinerama.h>
 
 #include <vector>
 
@@ -53,6 +54,25 @@ bool x11WindowManagerDoesFullScreen() {
     XSetErrorHandler(previous);
     XCloseDisplay(d);
     return yes;
+}
+
+std::vector<MonitorRect> x11Monitors() {
+    std::vector<MonitorRect> out;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return out;
+    int count = 0;
+    if (XineramaIsActive(d))
+        if (XineramaScreenInfo* heads = XineramaQueryScreens(d, &count)) {
+            for (int i = 0; i < count; ++i) {
+                MonitorRect m{heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height};
+                bool seen = false;  // a cloned output shows the same head twice
+                for (const MonitorRect& o : out) seen |= o.x == m.x && o.y == m.y && o.w == m.w && o.h == m.h;
+                if (!seen && m.w > 0 && m.h > 0) out.push_back(m);
+            }
+            XFree(heads);
+        }
+    XCloseDisplay(d);
+    return out;
 }
 
 }  // namespace qms::host

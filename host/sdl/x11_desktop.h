@@ -1,6 +1,7 @@
 // What the X display's desktop offers, asked of the X server directly (SDL
 // does not tell).
 #pragma once
+#include <vector>
 
 namespace qms::host {
 
@@ -8,5 +9,14 @@ namespace qms::host {
 // (_NET_WM_STATE_FULLSCREEN): a full-screen window then covers the screen
 // without a frame. False with no window manager, or one without that state.
 bool x11WindowManagerDoesFullScreen();
+
+struct MonitorRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The monitors of the default X screen as Xinerama reports them (RandR
+// monitors on today's servers), the primary first; empty when the server
+// does not tell.
+std::vector<MonitorRect> x11Monitors();
 
 }  // namespace qms::host
