@@ -156,11 +156,12 @@ bool SdlHost::start(Mode mode) {
     mode_ = mode;
     Uint32 flags = SDL_WINDOW_SHOWN;
     int x = 0, y = 0;
-    // The saver's windows ask for the desktop's full-screen state; where no
-    // window manager keeps that state (none runs, or one without EWMH) they
-    // are override-redirect, so that no frame or title bar is put round them.
-    plain_ = mode == Mode::Saver && std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 &&
-             !x11WindowManagerDoesFullScreen();
+    // The saver's windows ask for the desktop's full-screen state, the
+    // dialogs' window for no decorations; where no window manager keeps that
+    // state (none runs, or one without EWMH, which frames every window
+    // whatever it is asked) they are override-redirect, so that no frame or
+    // title bar is put round them.
+    plain_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 && !x11WindowManagerDoesFullScreen();
     SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", plain_ ? "1" : "0");
     if (mode == Mode::Saver) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
@@ -178,6 +179,7 @@ bool SdlHost::start(Mode mode) {
         // The dialogs' own window, shown and fitted round them once they are
         // made (arrange); the dialog draws its own caption, so no frame.
         flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+        if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) x11DeclareDecorationHints();
         x = primary_.x;
         y = primary_.y;
     }
@@ -188,10 +190,12 @@ bool SdlHost::start(Mode mode) {
         SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", "0");
         return false;
     }
-    if (mode == Mode::Saver)
+    if (mode == Mode::Configure) {
+        SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", "0");
+        if (plain_) log("the dialogs' window is override-redirect");
+    } else {
         log("full-screen window " + std::to_string(fb_.width) + "x" + std::to_string(fb_.height) +
             (plain_ ? ", override-redirect" : ""));
-    if (mode == Mode::Saver) {
         SDL_ShowCursor(SDL_DISABLE);
         coverMonitors();
         holdsInput_ = true;
@@ -344,7 +348,12 @@ void SdlHost::arrange(const std::vector<TopLevel>& windows) {
     SDL_SetWindowTitle(window_, windows.front().title.c_str());
     SDL_SetWindowSize(window_, view_.w, view_.h);
     SDL_SetWindowPosition(window_, x, y);
-    if (!shown) SDL_ShowWindow(window_);
+    if (!shown) {
+        SDL_ShowWindow(window_);
+        SDL_RaiseWindow(window_);
+        // An override-redirect window gets the keyboard from no manager.
+        if (plain_) SDL_SetWindowInputFocus(window_);
+    }
     log("window " + std::to_string(view_.w) + "x" + std::to_string(view_.h) + " at " + std::to_string(x) + "," +
         std::to_string(y) + " \"" + windows.front().title + "\"");
     present();
@@ -502,31 +511,24 @@ bool SdlHost::dragCaption(const SDL_Event& ev) {
         for (const TopLevel& t : tops_) {
             if (x < t.left || x >= t.right || y < t.top || y >= t.bottom) continue;
             if (x >= t.dragLeft && x < t.dragRight && y >= t.dragTop && y < t.dragBottom) {
-                dragging_ = true;
                 SDL_GetWindowPosition(window_, &dragWindow_.x, &dragWindow_.y);
-                dragFrom_ = SDL_Point{dragWindow_.x + ev.button.x, dragWindow_.y + ev.button.y};
+                dragging_ = x11PointerPosition(window_, dragFrom_.x, dragFrom_.y);
             }
             break;
         }
         return false;  // the press itself reaches the window (activation)
     }
     if (!dragging_) return false;
-    if (ev.type == SDL_MOUSEBUTTONUP && ev.button.button == SDL_BUTTON_LEFT) {
-        dragging_ = false;
-        return false;
-    }
-    if (ev.type != SDL_MOUSEMOTION) return false;
-    if (!(ev.motion.state & SDL_BUTTON_LMASK)) {
-        dragging_ = false;  // released where the window did not see it
-        return false;
-    }
-    // The pointer on the desktop: the window's place and the point in it.
+    bool released = (ev.type == SDL_MOUSEBUTTONUP && ev.button.button == SDL_BUTTON_LEFT) ||
+                    (ev.type == SDL_MOUSEMOTION && !(ev.motion.state & SDL_BUTTON_LMASK));
+    if (ev.type != SDL_MOUSEMOTION && !released) return false;
+    // The window follows the pointer, to where it is released too (a last
+    // movement may come with the release alone).
     int gx = 0, gy = 0;
-    SDL_GetWindowPosition(window_, &gx, &gy);
-    gx += ev.motion.x;
-    gy += ev.motion.y;
-    SDL_SetWindowPosition(window_, dragWindow_.x + gx - dragFrom_.x, dragWindow_.y + gy - dragFrom_.y);
-    return true;
+    if (x11PointerPosition(window_, gx, gy))
+        SDL_SetWindowPosition(window_, dragWindow_.x + gx - dragFrom_.x, dragWindow_.y + gy - dragFrom_.y);
+    if (released) dragging_ = false;
+    return !released;  // the release reaches the window
 }
 
 void SdlHost::keepInput() {

@@ -1,5 +1,6 @@
 #include "host/sdl/x11_desktop.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xinerama.h>
@@ -54,6 +55,23 @@ bool x11WindowManagerDoesFullScreen() {
     XSetErrorHandler(previous);
     XCloseDisplay(d);
     return yes;
+}
+
+void x11DeclareDecorationHints() {
+    if (Display* d = XOpenDisplay(nullptr)) {
+        XInternAtom(d, "_MOTIF_WM_HINTS", False);
+        XCloseDisplay(d);
+    }
+}
+
+bool x11PointerPosition(SDL_Window* window, int& x, int& y) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    ::Window root = None, child = None;
+    int wx = 0, wy = 0;
+    unsigned int mask = 0;
+    return XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &x, &y, &wx, &wy, &mask);
 }
 
 std::vector<MonitorRect> x11Monitors() {

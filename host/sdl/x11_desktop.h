@@ -3,6 +3,8 @@
 #pragma once
 #include <vector>
 
+struct SDL_Window;
+
 namespace qms::host {
 
 // True when a window manager runs that keeps the EWMH full-screen state
@@ -18,5 +20,13 @@ struct MonitorRect {
 // monitors on today's servers), the primary first; empty when the server
 // does not tell.
 std::vector<MonitorRect> x11Monitors();
+
+// Makes sure the server knows the atom of the Motif window manager hints:
+// SDL writes a borderless window's "no decorations" there only when it does.
+void x11DeclareDecorationHints();
+
+// Where the pointer is on the desktop now, asked through `window`'s own
+// connection (SDL's answer may lag behind a window that is moving).
+bool x11PointerPosition(SDL_Window* window, int& x, int& y);
 
 }  // namespace qms::host
