@@ -5,7 +5,7 @@
 # same origin, so a smaller first head leaves part of the second one for the
 # saver to cover on its own. Of two X screens without Xinerama only the
 # default one is reachable: the movie plays there, uncovered by the saver's
-# own black windows.
+# own black windows. The root is white, so that what is left uncovered shows.
 set -euo pipefail
 QMSMOV=$1
 WORK=$(mktemp -d)
@@ -26,7 +26,7 @@ for row in "${layouts[@]}"; do
   layout=${row%|*}
   head=${row#*|}
   # shellcheck disable=SC2086
-  Xvfb -displayfd 3 $layout -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 $layout -wr -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1 200); do [ -s "$WORK/display" ] && break; sleep 0.05; done
   export DISPLAY=":$(tr -dc '0-9' < "$WORK/display")"
