@@ -14,8 +14,9 @@ packages=(
   # that frames windows and knows no EWMH).
   x11-xkb-utils x11-utils twm
   # The real host asks the X server which window manager runs, and where the
-  # monitors are (Xinerama: the heads SDL does not list as displays).
-  libx11-dev libxinerama-dev
+  # monitors are (Xinerama: the heads SDL does not list as displays); it
+  # shapes the dialogs' window round the dialogs (the Shape extension, Xext).
+  libx11-dev libxinerama-dev libxext-dev
   ffmpeg time
   libfontconfig-dev libpng-dev
   clang libclang-rt-14-dev

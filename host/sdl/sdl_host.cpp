@@ -249,7 +249,7 @@ void SdlHost::coverMonitors() {
     }
     // Heads of one X screen that no display holds whole.
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
-        for (const MonitorRect& m : x11Monitors()) {
+        for (const DesktopRect& m : x11Monitors()) {
             SDL_Rect head{m.x, m.y, m.w, m.h}, both{};
             bool held = false;
             for (const SDL_Rect& b : displays)
@@ -348,6 +348,13 @@ void SdlHost::arrange(const std::vector<TopLevel>& windows) {
     SDL_SetWindowTitle(window_, windows.front().title.c_str());
     SDL_SetWindowSize(window_, view_.w, view_.h);
     SDL_SetWindowPosition(window_, x, y);
+    // Between the windows the desktop shows, not a desktop of the program's.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        std::vector<DesktopRect> parts;
+        for (const TopLevel& w : windows)
+            parts.push_back(DesktopRect{w.left - l, w.top - t, w.right - w.left, w.bottom - w.top});
+        x11ShapeWindow(window_, parts);
+    }
     if (!shown) {
         SDL_ShowWindow(window_);
         SDL_RaiseWindow(window_);

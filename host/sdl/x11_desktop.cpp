@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xinerama.h>
+#include <X11/extensions/shape.h>
 
 #include <vector>
 
@@ -64,6 +65,22 @@ void x11DeclareDecorationHints() {
     }
 }
 
+bool x11ShapeWindow(SDL_Window* window, const std::vector<DesktopRect>& parts) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* d = info.info.x11.display;
+    int event = 0, error = 0;
+    if (!XShapeQueryExtension(d, &event, &error)) return false;
+    std::vector<XRectangle> rects;
+    for (const DesktopRect& p : parts)
+        rects.push_back(XRectangle{short(p.x), short(p.y), (unsigned short)p.w, (unsigned short)p.h});
+    XShapeCombineRectangles(d, info.info.x11.window, ShapeBounding, 0, 0, rects.data(), int(rects.size()), ShapeSet,
+                            Unsorted);
+    XFlush(d);
+    return true;
+}
+
 bool x11PointerPosition(SDL_Window* window, int& x, int& y) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -74,17 +91,17 @@ bool x11PointerPosition(SDL_Window* window, int& x, int& y) {
     return XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &x, &y, &wx, &wy, &mask);
 }
 
-std::vector<MonitorRect> x11Monitors() {
-    std::vector<MonitorRect> out;
+std::vector<DesktopRect> x11Monitors() {
+    std::vector<DesktopRect> out;
     Display* d = XOpenDisplay(nullptr);
     if (!d) return out;
     int count = 0;
     if (XineramaIsActive(d))
         if (XineramaScreenInfo* heads = XineramaQueryScreens(d, &count)) {
             for (int i = 0; i < count; ++i) {
-                MonitorRect m{heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height};
+                DesktopRect m{heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height};
                 bool seen = false;  // a cloned output shows the same head twice
-                for (const MonitorRect& o : out) seen |= o.x == m.x && o.y == m.y && o.w == m.w && o.h == m.h;
+                for (const DesktopRect& o : out) seen |= o.x == m.x && o.y == m.y && o.w == m.w && o.h == m.h;
                 if (!seen && m.w > 0 && m.h > 0) out.push_back(m);
             }
             XFree(heads);

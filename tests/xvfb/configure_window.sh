@@ -74,29 +74,10 @@ window "$CAPTION"
 holds "$dl" "$dt" "$dr" "$db" 0 0
 xwd -root -silent > "$WORK/screen.xwd"
 python3 - "$WORK/screen.xwd" "$dl" "$dt" "$dr" "$db" <<PY
-import struct, sys
-sys.path.insert(0, "$(dirname "$0")")
+import sys
+sys.path.insert(0, "$HERE")
 from xwd import Screenshot
-
-
-class Colours(Screenshot):
-    """The screenshot with each pixel's colour as RRGGBB, from the file's masks."""
-    def __init__(self, path):
-        super().__init__(path)
-        f = struct.unpack('>25I', open(path, 'rb').read(100))
-        self._masks = f[14:17]  # red, green and blue, after the visual class
-
-    def rgb(self, x, y):
-        o = y * self._line + x * self._step
-        v = int.from_bytes(self._pixels[o:o + self._step], self._order)
-        out = ''
-        for m in self._masks:
-            shift = (m & -m).bit_length() - 1
-            out += '%02x' % (((v & m) >> shift) * 255 // (m >> shift))
-        return out
-
-
-shot = Colours(sys.argv[1])
+shot = Screenshot(sys.argv[1])
 l, t, r, b = map(int, sys.argv[2:])
 assert (shot.width, shot.height) == (800, 600), (shot.width, shot.height)
 # Down the column near the right edge: the frame's two black lines, the
@@ -165,18 +146,29 @@ moved() {
   holds "$l" "$t" "$r" "$b" 100 140
   [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 800 ] && [ $((Y + HEIGHT)) -le 600 ] ||
     { echo "FAIL [$1]: the window ${WIDTH}x${HEIGHT}+$X+$Y leaves the screen"; exit 1; }
-  # The set-password dialog is what shows where it stands.
+  # The set-password dialog is what shows where it stands; beside the two
+  # dialogs the window lets the desktop show.
   xwd -root -silent > "$WORK/screen.xwd"
-  python3 - "$WORK/screen.xwd" $((sl - l + X)) $((st - t + Y)) $((sr - l + X)) <<PY
+  python3 - "$WORK/screen.xwd" $((X - l)) $((Y - t)) "$sl $st $sr $sb" "$dl $dt $dr $db" <<PY
 import sys
 sys.path.insert(0, "$HERE")
 from xwd import Screenshot
 shot = Screenshot(sys.argv[1])
-l, t, r = map(int, sys.argv[2:])
-# Its caption band: lit (dark blue) across, under its black frame.
-row = [shot.lit(x, t + 10) for x in range(l + 30, r - 30)]
-if not all(row):
-    sys.exit(f'FAIL: no caption band of the set-password dialog at y={t + 10}')
+dx, dy = int(sys.argv[2]), int(sys.argv[3])
+pl, pt, pr, pb = (v + d for v, d in zip(map(int, sys.argv[4].split()), (dx, dy, dx, dy)))
+cl, ct, cr, cb = (v + d for v, d in zip(map(int, sys.argv[5].split()), (dx, dy, dx, dy)))
+# Its caption band: dark blue across, under its frame (its title in white).
+row = [shot.rgb(x, pt + 10) for x in range(pl + 30, pr - 30)]
+if set(row) - {'000080', 'ffffff'} or row.count('000080') < len(row) * 0.6:
+    sys.exit(f'FAIL: no caption band of the set-password dialog at y={pt + 10}: {sorted(set(row))}')
+inside = lambda x, y, l, t, r, b: l <= x < r and t <= y < b
+corners = [(x, y) for x in (min(pl, cl) + 2, max(pr, cr) - 3) for y in (min(pt, ct) + 2, max(pb, cb) - 3)
+           if not inside(x, y, pl, pt, pr, pb) and not inside(x, y, cl, ct, cr, cb)]
+for x, y in corners:
+    if shot.rgb(x, y) == 'c0c0c0':
+        sys.exit(f'FAIL: ({x},{y}), beside both dialogs, is the desktop grey')
+if not corners:
+    sys.exit('FAIL: the set-password dialog covers the configure dialog whole; nothing to look at')
 PY
   xdotool key --clearmodifiers Escape
   sleep 0.2

@@ -1,4 +1,4 @@
-"""Reads an `xwd -root` screenshot: size and whether a pixel is lit (not black)."""
+"""Reads an `xwd -root` screenshot: size, whether a pixel is lit (not black), its colour."""
 import struct
 
 
@@ -12,8 +12,19 @@ class Screenshot:
         self._step = f[11] // 8
         self._line = f[12]
         self._rgb = f[14] | f[15] | f[16]  # the colour masks; the rest of a pixel is padding
+        self._masks = f[14:17]  # red, green and blue
         self._pixels = data[header_size + f[19] * 12:]
 
     def lit(self, x, y):
         o = y * self._line + x * self._step
         return int.from_bytes(self._pixels[o:o + self._step], self._order) & self._rgb != 0
+
+    def rgb(self, x, y):
+        """The pixel's colour as RRGGBB."""
+        o = y * self._line + x * self._step
+        v = int.from_bytes(self._pixels[o:o + self._step], self._order)
+        out = ''
+        for m in self._masks:
+            shift = (m & -m).bit_length() - 1
+            out += '%02x' % (((v & m) >> shift) * 255 // (m >> shift))
+        return out
