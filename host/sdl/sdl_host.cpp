@@ -140,6 +140,8 @@ std::unique_ptr<SdlHost> SdlHost::create(std::string& error) {
     h->fb_ = Framebuffer(h->primary_.w, h->primary_.h);
     h->startTicks_ = SDL_GetTicks();
     SDL_GetGlobalMouseState(&h->cx_, &h->cy_);
+    h->cx_ -= h->primary_.x;  // screen coordinates start at the primary monitor
+    h->cy_ -= h->primary_.y;
     // Characters come from the display's text input for the whole run.
     SDL_StartTextInput();
     return h;
@@ -598,7 +600,7 @@ void SdlHost::cursorPos(int& x, int& y) const {
 void SdlHost::setCursorPos(int x, int y) {
     cx_ = x;
     cy_ = y;
-    if (window_) SDL_WarpMouseInWindow(window_, x, y);
+    if (window_) SDL_WarpMouseInWindow(window_, x - view_.x + at_.x, y - view_.y + at_.y);
     // The warp reports itself as a motion; it is no movement of the user's.
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_MOUSEMOTION);
