@@ -52,6 +52,7 @@ public:
     std::optional<uint32_t> waveOutStart() const override { return waveStart; }
     std::string movieFault() const override { return fault; }
     bool openDocument(const std::string& path) override;
+    void arrange(const std::vector<host::TopLevel>& windows) override { arranged = windows; }
 
     host::Framebuffer fb;
     uint32_t now = 0;
@@ -67,6 +68,7 @@ public:
     std::optional<uint32_t> waveStart = 0xFFFFFFFFu;
     std::string fault;
     std::vector<std::string> opened;
+    std::vector<host::TopLevel> arranged;  // the top-level windows last told
     int presents = 0;
     bool started = false;
     bool startWorks = true;  // false: the screen cannot be shown
