@@ -11,6 +11,7 @@
 #include <optional>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "host/framebuffer.h"
 
@@ -60,6 +61,15 @@ public:
 
 enum class Mode { Saver, Configure };
 
+// A visible top-level window of the program, in screen coordinates.
+struct TopLevel {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    // The caption bar, where a drag moves the window (empty: no caption).
+    int dragLeft = 0, dragTop = 0, dragRight = 0, dragBottom = 0;
+    std::string title;  // UTF-8
+    bool operator==(const TopLevel&) const = default;
+};
+
 class Host {
 public:
     virtual ~Host() = default;
@@ -70,6 +80,9 @@ public:
     virtual int screenWidth() const = 0;
     virtual int screenHeight() const = 0;
     virtual Framebuffer& framebuffer() = 0;
+    // Configure mode: the visible top-level windows, the top-most first, told
+    // before each present; the host shows them as a window of the desktop.
+    virtual void arrange(const std::vector<TopLevel>& windows) {}
     // Show what the framebuffer holds now (after drawing settles).
     virtual void present() = 0;
     // The same, when only [left, right) x [top, bottom) changed.

@@ -13,8 +13,10 @@ packages=(
   # xprop (another program's window, window geometry), twm (a window manager
   # that frames windows and knows no EWMH).
   x11-xkb-utils x11-utils twm
-  # The real host asks the X server which window manager runs.
-  libx11-dev
+  # The real host asks the X server which window manager runs, and where the
+  # monitors are (Xinerama: the heads SDL does not list as displays); it
+  # shapes the dialogs' window round the dialogs (the Shape extension, Xext).
+  libx11-dev libxinerama-dev libxext-dev
   ffmpeg time
   libfontconfig-dev libpng-dev
   clang libclang-rt-14-dev

@@ -125,9 +125,18 @@ std::unique_ptr<SdlHost> SdlHost::create(std::string& error) {
         SDL_Quit();
         return nullptr;
     }
-    h->fb_ = Framebuffer(mode.w, mode.h);
+    h->primary_ = SDL_Rect{0, 0, mode.w, mode.h};
+    SDL_GetDisplayBounds(0, &h->primary_);
+    // SDL lists the outputs; one X screen split into heads (Xinerama) is one
+    // display to it, so the X server is asked for the primary head.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        if (auto heads = x11Monitors(); !heads.empty())
+            h->primary_ = SDL_Rect{heads[0].x, heads[0].y, heads[0].w, heads[0].h};
+    h->fb_ = Framebuffer(h->primary_.w, h->primary_.h);
     h->startTicks_ = SDL_GetTicks();
     SDL_GetGlobalMouseState(&h->cx_, &h->cy_);
+    h->cx_ -= h->primary_.x;  // screen coordinates start at the primary monitor
+    h->cy_ -= h->primary_.y;
     // Characters come from the display's text input for the whole run.
     SDL_StartTextInput();
     return h;
@@ -144,12 +153,13 @@ bool SdlHost::start(Mode mode) {
     mode_ = mode;
     Uint32 flags = SDL_WINDOW_SHOWN;
     int x = 0, y = 0;
-    // The saver's windows ask for the desktop's full-screen state; where no
-    // window manager keeps that state (none runs, or one without EWMH) they
-    // are override-redirect, so that no frame or title bar is put round them.
-    bool plain = mode == Mode::Saver && std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 &&
-                 !x11WindowManagerDoesFullScreen();
-    SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", plain ? "1" : "0");
+    // The saver's windows ask for the desktop's full-screen state, the
+    // dialogs' window for no decorations; where no window manager keeps that
+    // state (none runs, or one without EWMH, which frames every window
+    // whatever it is asked) they are override-redirect, so that no frame or
+    // title bar is put round them.
+    plain_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 && !x11WindowManagerDoesFullScreen();
+    SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", plain_ ? "1" : "0");
     if (mode == Mode::Saver) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
                  SDL_WINDOW_INPUT_GRABBED;
@@ -158,10 +168,17 @@ bool SdlHost::start(Mode mode) {
         SDL_GetDisplayBounds(0, &b);
         x = b.x;
         y = b.y;
+        // The window covers SDL's first display; the saver's screen shows at
+        // the primary monitor's place in it, the rest black.
+        view_ = SDL_Rect{0, 0, fb_.width, fb_.height};
+        at_ = SDL_Point{std::max(primary_.x - b.x, 0), std::max(primary_.y - b.y, 0)};
     } else {
-        // The configure dialog gets a desktop of its own in a normal window.
-        fb_ = Framebuffer(640, 480);
-        x = y = SDL_WINDOWPOS_CENTERED;
+        // The dialogs' own window, shown and fitted round them once they are
+        // made (arrange); the dialog draws its own caption, so no frame.
+        flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+        if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) x11DeclareDecorationHints();
+        x = primary_.x;
+        y = primary_.y;
     }
     window_ = SDL_CreateWindow("qmsmov", x, y, fb_.width, fb_.height, flags);
     if (!window_) {
@@ -170,26 +187,14 @@ bool SdlHost::start(Mode mode) {
         SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", "0");
         return false;
     }
-    log(std::string(mode == Mode::Saver ? "full-screen window " : "window ") + std::to_string(fb_.width) + "x" +
-        std::to_string(fb_.height) + (plain ? ", override-redirect" : ""));
-    if (mode == Mode::Saver) {
-        SDL_ShowCursor(SDL_DISABLE);
-        // Every other display is covered black as well.
-        for (int d = 1; d < SDL_GetNumVideoDisplays(); ++d) {
-            SDL_Rect b{};
-            if (SDL_GetDisplayBounds(d, &b) != 0) continue;
-            SDL_Window* w = SDL_CreateWindow("qmsmov", b.x, b.y, b.w, b.h,
-                                             SDL_WINDOW_SHOWN | SDL_WINDOW_FULLSCREEN_DESKTOP |
-                                                 SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
-            if (!w) continue;
-            SDL_Surface* s = SDL_GetWindowSurface(w);
-            if (s) {
-                SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
-                SDL_UpdateWindowSurface(w);
-            }
-            blackouts_.push_back(w);
-        }
+    if (mode == Mode::Configure) {
         SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", "0");
+        if (plain_) log("the dialogs' window is override-redirect");
+    } else {
+        log("full-screen window " + std::to_string(fb_.width) + "x" + std::to_string(fb_.height) +
+            (plain_ ? ", override-redirect" : ""));
+        SDL_ShowCursor(SDL_DISABLE);
+        coverMonitors();
         holdsInput_ = true;
         SDL_RaiseWindow(window_);
         SDL_SetWindowInputFocus(window_);
@@ -205,37 +210,157 @@ bool SdlHost::start(Mode mode) {
     return true;
 }
 
-void SdlHost::present() { presentArea(0, 0, fb_.width, fb_.height); }
+static void fillBlack(SDL_Window* w) {
+    if (SDL_Surface* s = SDL_GetWindowSurface(w)) {
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+        SDL_UpdateWindowSurface(w);
+    }
+}
+
+void SdlHost::coverMonitors() {
+    for (SDL_Window* w : blackouts_) SDL_DestroyWindow(w);
+    blackouts_.clear();
+    SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", plain_ ? "1" : "0");
+    auto cover = [&](int x, int y, int w, int h, Uint32 extra) {
+        SDL_Window* win = SDL_CreateWindow("qmsmov", x, y, w, h,
+                                           SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | extra);
+        if (!win) return;
+        fillBlack(win);
+        blackouts_.push_back(win);
+    };
+    std::vector<SDL_Rect> displays;
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+        SDL_Rect b{};
+        if (SDL_GetDisplayBounds(d, &b) == 0) displays.push_back(b);
+    }
+    SDL_Rect first = displays.empty() ? primary_ : displays[0];
+    int others = 0;
+    for (size_t d = 1; d < displays.size(); ++d) {
+        // A display over the first is a clone of it, or one of another X
+        // screen, where SDL puts no window (it would land on this screen).
+        if (SDL_HasIntersection(&displays[d], &first)) {
+            ++others;
+            continue;
+        }
+        cover(displays[d].x, displays[d].y, displays[d].w, displays[d].h, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    // Heads of one X screen that no display holds whole.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        for (const DesktopRect& m : x11Monitors()) {
+            SDL_Rect head{m.x, m.y, m.w, m.h}, both{};
+            bool held = false;
+            for (const SDL_Rect& b : displays)
+                held |= SDL_IntersectRect(&head, &b, &both) && SDL_RectEquals(&both, &head);
+            if (!held) cover(m.x, m.y, m.w, m.h, 0);
+        }
+    SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", "0");
+    log(std::to_string(blackouts_.size()) + " other monitors covered black" +
+        (others ? ", " + std::to_string(others) + " displays over the first left alone" : ""));
+    // The saver's own window stays above the black ones.
+    if (window_) SDL_RaiseWindow(window_);
+}
+
+void SdlHost::present() {
+    // Round the saver's screen (other monitors within the first display) is black.
+    if (mode_ == Mode::Saver && window_) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (at_.x || at_.y || w != view_.w || h != view_.h)
+            if (SDL_Surface* s = SDL_GetWindowSurface(window_)) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    }
+    presentArea(0, 0, fb_.width, fb_.height);
+}
 
 void SdlHost::presentArea(int left, int top, int right, int bottom) {
     // The window's own surface: a plain copy, no graphics driver needed.
     SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
     if (!surface) return;
-    SDL_Rect area{std::max(left, 0), std::max(top, 0), 0, 0};
-    area.w = std::min(right, fb_.width) - area.x;
-    area.h = std::min(bottom, fb_.height) - area.y;
+    SDL_Rect area{std::max({left, 0, view_.x}), std::max({top, 0, view_.y}), 0, 0};
+    area.w = std::min({right, fb_.width, view_.x + view_.w}) - area.x;
+    area.h = std::min({bottom, fb_.height, view_.y + view_.h}) - area.y;
     if (area.w <= 0 || area.h <= 0) return;
-    if (surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w == fb_.width && surface->h == fb_.height) {
+    SDL_Rect dst{area.x - view_.x + at_.x, area.y - view_.y + at_.y, area.w, area.h};
+    if (surface->format->format == SDL_PIXELFORMAT_RGB888 && dst.x + dst.w <= surface->w &&
+        dst.y + dst.h <= surface->h) {
         SDL_LockSurface(surface);
-        for (int y = area.y; y < area.y + area.h; ++y)
-            std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch) +
-                            size_t(area.x) * sizeof(uint32_t),
-                        fb_.row(y) + area.x, size_t(area.w) * sizeof(uint32_t));
+        for (int y = 0; y < area.h; ++y)
+            std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(dst.y + y) * size_t(surface->pitch) +
+                            size_t(dst.x) * sizeof(uint32_t),
+                        fb_.row(area.y + y) + area.x, size_t(area.w) * sizeof(uint32_t));
         SDL_UnlockSurface(surface);
     } else {
         SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(fb_.pixels.data(), fb_.width, fb_.height, 32,
                                                               fb_.width * int(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
         if (src) {
-            SDL_Rect dst = area;
             SDL_BlitSurface(src, &area, surface, &dst);
             SDL_FreeSurface(src);
         }
     }
-    SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+    SDL_Rect shown{0, 0, surface->w, surface->h}, update{};
+    if (SDL_IntersectRect(&dst, &shown, &update)) SDL_UpdateWindowSurfaceRects(window_, &update, 1);
     if (!presented_) {
         presented_ = true;
         log("first frame presented");
     }
+}
+
+void SdlHost::arrange(const std::vector<TopLevel>& windows) {
+    if (mode_ != Mode::Configure || !window_ || windows == tops_) return;
+    tops_ = windows;
+    if (windows.empty()) {
+        SDL_HideWindow(window_);
+        view_ = SDL_Rect{};
+        return;
+    }
+    // One window of the desktop round all of the program's windows: the
+    // framebuffer is one picture of the screen, and one window onto it never
+    // shows a window's pixels where another one's should be.
+    int l = fb_.width, t = fb_.height, r = 0, b = 0;
+    for (const TopLevel& w : windows) {
+        l = std::min(l, w.left);
+        t = std::min(t, w.top);
+        r = std::max(r, w.right);
+        b = std::max(b, w.bottom);
+    }
+    l = std::max(l, 0);
+    t = std::max(t, 0);
+    r = std::min(r, fb_.width);
+    b = std::min(b, fb_.height);
+    if (r <= l || b <= t) return;
+    bool shown = SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN;
+    // Where the user moved the window, the windows it holds move with it;
+    // the first time it stands where the program put them. Either way it
+    // stays inside the primary monitor.
+    int dx = primary_.x, dy = primary_.y;
+    if (shown) {
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(window_, &wx, &wy);
+        dx = wx - view_.x;
+        dy = wy - view_.y;
+    }
+    int x = std::max(primary_.x, std::min(l + dx, primary_.x + primary_.w - (r - l)));
+    int y = std::max(primary_.y, std::min(t + dy, primary_.y + primary_.h - (b - t)));
+    view_ = SDL_Rect{l, t, r - l, b - t};
+    at_ = SDL_Point{0, 0};
+    SDL_SetWindowTitle(window_, windows.front().title.c_str());
+    SDL_SetWindowSize(window_, view_.w, view_.h);
+    SDL_SetWindowPosition(window_, x, y);
+    // Between the windows the desktop shows, not a desktop of the program's.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        std::vector<DesktopRect> parts;
+        for (const TopLevel& w : windows)
+            parts.push_back(DesktopRect{w.left - l, w.top - t, w.right - w.left, w.bottom - w.top});
+        x11ShapeWindow(window_, parts);
+    }
+    if (!shown) {
+        SDL_ShowWindow(window_);
+        SDL_RaiseWindow(window_);
+        // An override-redirect window gets the keyboard from no manager.
+        if (plain_) SDL_SetWindowInputFocus(window_);
+    }
+    log("window " + std::to_string(view_.w) + "x" + std::to_string(view_.h) + " at " + std::to_string(x) + "," +
+        std::to_string(y) + " \"" + windows.front().title + "\"");
+    present();
 }
 
 uint32_t SdlHost::ticks() {
@@ -286,10 +411,12 @@ static int virtualKey(SDL_Keycode k) {
 std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
     InputEvent e;
     auto button = [](Uint8 b) { return b == SDL_BUTTON_RIGHT ? Button::Right : b == SDL_BUTTON_MIDDLE ? Button::Middle : Button::Left; };
+    if (dragCaption(ev)) return std::nullopt;
     switch (ev.type) {
         case SDL_MOUSEMOTION:
             cx_ = ev.motion.x;
             cy_ = ev.motion.y;
+            toScreen(ev.motion.windowID, cx_, cy_);
             e.kind = InputEvent::Kind::MouseMove;
             e.x = cx_;
             e.y = cy_;
@@ -298,6 +425,7 @@ std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
         case SDL_MOUSEBUTTONUP:
             cx_ = ev.button.x;
             cy_ = ev.button.y;
+            toScreen(ev.button.windowID, cx_, cy_);
             e.kind = ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
             e.x = cx_;
             e.y = cy_;
@@ -335,11 +463,24 @@ std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
                 e.kind = InputEvent::Kind::Deactivate;
                 return e;
             }
-            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) present();
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                if (window_ && ev.window.windowID == SDL_GetWindowID(window_))
+                    present();
+                else if (SDL_Window* w = SDL_GetWindowFromID(ev.window.windowID))
+                    fillBlack(w);
+            }
             if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
                 e.kind = InputEvent::Kind::SysCommand;
                 e.syscmd = 0xF060;  // SC_CLOSE to the active window
                 return e;
+            }
+            return std::nullopt;
+        case SDL_DISPLAYEVENT:
+            // A monitor plugged in or out, or one that changed: cover them afresh.
+            if (mode_ == Mode::Saver && ev.display.event != SDL_DISPLAYEVENT_ORIENTATION) {
+                log("the monitors changed");
+                coverMonitors();
+                present();
             }
             return std::nullopt;
         case SDL_QUIT:
@@ -348,6 +489,50 @@ std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
             return e;
         default: return std::nullopt;
     }
+}
+
+void SdlHost::toScreen(Uint32 windowId, int& x, int& y) const {
+    // A black window on another monitor counts its input too, at its place
+    // beside the saver's window.
+    if (window_ && windowId != SDL_GetWindowID(window_))
+        if (SDL_Window* w = SDL_GetWindowFromID(windowId)) {
+            int wx = 0, wy = 0, mx = 0, my = 0;
+            SDL_GetWindowPosition(w, &wx, &wy);
+            SDL_GetWindowPosition(window_, &mx, &my);
+            x += wx - mx;
+            y += wy - my;
+        }
+    x += view_.x - at_.x;
+    y += view_.y - at_.y;
+}
+
+bool SdlHost::dragCaption(const SDL_Event& ev) {
+    if (mode_ != Mode::Configure || !window_) return false;
+    if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.button == SDL_BUTTON_LEFT && ev.button.clicks == 1) {
+        int x = ev.button.x, y = ev.button.y;
+        toScreen(ev.button.windowID, x, y);
+        // The top-most window under the press decides.
+        for (const TopLevel& t : tops_) {
+            if (x < t.left || x >= t.right || y < t.top || y >= t.bottom) continue;
+            if (x >= t.dragLeft && x < t.dragRight && y >= t.dragTop && y < t.dragBottom) {
+                SDL_GetWindowPosition(window_, &dragWindow_.x, &dragWindow_.y);
+                dragging_ = x11PointerPosition(window_, dragFrom_.x, dragFrom_.y);
+            }
+            break;
+        }
+        return false;  // the press itself reaches the window (activation)
+    }
+    if (!dragging_) return false;
+    bool released = (ev.type == SDL_MOUSEBUTTONUP && ev.button.button == SDL_BUTTON_LEFT) ||
+                    (ev.type == SDL_MOUSEMOTION && !(ev.motion.state & SDL_BUTTON_LMASK));
+    if (ev.type != SDL_MOUSEMOTION && !released) return false;
+    // The window follows the pointer, to where it is released too (a last
+    // movement may come with the release alone).
+    int gx = 0, gy = 0;
+    if (x11PointerPosition(window_, gx, gy))
+        SDL_SetWindowPosition(window_, dragWindow_.x + gx - dragFrom_.x, dragWindow_.y + gy - dragFrom_.y);
+    if (released) dragging_ = false;
+    return !released;  // the release reaches the window
 }
 
 void SdlHost::keepInput() {
@@ -410,7 +595,7 @@ void SdlHost::cursorPos(int& x, int& y) const {
 void SdlHost::setCursorPos(int x, int y) {
     cx_ = x;
     cy_ = y;
-    if (window_) SDL_WarpMouseInWindow(window_, x, y);
+    if (window_) SDL_WarpMouseInWindow(window_, x - view_.x + at_.x, y - view_.y + at_.y);
     // The warp reports itself as a motion; it is no movement of the user's.
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_MOUSEMOTION);

@@ -48,16 +48,36 @@ public:
     bool textInputOn() const override;
     void setTextInput(bool on) override;
     AudioOut& audio() override { return audio_; }
+    void arrange(const std::vector<TopLevel>& windows) override;
 
 private:
     SdlHost() = default;
     std::optional<InputEvent> translate(const SDL_Event& ev);
     void keepInput();
+    // Saver mode: every monitor but the saver's own is covered black, again
+    // whenever one is plugged in or out.
+    void coverMonitors();
+    // A point of an SDL window's event in screen coordinates.
+    void toScreen(Uint32 windowId, int& x, int& y) const;
+    // Configure mode: a press on a caption starts moving the dialog's window;
+    // true while the event belongs to such a move.
+    bool dragCaption(const SDL_Event& ev);
 
     Framebuffer fb_;
     SDL_Window* window_ = nullptr;
-    std::vector<SDL_Window*> blackouts_;  // the other displays, covered black
+    std::vector<SDL_Window*> blackouts_;  // the other monitors, covered black
+    // The saver's screen on the desktop: the primary monitor.
+    SDL_Rect primary_{};
+    // The part of the framebuffer the window shows, and where in the window:
+    // saver mode the whole screen at the primary monitor's place, configure
+    // mode the box round the program's windows, filling its own window.
+    SDL_Rect view_{};
+    SDL_Point at_{};
+    std::vector<TopLevel> tops_;
+    bool dragging_ = false;
+    SDL_Point dragFrom_{}, dragWindow_{};
     Mode mode_ = Mode::Configure;
+    bool plain_ = false;  // saver windows are override-redirect
     uint32_t startTicks_ = 0;
     int cx_ = 0, cy_ = 0;
     bool presented_ = false;

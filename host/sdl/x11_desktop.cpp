@@ -1,7 +1,10 @@
 #include "host/sdl/x11_desktop.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/shape.h>
 
 #include <vector>
 
@@ -53,6 +56,58 @@ bool x11WindowManagerDoesFullScreen() {
     XSetErrorHandler(previous);
     XCloseDisplay(d);
     return yes;
+}
+
+void x11DeclareDecorationHints() {
+    if (Display* d = XOpenDisplay(nullptr)) {
+        XInternAtom(d, "_MOTIF_WM_HINTS", False);
+        XCloseDisplay(d);
+    }
+}
+
+bool x11ShapeWindow(SDL_Window* window, const std::vector<DesktopRect>& parts) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* d = info.info.x11.display;
+    int event = 0, error = 0;
+    if (!XShapeQueryExtension(d, &event, &error)) return false;
+    std::vector<XRectangle> rects;
+    for (const DesktopRect& p : parts)
+        rects.push_back(XRectangle{short(p.x), short(p.y), (unsigned short)p.w, (unsigned short)p.h});
+    XShapeCombineRectangles(d, info.info.x11.window, ShapeBounding, 0, 0, rects.data(), int(rects.size()), ShapeSet,
+                            Unsorted);
+    XFlush(d);
+    return true;
+}
+
+bool x11PointerPosition(SDL_Window* window, int& x, int& y) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    ::Window root = None, child = None;
+    int wx = 0, wy = 0;
+    unsigned int mask = 0;
+    return XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &x, &y, &wx, &wy, &mask);
+}
+
+std::vector<DesktopRect> x11Monitors() {
+    std::vector<DesktopRect> out;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return out;
+    int count = 0;
+    if (XineramaIsActive(d))
+        if (XineramaScreenInfo* heads = XineramaQueryScreens(d, &count)) {
+            for (int i = 0; i < count; ++i) {
+                DesktopRect m{heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height};
+                bool seen = false;  // a cloned output shows the same head twice
+                for (const DesktopRect& o : out) seen |= o.x == m.x && o.y == m.y && o.w == m.w && o.h == m.h;
+                if (!seen && m.w > 0 && m.h > 0) out.push_back(m);
+            }
+            XFree(heads);
+        }
+    XCloseDisplay(d);
+    return out;
 }
 
 }  // namespace qms::host

@@ -51,6 +51,7 @@ public:
     bool helpFails() const override { return helpFail; }
     std::optional<uint32_t> waveOutStart() const override { return waveStart; }
     std::string movieFault() const override { return fault; }
+    void arrange(const std::vector<host::TopLevel>& windows) override { arranged = windows; }
 
     host::Framebuffer fb;
     uint32_t now = 0;
@@ -65,6 +66,7 @@ public:
     bool helpFail = false;
     std::optional<uint32_t> waveStart = 0xFFFFFFFFu;
     std::string fault;
+    std::vector<host::TopLevel> arranged;  // the top-level windows last told
     int presents = 0;
     bool started = false;
     bool startWorks = true;  // false: the screen cannot be shown

@@ -1,4 +1,4 @@
-"""Reads an `xwd -root` screenshot: size and whether a pixel is lit (not black)."""
+"""Reads an `xwd -root` screenshot: size, whether a pixel is lit (not black), its colour."""
 import struct
 
 

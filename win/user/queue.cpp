@@ -518,6 +518,7 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
     for (;;) {
         if (peekOnce(msg, hwnd, first, last, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
         // Idle: show what was drawn, then wait for input or the next due time.
+        reportTopLevels();
         if (ScreenDirt d = takeScreenDirt(); d.whole)
             ctx().host().present();
         else if (d.any)

@@ -133,6 +133,8 @@ HWND topLevelOf(HWND hwnd);
 RECT clientRectScreen(const Window& w);
 // Non-client insets (frame, caption) that the style gives.
 RECT frameInsets(DWORD style, DWORD exStyle);
+// Configure mode: tells the host where the visible top-level windows are.
+void reportTopLevels();
 // The window that takes mouse input at a screen point (deepest enabled child).
 HWND windowFromPoint(int x, int y);
 // Destroys every window of the program (a shutdown) so that clean-ups run.

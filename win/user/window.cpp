@@ -138,6 +138,34 @@ void paintDesktop(const RECT& r) {
     invalidateScreen();
 }
 
+void reportTopLevels() {
+    auto& s = state();
+    if (!s.desktopShown) return;
+    std::vector<host::TopLevel> list;
+    for (HWND top : s.zorder) {
+        Window* w = find(top);
+        if (!w || !(w->style & WS_VISIBLE)) continue;
+        host::TopLevel t;
+        t.left = w->rect.left;
+        t.top = w->rect.top;
+        t.right = w->rect.right;
+        t.bottom = w->rect.bottom;
+        if ((w->style & WS_CAPTION) == WS_CAPTION) {
+            qms::gdi::Rect frame{w->rect.left, w->rect.top, w->rect.right, w->rect.bottom};
+            qms::gdi::Rect bar = qms::gdi::captionBarRect(frame);
+            // The system-menu box opens the menu; the rest of the bar moves.
+            if (w->style & WS_SYSMENU) bar.left = qms::gdi::sysMenuBoxRect(frame).right;
+            t.dragLeft = bar.left;
+            t.dragTop = bar.top;
+            t.dragRight = bar.right;
+            t.dragBottom = bar.bottom;
+        }
+        t.title = cp932::toUtf8(w->text);
+        list.push_back(std::move(t));
+    }
+    ctx().host().arrange(list);
+}
+
 void invalidateBelow(const RECT& r) {
     paintDesktop(r);
     auto& s = state();
