@@ -22,7 +22,12 @@ die() {
   exit 1
 }
 
-PATH="$WORK/bin" "$QMSMOV" /c 2>"$WORK/err" &
+# The shipped topic with more paragraphs, so that its text overflows the
+# help window on any screen and there is something to scroll.
+mkdir -p "$WORK/help"
+sed 's|</body>|'"$(for i in $(seq 1 12); do printf '<p>段落 %d: スクロールを試すための文章です。</p>' $i; done)"'</body>|' \
+  "$QMS_SOURCE_DIR/docs/help/control-9000.html" > "$WORK/help/control-9000.html"
+QMS_HELP_DIR="$WORK/help" PATH="$WORK/bin" "$QMSMOV" /c 2>"$WORK/err" &
 pid=$!
 wait_trace "$WORK/trace" 'DialogBox 2003 owner' || die "no configure dialog"
 wait_trace "$WORK/trace" 'win: active 0x' || die "nothing active"
