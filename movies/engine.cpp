@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -291,23 +292,29 @@ public:
         if (ms > target_.load()) target_.store(ms);
     }
 
-    // Waits until the queue has a picture or the stream is over; the
-    // picture's due time, or nullopt at the end.
-    std::optional<uint64_t> frontDue() {
+    // What a wait for the next picture found.
+    enum class Next { Picture, End, Late };
+
+    // Waits until the queue has a picture or the stream is over, or until
+    // the caller's clock moves on (Late: the caller does not wait for a
+    // decoder that is behind a running clock). `due` gets the picture's
+    // due time.
+    Next front(uint64_t& due) {
         std::unique_lock lock(m_);
-        ready_.wait(lock, [&] { return !items_.empty() || over_; });
-        if (items_.empty()) return std::nullopt;
-        return items_.front().dueMs;
+        if (!waitReady(lock)) return Next::Late;
+        if (items_.empty()) return Next::End;
+        due = items_.front().dueMs;
+        return Next::Picture;
     }
     // Takes the front picture when it is due by `ms`, waiting for it as
-    // frontDue() does.
+    // front() does.
     std::optional<Item> popDue(uint64_t ms) {
         std::unique_lock lock(m_);
-        ready_.wait(lock, [&] { return !items_.empty() || over_; });
-        if (items_.empty() || items_.front().dueMs > ms) return std::nullopt;
+        if (!waitReady(lock) || items_.empty() || items_.front().dueMs > ms) return std::nullopt;
         Item it = std::move(items_.front());
         items_.pop_front();
         bytes_ -= frameBytes(*it.frame);
+        lastDamaged_ = it.damaged;
         room_.notify_one();
         return it;
     }
@@ -315,7 +322,7 @@ public:
     // by its end).
     bool damaged() {
         std::unique_lock lock(m_);
-        ready_.wait(lock, [&] { return !items_.empty() || over_; });
+        if (!waitReady(lock)) return lastDamaged_;
         return items_.empty() ? damaged_ : items_.front().damaged;
     }
     // True once every picture has been taken.
@@ -343,8 +350,36 @@ public:
         return stats_;
     }
 
+    // While a caller waits for a picture, `clock` tells the time it has
+    // reached meanwhile (read on the caller's thread).
+    void setWaitClock(std::function<uint64_t()> clock) { waitClock_ = std::move(clock); }
+
 private:
     void run();
+    // Waits until there is a picture or the end; false when the clock moved
+    // on first. Meanwhile the target moves with the clock, so a decoder
+    // that is behind skips what has become late. A clock that stands still
+    // while it is waited for (the headless one) is always waited out: what
+    // is shown then never depends on the decoder's speed.
+    bool waitReady(std::unique_lock<std::mutex>& lock) {
+        auto ready = [&] { return !items_.empty() || over_; };
+        if (ready()) return true;
+        if (!waitClock_) {
+            ready_.wait(lock, ready);
+            return true;
+        }
+        lock.unlock();
+        const uint64_t from = waitClock_();
+        lock.lock();
+        while (!ready_.wait_for(lock, std::chrono::milliseconds(2), ready)) {
+            lock.unlock();
+            uint64_t at = waitClock_();
+            setTarget(at);
+            lock.lock();
+            if (at != from) return ready();
+        }
+        return true;
+    }
     bool hasRoomFor(size_t bytes) const {
         return items_.empty() || (items_.size() < kQueueFrames && bytes_ + bytes <= kQueueBytes);
     }
@@ -352,6 +387,7 @@ private:
     std::unique_ptr<StreamDecoder> decoder_;
     std::thread thread_;
     std::atomic<uint64_t> target_{0};
+    std::function<uint64_t()> waitClock_;
 
     std::mutex m_;
     std::condition_variable ready_;  // a picture came, or the end
@@ -361,6 +397,7 @@ private:
     bool over_ = false;
     bool stop_ = false;
     bool damaged_ = false;
+    bool lastDamaged_ = false;  // as the last picture taken found it
     uint64_t endMs_ = 0;
     QueueStats stats_{kQueueFrames, kQueueBytes};
 };
@@ -500,6 +537,12 @@ uint64_t Player::elapsed(uint32_t now) const {
 
 void Player::setDecodeHook(DecodeHook hook) { hook_ = std::move(hook); }
 
+void Player::setClock(std::function<uint32_t()> ticks) {
+    ticks_ = std::move(ticks);
+    if (!ticks_) return queue_->setWaitClock({});
+    queue_->setWaitClock([this] { return elapsed(ticks_()); });
+}
+
 // The queue, its thread started on first use: nothing is decoded before the
 // movie is prerolled or played.
 FrameQueue& Player::frames() const {
@@ -536,9 +579,13 @@ void Player::advance(uint32_t now) {
 
 std::optional<uint32_t> Player::nextFrameDue() {
     if (!playing_) return std::nullopt;
-    std::optional<uint64_t> next = frames().frontDue();
-    if (!next) return std::nullopt;
-    uint64_t ahead = *next > heldMs_ ? *next - heldMs_ : 0;
+    uint64_t next = 0;
+    switch (frames().front(next)) {
+    case FrameQueue::Next::End: return std::nullopt;
+    case FrameQueue::Next::Late: return ticks_();  // at once: the decoder is behind
+    case FrameQueue::Next::Picture: break;
+    }
+    uint64_t ahead = next > heldMs_ ? next - heldMs_ : 0;
     return uint32_t(startTick_ + uint32_t(std::min<uint64_t>(ahead, 0x7FFFFFFF)));
 }
 

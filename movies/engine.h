@@ -93,6 +93,14 @@ public:
 
     // Watches (or slows) the decoding thread; set before preroll().
     void setDecodeHook(DecodeHook hook);
+    // The clock that the ticks given to the player come from. It is read
+    // only while a call waits for the decoder, on the caller's thread: a
+    // clock that runs on meanwhile tells the decoder what has become late,
+    // and the call returns with what there is (advance() keeps the frame
+    // shown; nextFrameDue() says "now"). A clock that stands still is
+    // waited out. Without one every wait lasts until the decoder delivers.
+    // Set before preroll().
+    void setClock(std::function<uint32_t()> ticks);
     // Starts decoding ahead of playing.
     void preroll();
     // Starts (or resumes) playing at rate 1.0 at tick `now`; stop() holds the
@@ -167,6 +175,7 @@ private:
     std::unique_ptr<StreamDecoder> sound_;
     Blitter blitter_;
     DecodeHook hook_;
+    std::function<uint32_t()> ticks_;
 
     bool playing_ = false;
     bool failed_ = false;

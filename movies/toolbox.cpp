@@ -388,6 +388,7 @@ OSErr NewMovieFromFile(Movie* movie, MovieFile ref, INT*, LPSTR, INT, BOOL* data
         }
     }
     player->setSoundOutput(kSoundRate, kSoundChannels);
+    player->setClock(now);
     const MovieInfo& info = player->info();
     Movie id = s.nextMovie++;
     trace("NewMovieFromFile file %d = movie %lu: %dx%d %s%s%s, time scale %lu, duration %lu, "
