@@ -27,10 +27,11 @@ constexpr int kMaxStepsPerFrame = 1 << 14;
 // Packets in a row the decoder may refuse before the stream counts as broken.
 constexpr int kMaxFailures = 64;
 // The decoding thread's queue: at most this many pictures, and no more
-// bytes than this unless it holds a single picture (4 pictures of 1280x720
-// in 4:2:0, 1 of 1920x1080 in RGB).
+// bytes than this unless it holds a single picture (4 pictures of 640x480
+// in 24-bit RGB, 3 of 1280x720 in 4:2:0, 1 of 1920x1080): 120 ms or more of
+// pictures at 25 a second, against a decoder's hiccups.
 constexpr size_t kQueueFrames = 4;
-constexpr size_t kQueueBytes = 6 << 20;
+constexpr size_t kQueueBytes = 9 << 19;
 // Packets of picture data read ahead of the one being decoded: what tells
 // whether a frame will be late before it is decoded.
 constexpr size_t kLookAhead = 3;
