@@ -54,11 +54,11 @@ public:
     // The next decoded frame; false once the stream is over (its end, or
     // data too damaged to go on).
     bool next(AVFrame* out);
-    // Before each packet, asks `skip` whether the frame of a packet due at
-    // the first millisecond will be superseded by one due at the second,
-    // the earliest later frame read so far; `hook` sees every decision.
-    // Used by the decoding thread only.
-    void skipWith(std::function<bool(uint64_t dueMs, uint64_t laterMs)> skip, DecodeHook hook) {
+    // Before each packet, asks `skip` whether a frame due at the given
+    // millisecond, the earliest read so far that is shown after the packet's
+    // own, is due so soon that the packet's frame would never be seen;
+    // `hook` sees every decision. Used by the decoding thread only.
+    void skipWith(std::function<bool(uint64_t laterMs)> skip, DecodeHook hook) {
         skip_ = std::move(skip);
         hook_ = std::move(hook);
     }
@@ -79,7 +79,7 @@ private:
     av::Input in_;
     av::Codec dec_;
     av::Packet pkt_;
-    std::function<bool(uint64_t, uint64_t)> skip_;
+    std::function<bool(uint64_t)> skip_;
     DecodeHook hook_;
     std::deque<av::Packet> ahead_;
     int readError_ = 0;                 // the read that ended the look-ahead
@@ -186,7 +186,7 @@ bool StreamDecoder::decideSkip() {
     for (const av::Packet& p : ahead_)
         if (p->pts != AV_NOPTS_VALUE && p->pts > pts) later = std::min(later, p->pts);
     if (maxSentPts_ == AV_NOPTS_VALUE || pts > maxSentPts_) maxSentPts_ = pts;
-    bool skip = later != INT64_MAX && skip_(dueMs(pts), dueMs(later));
+    bool skip = later != INT64_MAX && skip_(dueMs(later));
     skipped_ += skip;
     return skip;
 }
@@ -282,7 +282,7 @@ public:
 
     void start(DecodeHook hook) {
         if (thread_.joinable() || !decoder_) return;
-        decoder_->skipWith([this](uint64_t, uint64_t later) { return later <= target_.load(); },
+        decoder_->skipWith([this](uint64_t later) { return later <= target_.load(); },
                            std::move(hook));
         thread_ = std::thread([this] { run(); });
     }
@@ -724,7 +724,7 @@ bool Player::decodeSound() {
 
 void Player::takeSound(uint32_t now, uint32_t leadMs, const Gain& gain, std::vector<int16_t>& out) {
     if (!soundActive() || !everStarted_) return;
-    appendSound((elapsed(now) + leadMs) * uint64_t(outRate_) / 1000, gain, out);
+    passSound((elapsed(now) + leadMs) * uint64_t(outRate_) / 1000, &gain, &out);
 }
 
 void Player::takeSoundFor(uint32_t now, size_t queuedFrames, uint32_t leadMs, const Gain& gain,
@@ -738,36 +738,23 @@ void Player::takeSoundFor(uint32_t now, size_t queuedFrames, uint32_t leadMs, co
     uint64_t end = soundEndFrames();
     if (soundOut_ + slack < dueNext) {
         // Behind: leave out what is already late.
-        skipSound(std::min(dueNext, end));
+        passSound(dueNext, nullptr, nullptr);
     } else if (soundOut_ > dueNext + slack && soundOut_ < end) {
         // Ahead: the device waits in silence until the picture is there.
         out.insert(out.end(), size_t(soundOut_ - dueNext) * size_t(outChannels_), 0);
         queuedFrames += size_t(soundOut_ - dueNext);
     }
     uint64_t lead = uint64_t(leadMs) * rate / 1000;
-    if (queuedFrames < lead) appendSound(std::min(soundOut_ + (lead - queuedFrames), end), gain, out);
+    if (queuedFrames < lead) passSound(soundOut_ + (lead - queuedFrames), &gain, &out);
 }
 
-void Player::skipSound(uint64_t target) {
-    for (int guard = 0; soundOut_ < target && guard < 1 << 16; ++guard) {
-        if (pendingPos_ >= pending_.size()) {
-            pending_.clear();
-            pendingPos_ = 0;
-            if (soundDone_ || !decodeSound()) break;
-            continue;
-        }
-        size_t avail = (pending_.size() - pendingPos_) / size_t(outChannels_);
-        size_t n = size_t(std::min<uint64_t>(avail, target - soundOut_));
-        pendingPos_ += n * size_t(outChannels_);
-        soundOut_ += n;
-    }
-}
-
-void Player::appendSound(uint64_t target, const Gain& gain, std::vector<int16_t>& out) {
+// Hands out the samples up to frame `target` (never past the duration),
+// scaled by `gain`, into `out`; without `out` they are left out.
+void Player::passSound(uint64_t target, const Gain* gain, std::vector<int16_t>* out) {
     target = std::min(target, soundEndFrames());
     const size_t ch = size_t(outChannels_);
-    const int64_t volume = std::max<int64_t>(gain.volume, 0);
-    const int64_t scale[2] = {volume * gain.left, volume * gain.right};
+    const int64_t volume = gain ? std::max<int64_t>(gain->volume, 0) : 0;
+    const int64_t scale[2] = {gain ? volume * gain->left : 0, gain ? volume * gain->right : 0};
     constexpr int64_t kUnity = 256 * 65535;
     for (int guard = 0; soundOut_ < target && guard < 1 << 16; ++guard) {
         if (pendingPos_ >= pending_.size()) {
@@ -779,10 +766,11 @@ void Player::appendSound(uint64_t target, const Gain& gain, std::vector<int16_t>
         size_t avail = (pending_.size() - pendingPos_) / ch;
         size_t n = size_t(std::min<uint64_t>(avail, target - soundOut_));
         const int16_t* s = pending_.data() + pendingPos_;
-        for (size_t i = 0; i < n * ch; ++i) {
-            int64_t v = int64_t(s[i]) * scale[(i % ch) & 1] / kUnity;
-            out.push_back(int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)));
-        }
+        if (out)
+            for (size_t i = 0; i < n * ch; ++i) {
+                int64_t v = int64_t(s[i]) * scale[(i % ch) & 1] / kUnity;
+                out->push_back(int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)));
+            }
         pendingPos_ += n * ch;
         soundOut_ += n;
     }

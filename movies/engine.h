@@ -167,8 +167,7 @@ private:
     FrameQueue& frames() const;
     bool endedEarly(uint64_t elapsedMs) const;
     bool decodeSound();
-    void appendSound(uint64_t target, const Gain& gain, std::vector<int16_t>& out);
-    void skipSound(uint64_t target);
+    void passSound(uint64_t target, const Gain* gain, std::vector<int16_t>* out);
 
     MovieInfo info_;
     std::unique_ptr<FrameQueue> queue_;  // the video: its decoder and thread
