@@ -1,13 +1,16 @@
 // Drift between sound and picture: plays a movie's sound through the real
 // host's audio device (SDL_AUDIODRIVER=dummy where there is no card) against
 // the steady clock, topping it up every 100 ms as the controller does, and
-// follows which sample the device is playing. Reports the largest and the
-// last distance of that sample from the picture's position.
+// follows which sample the device is playing (by what it still holds, which
+// changes a device block at a time). Reports the largest distance of that
+// sample from the picture's position, averaged over each second and at any
+// one moment, and the last.
 //   sound_drift_bench MOVIE [open-loop]
 // "open-loop" pushes by the clock alone, without asking the device what it
 // still holds (the way sound was queued before it was closed-loop).
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <thread>
@@ -49,7 +52,7 @@ int main(int argc, char** argv) {
     };
     std::deque<Run> held;
     uint64_t pushed = 0, consumed = 0;
-    int64_t worst = 0, last = 0;
+    int64_t worst = 0, last = 0, worstMean = 0, sum = 0, count = 0;
     const uint32_t length = uint32_t(uint64_t(p->info().duration) * 1000 / p->info().timeScale);
     for (uint32_t next = 0; next < length - 1000; next += 100) {
         std::this_thread::sleep_until(t0 + std::chrono::milliseconds(next));
@@ -67,6 +70,11 @@ int main(int argc, char** argv) {
         if (now >= 1000 && !held.empty() && held.front().from >= 0) {
             last = held.front().from - int64_t(uint64_t(now) * rate / 1000);
             worst = std::max(worst, last < 0 ? -last : last);
+            sum += last;
+            if (++count == 10) {  // a second
+                worstMean = std::max(worstMean, std::abs(sum / count));
+                sum = count = 0;
+            }
         }
         std::vector<int16_t> out;
         uint64_t before = p->soundPosition();
@@ -80,8 +88,9 @@ int main(int argc, char** argv) {
         if (!out.empty()) audio.queue(out.data(), out.size());
         pushed += frames;
     }
-    std::printf("%s: %u s, largest drift %.1f ms, last %.1f ms (sound %s the picture)\n",
-                openLoop ? "open loop" : "closed loop", length / 1000, worst * 1000.0 / rate, last * 1000.0 / rate,
-                last > 0 ? "ahead of" : "behind");
+    std::printf("%s: %u s, largest drift over a second %.1f ms, largest at one moment %.1f ms, last %.1f ms "
+                "(sound %s the picture)\n",
+                openLoop ? "open loop" : "closed loop", length / 1000, worstMean * 1000.0 / rate,
+                worst * 1000.0 / rate, last * 1000.0 / rate, last > 0 ? "ahead of" : "behind");
     return 0;
 }

@@ -732,17 +732,26 @@ void Player::takeSoundFor(uint32_t now, size_t queuedFrames, uint32_t leadMs, co
     if (!soundActive() || !everStarted_) return;
     const uint64_t rate = uint64_t(outRate_);
     // The sample the device will come to next is due once what it holds has
-    // played, on the device's own clock.
+    // played, on the device's own clock. Devices take their samples in
+    // blocks (tens of milliseconds), so what one holds jumps; the distance
+    // is smoothed over a few calls before it is corrected.
     uint64_t dueNext = elapsed(now) * rate / 1000 + queuedFrames;
-    uint64_t slack = kSoundSlackMs * rate / 1000;
-    uint64_t end = soundEndFrames();
-    if (soundOut_ + slack < dueNext) {
+    double distance = double(soundOut_) - double(dueNext);
+    soundDistance_ = soundMeasured_ ? soundDistance_ + (distance - soundDistance_) / 4 : distance;
+    soundMeasured_ = true;
+    const double slack = double(kSoundSlackMs * rate / 1000);
+    const uint64_t end = soundEndFrames();
+    if (soundDistance_ < -slack) {
         // Behind: leave out what is already late.
-        passSound(dueNext, nullptr, nullptr);
-    } else if (soundOut_ > dueNext + slack && soundOut_ < end) {
+        uint64_t from = soundOut_;
+        passSound(soundOut_ + uint64_t(-soundDistance_), nullptr, nullptr);
+        soundDistance_ += double(soundOut_ - from);
+    } else if (soundDistance_ > slack && soundOut_ < end) {
         // Ahead: the device waits in silence until the picture is there.
-        out.insert(out.end(), size_t(soundOut_ - dueNext) * size_t(outChannels_), 0);
-        queuedFrames += size_t(soundOut_ - dueNext);
+        size_t n = size_t(soundDistance_);
+        out.insert(out.end(), n * size_t(outChannels_), 0);
+        queuedFrames += n;
+        soundDistance_ -= double(n);
     }
     uint64_t lead = uint64_t(leadMs) * rate / 1000;
     if (queuedFrames < lead) passSound(soundOut_ + (lead - queuedFrames), &gain, &out);

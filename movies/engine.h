@@ -147,7 +147,8 @@ public:
     // ahead, and the next sample given is the one due when the device comes
     // to play it. A device that plays slower than the clock has samples
     // left out, one that plays faster gets silence, whenever the two drift
-    // more than kSoundSlackMs apart.
+    // more than kSoundSlackMs apart (smoothed over a few calls, as devices
+    // take their samples in blocks).
     void takeSoundFor(uint32_t now, size_t queuedFrames, uint32_t leadMs, const Gain& gain,
                       std::vector<int16_t>& out);
     static constexpr uint32_t kSoundSlackMs = 8;
@@ -193,6 +194,8 @@ private:
     size_t pendingPos_ = 0;         // first sample of pending_ not handed out
     uint64_t soundOut_ = 0;         // frames handed out so far
     uint64_t soundDecoded_ = 0;     // frames converted so far
+    double soundDistance_ = 0;      // smoothed: output frames the sound runs ahead
+    bool soundMeasured_ = false;
     bool soundDone_ = false;
 };
 

@@ -215,7 +215,9 @@ TEST(DecodeQueue, SameClockShowsTheSameFramesHoweverSlowTheDecoder) {
 }
 
 // Ten minutes of sound on devices whose clocks run slow or fast against
-// the tick count: what the device plays stays within 20 ms of the picture.
+// the tick count: what the device plays stays within 20 ms of the picture
+// (over a second; a device that takes its samples in blocks is a block
+// ahead right after it took one).
 TEST(SoundInStep, DeviceClockDriftIsCorrected) {
     const int rate = 8000;
     movies::demo::MovieSpec spec{movies::demo::Video::Animation, 16, 16, 10, 36000,
@@ -228,8 +230,12 @@ TEST(SoundInStep, DeviceClockDriftIsCorrected) {
     }();
     struct Row {
         const char* what;
-        double speed;  // device frames played per frame of the tick clock
-    } rows[] = {{"slow device", 0.997}, {"fast device", 1.003}, {"exact device", 1.0}};
+        double speed;    // device frames played per frame of the tick clock
+        uint64_t block;  // frames the device takes at once
+    } rows[] = {{"slow device", 0.997, 1},
+                {"fast device", 1.003, 1},
+                {"exact device", 1.0, 1},
+                {"fast device taking 23 ms at once", 1.0095, 185}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         auto p = mustOpen(path);
@@ -243,14 +249,13 @@ TEST(SoundInStep, DeviceClockDriftIsCorrected) {
             uint64_t count;
         };
         std::deque<Run> held;
-        uint64_t queued = 0, left = 0;
-        double played = 0;
-        int64_t worst = 0;
+        uint64_t queued = 0, left = 0, played = 0;
+        int64_t worst = 0, worstMean = 0, sum = 0, count = 0;
         for (uint32_t t = 0; t <= 600000; t += 100) {
-            // The device plays what it holds by its own clock.
-            double due = double(t) * rate / 1000 * row.speed;
-            uint64_t n = uint64_t(due - played);
-            played += double(n);
+            // The device plays what it holds by its own clock, in blocks.
+            uint64_t due = uint64_t(double(t) * rate / 1000 * row.speed) / row.block * row.block;
+            uint64_t n = due - std::min(due, played);  // time passes, held or not
+            played += n;
             while (n > 0 && !held.empty()) {
                 uint64_t k = std::min(n, held.front().count);
                 if (held.front().from >= 0) held.front().from += int64_t(k);
@@ -262,6 +267,11 @@ TEST(SoundInStep, DeviceClockDriftIsCorrected) {
             if (!held.empty() && held.front().from >= 0 && t >= 1000 && t < 599000) {
                 int64_t drift = held.front().from - int64_t(uint64_t(t) * rate / 1000);
                 worst = std::max(worst, std::abs(drift));
+                sum += drift;
+                if (++count == 10) {  // a second
+                    worstMean = std::max(worstMean, std::abs(sum / count));
+                    sum = count = 0;
+                }
             }
             uint64_t before = p->soundPosition();
             std::vector<int16_t> out;
@@ -273,7 +283,8 @@ TEST(SoundInStep, DeviceClockDriftIsCorrected) {
             if (source) held.push_back(Run{int64_t(after - source), source});
             queued += pushed;
         }
-        EXPECT_LT(worst * 1000 / rate, 20) << "ms apart at worst";
+        EXPECT_LT(worstMean * 1000 / rate, 20) << "ms apart at worst over a second";
+        EXPECT_LT((worst - int64_t(row.block)) * 1000 / rate, 20) << "ms apart at worst, beside the block";
         if (row.speed == 1.0) {
             EXPECT_EQ(left, 0u) << "nothing is left out on a device in step";
         }
