@@ -15,9 +15,12 @@
 // Pictures are decoded ahead on a thread of the player's own into a small
 // queue, bounded by its bytes as well as by its count. The caller's clock
 // alone decides what is shown: advance(now) shows the last frame due by
-// `now`, waiting for the decoder when that frame is not decoded yet, so the
-// same clock gives the same frames however fast the thread is. What the
-// thread may leave out is only what that clock has already passed: a frame
+// `now`, waiting for the decoder when that frame is not decoded yet for as
+// long as the clock stands still (setClock), so a clock that only moves
+// between calls, as the headless one does, gives the same frames however
+// fast the thread is, and a running one is never held up by a decoder that
+// is behind. What the thread may leave out is only what that clock has
+// already passed: a frame
 // whose successor is due by the latest time asked for is never shown, so it
 // is not decoded when the codec can skip it (frames no other frame refers
 // to) and is dropped when it has been decoded. A late process therefore
