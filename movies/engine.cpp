@@ -1,9 +1,15 @@
 #include "movies/engine.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "movies/movie_header.h"
 
@@ -20,8 +26,15 @@ namespace {
 constexpr int kMaxStepsPerFrame = 1 << 14;
 // Packets in a row the decoder may refuse before the stream counts as broken.
 constexpr int kMaxFailures = 64;
-// Frames one advance may pass over (a clock that jumped far ahead).
-constexpr int kMaxFramesPerAdvance = 1 << 20;
+// The decoding thread's queue: at most this many pictures, and no more
+// bytes than this unless it holds a single picture (4 pictures of 640x480
+// in 24-bit RGB, 3 of 1280x720 in 4:2:0, 1 of 1920x1080): 120 ms or more of
+// pictures at 25 a second, against a decoder's hiccups.
+constexpr size_t kQueueFrames = 4;
+constexpr size_t kQueueBytes = 9 << 19;
+// Packets of picture data read ahead of the one being decoded: what tells
+// whether a frame will be late before it is decoded.
+constexpr size_t kLookAhead = 3;
 // Largest picture side we decode (a frame is then at most 64 MB).
 constexpr int kMaxSide = 4096;
 // Sound rates we resample from.
@@ -41,17 +54,37 @@ public:
     // The next decoded frame; false once the stream is over (its end, or
     // data too damaged to go on).
     bool next(AVFrame* out);
+    // Before each packet, asks `skip` whether a frame due at the given
+    // millisecond, the earliest read so far that is shown after the packet's
+    // own, is due so soon that the packet's frame would never be seen;
+    // `hook` sees every decision. Used by the decoding thread only.
+    void skipWith(std::function<bool(uint64_t laterMs)> skip, DecodeHook hook) {
+        skip_ = std::move(skip);
+        hook_ = std::move(hook);
+    }
+    uint64_t dueMs(int64_t pts) const;
     bool damaged() const { return damaged_; }
+    uint64_t skipped() const { return skipped_; }
     AVFormatContext* format() const { return in_.get(); }
     AVStream* stream() const { return in_->streams[index_]; }
     AVCodecContext* codec() const { return dec_.get(); }
 
 private:
     void endInput(bool broken);
+    // The next packet of the stream into pkt_, through the look-ahead when
+    // frames may be skipped; the read's error code at the end.
+    int readPacket();
+    bool decideSkip();
 
     av::Input in_;
     av::Codec dec_;
     av::Packet pkt_;
+    std::function<bool(uint64_t)> skip_;
+    DecodeHook hook_;
+    std::deque<av::Packet> ahead_;
+    int readError_ = 0;                 // the read that ended the look-ahead
+    int64_t maxSentPts_ = AV_NOPTS_VALUE;  // latest frame handed to the decoder
+    uint64_t skipped_ = 0;
     int index_ = -1;
     bool draining_ = false;
     bool done_ = false;
@@ -114,6 +147,50 @@ void StreamDecoder::endInput(bool broken) {
     avcodec_send_packet(dec_.get(), nullptr);
 }
 
+uint64_t StreamDecoder::dueMs(int64_t pts) const {
+    if (pts == AV_NOPTS_VALUE || pts <= 0) return 0;
+    return uint64_t(av_rescale_q_rnd(pts, stream()->time_base, kMs,
+                                     AVRounding(AV_ROUND_UP | AV_ROUND_PASS_MINMAX)));
+}
+
+int StreamDecoder::readPacket() {
+    if (!skip_) return av_read_frame(in_.get(), pkt_.get());
+    while (ahead_.size() <= kLookAhead && !readError_) {
+        av::Packet p = av::makePacket();
+        if (!p) {
+            readError_ = AVERROR(ENOMEM);
+            break;
+        }
+        int rc = av_read_frame(in_.get(), p.get());
+        if (rc < 0) {
+            readError_ = rc;
+            break;
+        }
+        if (p->stream_index != index_) continue;
+        bool corrupt = p->flags & AV_PKT_FLAG_CORRUPT;
+        ahead_.push_back(std::move(p));
+        if (corrupt) readError_ = AVERROR_EOF;  // nothing after a short read counts
+    }
+    if (ahead_.empty()) return readError_;
+    av_packet_move_ref(pkt_.get(), ahead_.front().get());
+    ahead_.pop_front();
+    return 0;
+}
+
+// Whether the packet in pkt_ need not be decoded: a frame presented after it
+// is already known, and due by the time the clock has reached.
+bool StreamDecoder::decideSkip() {
+    int64_t pts = pkt_->pts;
+    if (pts == AV_NOPTS_VALUE) return false;
+    int64_t later = maxSentPts_ != AV_NOPTS_VALUE && maxSentPts_ > pts ? maxSentPts_ : INT64_MAX;
+    for (const av::Packet& p : ahead_)
+        if (p->pts != AV_NOPTS_VALUE && p->pts > pts) later = std::min(later, p->pts);
+    if (maxSentPts_ == AV_NOPTS_VALUE || pts > maxSentPts_) maxSentPts_ = pts;
+    bool skip = later != INT64_MAX && skip_(dueMs(later));
+    skipped_ += skip;
+    return skip;
+}
+
 bool StreamDecoder::next(AVFrame* out) {
     for (int step = 0; step < kMaxStepsPerFrame && !done_; ++step) {
         int rc = avcodec_receive_frame(dec_.get(), out);
@@ -142,7 +219,7 @@ bool StreamDecoder::next(AVFrame* out) {
             done_ = true;
             break;
         }
-        rc = av_read_frame(in_.get(), pkt_.get());
+        rc = readPacket();
         if (rc < 0) {
             endInput(rc != AVERROR_EOF);
             continue;
@@ -153,6 +230,13 @@ bool StreamDecoder::next(AVFrame* out) {
                 av_packet_unref(pkt_.get());
                 endInput(true);
                 continue;
+            }
+            if (skip_) {
+                bool skip = decideSkip();
+                if (hook_) hook_(skip);
+                // Frames nothing refers to are left out; the decoder decodes
+                // the others as ever.
+                dec_->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
             }
             rc = avcodec_send_packet(dec_.get(), pkt_.get());
             if (rc == AVERROR(ENOMEM) || (rc < 0 && rc != AVERROR(EAGAIN) && ++failures_ > kMaxFailures)) {
@@ -167,6 +251,205 @@ bool StreamDecoder::next(AVFrame* out) {
         done_ = true;
     }
     return false;
+}
+
+// Frame bytes as allocated: what a queued picture keeps from being freed.
+size_t frameBytes(const AVFrame& f) {
+    size_t n = 0;
+    for (const AVBufferRef* b : f.buf)
+        if (b) n += b->size;
+    for (int i = 0; i < f.nb_extended_buf; ++i) n += f.extended_buf[i]->size;
+    return n;
+}
+
+// The picture stream decoded ahead on a thread of its own. The decoder and
+// its demuxer belong to the thread once it runs; the pictures come out
+// through a queue under one mutex, each with the time it is due. The
+// thread stops and is joined when the queue is destroyed.
+class FrameQueue {
+public:
+    struct Item {
+        av::Frame frame;
+        uint64_t dueMs = 0;
+        bool damaged = false;  // the stream had hit bad data once this was decoded
+    };
+
+    explicit FrameQueue(std::unique_ptr<StreamDecoder> decoder) : decoder_(std::move(decoder)) {}
+    ~FrameQueue() {
+        halt();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void start(DecodeHook hook) {
+        if (thread_.joinable() || !decoder_) return;
+        decoder_->skipWith([this](uint64_t later) { return later <= target_.load(); },
+                           std::move(hook));
+        thread_ = std::thread([this] { run(); });
+    }
+    bool started() const { return thread_.joinable(); }
+
+    // The latest time shown for: pictures it supersedes need not be shown.
+    void setTarget(uint64_t ms) {
+        if (ms > target_.load()) target_.store(ms);
+    }
+
+    // What a wait for the next picture found.
+    enum class Next { Picture, End, Late };
+
+    // Waits until the queue has a picture or the stream is over, or until
+    // the caller's clock moves on (Late: the caller does not wait for a
+    // decoder that is behind a running clock). `due` gets the picture's
+    // due time.
+    Next front(uint64_t& due) {
+        std::unique_lock lock(m_);
+        if (!waitReady(lock)) return Next::Late;
+        if (items_.empty()) return Next::End;
+        due = items_.front().dueMs;
+        return Next::Picture;
+    }
+    // Takes the front picture when it is due by `ms`, waiting for it as
+    // front() does.
+    std::optional<Item> popDue(uint64_t ms) {
+        std::unique_lock lock(m_);
+        if (!waitReady(lock) || items_.empty() || items_.front().dueMs > ms) return std::nullopt;
+        Item it = std::move(items_.front());
+        items_.pop_front();
+        bytes_ -= frameBytes(*it.frame);
+        lastDamaged_ = it.damaged;
+        room_.notify_one();
+        return it;
+    }
+    // Whether the stream has hit bad data by the next picture to show (or
+    // by its end).
+    bool damaged() {
+        std::unique_lock lock(m_);
+        if (!waitReady(lock)) return lastDamaged_;
+        return items_.empty() ? damaged_ : items_.front().damaged;
+    }
+    // True once every picture has been taken.
+    bool finished() {
+        std::lock_guard lock(m_);
+        return over_ && items_.empty();
+    }
+    // End of the last picture decoded (valid once finished).
+    uint64_t endMs() {
+        std::lock_guard lock(m_);
+        return endMs_;
+    }
+    // Ends the stream now: the thread stops, the queue empties.
+    void halt() {
+        std::lock_guard lock(m_);
+        stop_ = true;
+        over_ = true;
+        items_.clear();
+        bytes_ = 0;
+        room_.notify_all();
+        ready_.notify_all();
+    }
+    QueueStats stats() {
+        std::lock_guard lock(m_);
+        return stats_;
+    }
+
+    // While a caller waits for a picture, `clock` tells the time it has
+    // reached meanwhile (read on the caller's thread).
+    void setWaitClock(std::function<uint64_t()> clock) { waitClock_ = std::move(clock); }
+
+private:
+    void run();
+    // Waits until there is a picture or the end; false when the clock moved
+    // on first. Meanwhile the target moves with the clock, so a decoder
+    // that is behind skips what has become late. A clock that stands still
+    // while it is waited for (the headless one) is always waited out: what
+    // is shown then never depends on the decoder's speed.
+    bool waitReady(std::unique_lock<std::mutex>& lock) {
+        auto ready = [&] { return !items_.empty() || over_; };
+        if (ready()) return true;
+        if (!waitClock_) {
+            ready_.wait(lock, ready);
+            return true;
+        }
+        lock.unlock();
+        const uint64_t from = waitClock_();
+        lock.lock();
+        while (!ready_.wait_for(lock, std::chrono::milliseconds(2), ready)) {
+            lock.unlock();
+            uint64_t at = waitClock_();
+            setTarget(at);
+            lock.lock();
+            if (at != from) return ready();
+        }
+        return true;
+    }
+    bool hasRoomFor(size_t bytes) const {
+        return items_.empty() || (items_.size() < kQueueFrames && bytes_ + bytes <= kQueueBytes);
+    }
+
+    std::unique_ptr<StreamDecoder> decoder_;
+    std::thread thread_;
+    std::atomic<uint64_t> target_{0};
+    std::function<uint64_t()> waitClock_;
+
+    std::mutex m_;
+    std::condition_variable ready_;  // a picture came, or the end
+    std::condition_variable room_;   // a picture was taken, or stop
+    std::deque<Item> items_;
+    size_t bytes_ = 0;
+    bool over_ = false;
+    bool stop_ = false;
+    bool damaged_ = false;
+    bool lastDamaged_ = false;  // as the last picture taken found it
+    uint64_t endMs_ = 0;
+    QueueStats stats_{kQueueFrames, kQueueBytes};
+};
+
+void FrameQueue::run() {
+    StreamDecoder& d = *decoder_;
+    const AVStream* st = d.stream();
+    uint64_t lastDue = 0;
+    for (;;) {
+        {
+            std::lock_guard lock(m_);
+            if (stop_) return;
+        }
+        av::Frame f = av::makeFrame();
+        bool got = f && d.next(f.get());
+        std::unique_lock lock(m_);
+        if (stop_) return;
+        if (!got) {
+            if (!f) damaged_ = true;
+            damaged_ = damaged_ || d.damaged();
+            over_ = true;
+            ready_.notify_all();
+            return;
+        }
+        ++stats_.decoded;
+        stats_.skipped = d.skipped();
+        // Frames show in decoding order; a time going backwards shows at once.
+        int64_t pts = f->best_effort_timestamp;
+        uint64_t due = pts == AV_NOPTS_VALUE ? lastDue : d.dueMs(pts);
+        lastDue = std::max(due, lastDue);
+        uint64_t end = lastDue;
+        if (pts != AV_NOPTS_VALUE && f->pkt_duration > 0 && pts < INT64_MAX - f->pkt_duration)
+            end = std::max<uint64_t>(end, uint64_t(av_rescale_q(std::max<int64_t>(pts + f->pkt_duration, 0),
+                                                                st->time_base, kMs)));
+        endMs_ = std::max(endMs_, end);
+        // A picture due by the time already shown for supersedes the one
+        // queued before it: that one would never be seen.
+        if (!items_.empty() && lastDue <= target_.load()) {
+            bytes_ -= frameBytes(*items_.back().frame);
+            items_.pop_back();
+            ++stats_.dropped;
+        }
+        size_t bytes = frameBytes(*f);
+        room_.wait(lock, [&] { return stop_ || hasRoomFor(bytes); });
+        if (stop_) return;
+        items_.push_back(Item{std::move(f), lastDue, d.damaged()});
+        bytes_ += bytes;
+        stats_.peakFrames = std::max(stats_.peakFrames, items_.size());
+        stats_.peakBytes = std::max(stats_.peakBytes, bytes_);
+        ready_.notify_all();
+    }
 }
 
 const char* describe(OpenResult r) {
@@ -197,8 +480,8 @@ std::unique_ptr<Player> Player::open(const std::string& path, OpenResult& result
     av::quietLogging();
 
     auto p = std::unique_ptr<Player>(new Player());
-    p->video_ = StreamDecoder::open(path, AVMEDIA_TYPE_VIDEO, result);
-    if (!p->video_) return nullptr;
+    std::unique_ptr<StreamDecoder> video = StreamDecoder::open(path, AVMEDIA_TYPE_VIDEO, result);
+    if (!video) return nullptr;
     OpenResult soundResult = OpenResult::Ok;
     p->sound_ = StreamDecoder::open(path, AVMEDIA_TYPE_AUDIO, soundResult);
     if (p->sound_) {
@@ -210,14 +493,14 @@ std::unique_ptr<Player> Player::open(const std::string& path, OpenResult& result
     }
 
     MovieInfo& info = p->info_;
-    const AVCodecParameters* vpar = p->video_->stream()->codecpar;
+    const AVCodecParameters* vpar = video->stream()->codecpar;
     info.width = vpar->width;
     info.height = vpar->height;
     info.videoCodec = avcodec_get_name(vpar->codec_id);
     info.hasSound = p->sound_ != nullptr;
     if (p->sound_) info.soundCodec = avcodec_get_name(p->sound_->stream()->codecpar->codec_id);
 
-    const AVFormatContext* fmt = p->video_->format();
+    const AVFormatContext* fmt = video->format();
     bool quickTime = std::string_view(fmt->iformat->name).find("mov") != std::string_view::npos;
     std::optional<MovieHeader> header = quickTime ? readMovieHeader(path) : std::nullopt;
     if (header) {
@@ -230,7 +513,7 @@ std::unique_ptr<Player> Player::open(const std::string& path, OpenResult& result
         info.timeScale = 600;
         int64_t d = fmt->duration;
         if (d == AV_NOPTS_VALUE || d < 0) {
-            const AVStream* st = p->video_->stream();
+            const AVStream* st = video->stream();
             d = st->duration == AV_NOPTS_VALUE ? 0
                                                : av_rescale_q(st->duration, st->time_base, AV_TIME_BASE_Q);
         }
@@ -239,9 +522,9 @@ std::unique_ptr<Player> Player::open(const std::string& path, OpenResult& result
     }
 
     p->current_ = av::makeFrame();
-    p->next_ = av::makeFrame();
     p->soundFrame_ = av::makeFrame();
-    if (!p->current_ || !p->next_ || !p->soundFrame_) {
+    p->queue_ = std::make_unique<FrameQueue>(std::move(video));
+    if (!p->current_ || !p->soundFrame_) {
         result = OpenResult::NotAMovie;
         return nullptr;
     }
@@ -253,9 +536,22 @@ uint64_t Player::elapsed(uint32_t now) const {
     return playing_ ? heldMs_ + uint32_t(now - startTick_) : heldMs_;
 }
 
-void Player::preroll() {
-    if (!haveNext_ && !videoDone_) fetchNext();
+void Player::setDecodeHook(DecodeHook hook) { hook_ = std::move(hook); }
+
+void Player::setClock(std::function<uint32_t()> ticks) {
+    ticks_ = std::move(ticks);
+    if (!ticks_) return queue_->setWaitClock({});
+    queue_->setWaitClock([this] { return elapsed(ticks_()); });
 }
+
+// The queue, its thread started on first use: nothing is decoded before the
+// movie is prerolled or played.
+FrameQueue& Player::frames() const {
+    if (!queue_->started()) queue_->start(hook_);
+    return *queue_;
+}
+
+void Player::preroll() { frames(); }
 
 void Player::start(uint32_t now) {
     if (playing_) return;
@@ -270,58 +566,36 @@ void Player::stop(uint32_t now) {
     playing_ = false;
 }
 
-void Player::fetchNext() {
-    if (videoDone_) return;
-    av_frame_unref(next_.get());
-    if (!video_->next(next_.get())) {
-        haveNext_ = false;
-        videoDone_ = true;
-        return;
-    }
-    const AVStream* st = video_->stream();
-    int64_t pts = next_->best_effort_timestamp;
-    uint64_t due = nextDueMs_;
-    if (pts != AV_NOPTS_VALUE && pts > 0)
-        due = uint64_t(av_rescale_q_rnd(pts, st->time_base, kMs,
-                                        AVRounding(AV_ROUND_UP | AV_ROUND_PASS_MINMAX)));
-    else if (pts != AV_NOPTS_VALUE)
-        due = 0;
-    // Frames show in decoding order; a time going backwards shows at once.
-    nextDueMs_ = std::max(due, nextDueMs_);
-    uint64_t end = nextDueMs_;
-    if (pts != AV_NOPTS_VALUE && next_->pkt_duration > 0 && pts < INT64_MAX - next_->pkt_duration)
-        end = std::max<uint64_t>(end, uint64_t(av_rescale_q(std::max<int64_t>(pts + next_->pkt_duration, 0),
-                                                            st->time_base, kMs)));
-    videoEndMs_ = std::max(videoEndMs_, end);
-    haveNext_ = true;
-}
-
 void Player::advance(uint32_t now) {
     if (!everStarted_) return;
     uint64_t e = elapsed(now);
-    if (!haveNext_ && !videoDone_) fetchNext();
-    for (int n = 0; haveNext_ && nextDueMs_ <= e && n < kMaxFramesPerAdvance; ++n) {
-        std::swap(current_, next_);
+    FrameQueue& q = frames();
+    q.setTarget(e);
+    // The last picture due by now; those before it are passed over unseen.
+    while (std::optional<FrameQueue::Item> it = q.popDue(e)) {
+        current_ = std::move(it->frame);
         ++serial_;
-        haveNext_ = false;
-        fetchNext();
     }
 }
 
 std::optional<uint32_t> Player::nextFrameDue() {
     if (!playing_) return std::nullopt;
-    if (!haveNext_ && !videoDone_) fetchNext();
-    if (!haveNext_) return std::nullopt;
-    uint64_t ahead = nextDueMs_ > heldMs_ ? nextDueMs_ - heldMs_ : 0;
+    uint64_t next = 0;
+    switch (frames().front(next)) {
+    case FrameQueue::Next::End: return std::nullopt;
+    case FrameQueue::Next::Late: return ticks_();  // at once: the decoder is behind
+    case FrameQueue::Next::Picture: break;
+    }
+    uint64_t ahead = next > heldMs_ ? next - heldMs_ : 0;
     return uint32_t(startTick_ + uint32_t(std::min<uint64_t>(ahead, 0x7FFFFFFF)));
 }
 
 bool Player::endedEarly(uint64_t e) const {
     if (failed_) return true;
-    if (!videoDone_ || haveNext_) return false;
+    if (!frames().finished()) return false;
     bool soundOver = !sound_ || soundDone_;
     if (!soundOver) return false;
-    uint64_t end = videoEndMs_;
+    uint64_t end = frames().endMs();
     if (sound_ && outRate_ > 0) end = std::max(end, soundDecoded_ * 1000 / uint64_t(outRate_));
     return e >= end;
 }
@@ -345,15 +619,15 @@ DrawPath Player::draw(host::Framebuffer& fb, const Box& box) {
 
 void Player::fail() {
     failed_ = true;
-    videoDone_ = true;
-    haveNext_ = false;
-    av_frame_unref(next_.get());
+    queue_->halt();
     dropSound();
 }
 
 bool Player::damaged() const {
-    return failed_ || (video_ && video_->damaged()) || (sound_ && sound_->damaged());
+    return failed_ || (queue_->started() && queue_->damaged()) || (sound_ && sound_->damaged());
 }
+
+QueueStats Player::queueStats() const { return queue_->stats(); }
 
 void Player::setSoundOutput(int rate, int channels) {
     outRate_ = rate;
@@ -450,10 +724,46 @@ bool Player::decodeSound() {
 
 void Player::takeSound(uint32_t now, uint32_t leadMs, const Gain& gain, std::vector<int16_t>& out) {
     if (!soundActive() || !everStarted_) return;
-    uint64_t target = std::min((elapsed(now) + leadMs) * uint64_t(outRate_) / 1000, soundEndFrames());
+    passSound((elapsed(now) + leadMs) * uint64_t(outRate_) / 1000, &gain, &out);
+}
+
+void Player::takeSoundFor(uint32_t now, size_t queuedFrames, uint32_t leadMs, const Gain& gain,
+                          std::vector<int16_t>& out) {
+    if (!soundActive() || !everStarted_) return;
+    const uint64_t rate = uint64_t(outRate_);
+    // The sample the device will come to next is due once what it holds has
+    // played, on the device's own clock. Devices take their samples in
+    // blocks (tens of milliseconds), so what one holds jumps; the distance
+    // is smoothed over a few calls before it is corrected.
+    uint64_t dueNext = elapsed(now) * rate / 1000 + queuedFrames;
+    double distance = double(soundOut_) - double(dueNext);
+    soundDistance_ = soundMeasured_ ? soundDistance_ + (distance - soundDistance_) / 4 : distance;
+    soundMeasured_ = true;
+    const double slack = double(kSoundSlackMs * rate / 1000);
+    const uint64_t end = soundEndFrames();
+    if (soundDistance_ < -slack) {
+        // Behind: leave out what is already late.
+        uint64_t from = soundOut_;
+        passSound(soundOut_ + uint64_t(-soundDistance_), nullptr, nullptr);
+        soundDistance_ += double(soundOut_ - from);
+    } else if (soundDistance_ > slack && soundOut_ < end) {
+        // Ahead: the device waits in silence until the picture is there.
+        size_t n = size_t(soundDistance_);
+        out.insert(out.end(), n * size_t(outChannels_), 0);
+        queuedFrames += n;
+        soundDistance_ -= double(n);
+    }
+    uint64_t lead = uint64_t(leadMs) * rate / 1000;
+    if (queuedFrames < lead) passSound(soundOut_ + (lead - queuedFrames), &gain, &out);
+}
+
+// Hands out the samples up to frame `target` (never past the duration),
+// scaled by `gain`, into `out`; without `out` they are left out.
+void Player::passSound(uint64_t target, const Gain* gain, std::vector<int16_t>* out) {
+    target = std::min(target, soundEndFrames());
     const size_t ch = size_t(outChannels_);
-    const int64_t volume = std::max<int64_t>(gain.volume, 0);
-    const int64_t scale[2] = {volume * gain.left, volume * gain.right};
+    const int64_t volume = gain ? std::max<int64_t>(gain->volume, 0) : 0;
+    const int64_t scale[2] = {gain ? volume * gain->left : 0, gain ? volume * gain->right : 0};
     constexpr int64_t kUnity = 256 * 65535;
     for (int guard = 0; soundOut_ < target && guard < 1 << 16; ++guard) {
         if (pendingPos_ >= pending_.size()) {
@@ -465,10 +775,11 @@ void Player::takeSound(uint32_t now, uint32_t leadMs, const Gain& gain, std::vec
         size_t avail = (pending_.size() - pendingPos_) / ch;
         size_t n = size_t(std::min<uint64_t>(avail, target - soundOut_));
         const int16_t* s = pending_.data() + pendingPos_;
-        for (size_t i = 0; i < n * ch; ++i) {
-            int64_t v = int64_t(s[i]) * scale[(i % ch) & 1] / kUnity;
-            out.push_back(int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)));
-        }
+        if (out)
+            for (size_t i = 0; i < n * ch; ++i) {
+                int64_t v = int64_t(s[i]) * scale[(i % ch) & 1] / kUnity;
+                out->push_back(int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)));
+            }
         pendingPos_ += n * ch;
         soundOut_ += n;
     }

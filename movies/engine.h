@@ -11,8 +11,24 @@
 // Video and sound each have their own demuxer over the same file, so a file
 // whose tracks are not interleaved plays without buffering the other track.
 // Every decode loop is bounded: bad data ends a stream, it never hangs.
+//
+// Pictures are decoded ahead on a thread of the player's own into a small
+// queue, bounded by its bytes as well as by its count. The caller's clock
+// alone decides what is shown: advance(now) shows the last frame due by
+// `now`, waiting for the decoder when that frame is not decoded yet for as
+// long as the clock stands still (setClock), so a clock that only moves
+// between calls, as the headless one does, gives the same frames however
+// fast the thread is, and a running one is never held up by a decoder that
+// is behind. What the thread may leave out is only what that clock has
+// already passed: a frame
+// whose successor is due by the latest time asked for is never shown, so it
+// is not decoded when the codec can skip it (frames no other frame refers
+// to) and is dropped when it has been decoded. A late process therefore
+// catches up by skipping work, and the picture never freezes while it does.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +68,22 @@ struct Gain {
 };
 
 class StreamDecoder;
+class FrameQueue;
+
+// What the decoding thread's queue holds and has held.
+struct QueueStats {
+    size_t maxFrames = 0;   // the queue's bound, in frames
+    size_t maxBytes = 0;    // and in bytes (a single frame may be larger)
+    size_t peakFrames = 0;  // the most it held at once
+    size_t peakBytes = 0;
+    uint64_t decoded = 0;   // pictures the decoder gave
+    uint64_t skipped = 0;   // packets handed to the decoder to skip if it can
+    uint64_t dropped = 0;   // decoded pictures dropped unseen
+};
+
+// Called on the decoding thread before each packet of picture data goes to
+// the decoder; `skipping` says that the decoder is asked to skip it.
+using DecodeHook = std::function<void(bool skipping)>;
 
 class Player {
 public:
@@ -62,7 +94,17 @@ public:
 
     const MovieInfo& info() const { return info_; }
 
-    // Decodes the first frame ahead of playing.
+    // Watches (or slows) the decoding thread; set before preroll().
+    void setDecodeHook(DecodeHook hook);
+    // The clock that the ticks given to the player come from. It is read
+    // only while a call waits for the decoder, on the caller's thread: a
+    // clock that runs on meanwhile tells the decoder what has become late,
+    // and the call returns with what there is (advance() keeps the frame
+    // shown; nextFrameDue() says "now"). A clock that stands still is
+    // waited out. Without one every wait lasts until the decoder delivers.
+    // Set before preroll().
+    void setClock(std::function<uint32_t()> ticks);
+    // Starts decoding ahead of playing.
     void preroll();
     // Starts (or resumes) playing at rate 1.0 at tick `now`; stop() holds the
     // position.
@@ -76,8 +118,9 @@ public:
     uint32_t currentTime(uint32_t now);
     bool finished(uint32_t now) { return currentTime(now) == info_.duration; }
 
-    // Decodes up to the frame due at `now`. frameSerial() changes whenever
-    // the frame to show changes; 0 means none has been shown yet.
+    // Takes the frame due at `now`, waiting for the decoder when it is not
+    // there yet. frameSerial() changes whenever the frame to show changes; 0
+    // means none has been shown yet.
     void advance(uint32_t now);
     uint64_t frameSerial() const { return serial_; }
     bool hasFrame() const { return serial_ != 0; }
@@ -94,12 +137,27 @@ public:
     void fail();
     bool failed() const { return failed_; }
 
+    QueueStats queueStats() const;
+
     // Sound, resampled to interleaved 16-bit samples at `rate` and
     // `channels`. Must be set before the first takeSound().
     void setSoundOutput(int rate, int channels);
     // Appends the samples due up to `now` + `leadMs` (never past the
     // duration) to `out`, scaled by `gain`.
     void takeSound(uint32_t now, uint32_t leadMs, const Gain& gain, std::vector<int16_t>& out);
+    // The same against a device that still holds `queuedFrames` frames
+    // (samples per channel) not yet played: the device is kept `leadMs`
+    // ahead, and the next sample given is the one due when the device comes
+    // to play it. A device that plays slower than the clock has samples
+    // left out, one that plays faster gets silence, whenever the two drift
+    // more than kSoundSlackMs apart (smoothed over a few calls, as devices
+    // take their samples in blocks).
+    void takeSoundFor(uint32_t now, size_t queuedFrames, uint32_t leadMs, const Gain& gain,
+                      std::vector<int16_t>& out);
+    static constexpr uint32_t kSoundSlackMs = 8;
+    // Sound frames handed out or left out so far: the position, in output
+    // frames, of the next sample takeSound gives.
+    uint64_t soundPosition() const { return soundOut_; }
     // Drops the sound (no device): the movie then ends by its video alone.
     void dropSound();
     bool soundActive() const;
@@ -110,14 +168,17 @@ private:
     Player();
     uint64_t elapsed(uint32_t now) const;
     uint64_t soundEndFrames() const;
-    void fetchNext();
+    FrameQueue& frames() const;
     bool endedEarly(uint64_t elapsedMs) const;
     bool decodeSound();
+    void passSound(uint64_t target, const Gain* gain, std::vector<int16_t>* out);
 
     MovieInfo info_;
-    std::unique_ptr<StreamDecoder> video_;
+    std::unique_ptr<FrameQueue> queue_;  // the video: its decoder and thread
     std::unique_ptr<StreamDecoder> sound_;
     Blitter blitter_;
+    DecodeHook hook_;
+    std::function<uint32_t()> ticks_;
 
     bool playing_ = false;
     bool failed_ = false;
@@ -126,12 +187,7 @@ private:
     uint64_t heldMs_ = 0;  // position while stopped
 
     av::Frame current_;
-    av::Frame next_;
-    bool haveNext_ = false;
-    bool videoDone_ = false;
-    uint64_t nextDueMs_ = 0;
     uint64_t serial_ = 0;
-    uint64_t videoEndMs_ = 0;  // end of the last decoded frame
 
     int outRate_ = 0;
     int outChannels_ = 0;
@@ -141,6 +197,8 @@ private:
     size_t pendingPos_ = 0;         // first sample of pending_ not handed out
     uint64_t soundOut_ = 0;         // frames handed out so far
     uint64_t soundDecoded_ = 0;     // frames converted so far
+    double soundDistance_ = 0;      // smoothed: output frames the sound runs ahead
+    bool soundMeasured_ = false;
     bool soundDone_ = false;
 };
 

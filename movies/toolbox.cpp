@@ -179,10 +179,14 @@ void pumpSound(ToolboxState& s, const ControllerEntry& c, Player& p) {
         p.dropSound();
         return;
     }
+    // The sound starts with the picture, never before its first frame.
+    if (!p.hasFrame()) return;
     uint32_t wave = win::mmsystem::waveOutGain();
     Gain gain{c.volume, uint16_t(wave & 0xFFFF), uint16_t(wave >> 16)};
     std::vector<int16_t> samples;
-    p.takeSound(now(), kSoundLeadMs, gain, samples);
+    // Against what the device still holds: its own clock keeps the sound in
+    // step with the picture however its rate differs from the tick count's.
+    p.takeSoundFor(now(), audio.queuedSamples() / kSoundChannels, kSoundLeadMs, gain, samples);
     if (!samples.empty()) audio.queue(samples.data(), samples.size());
 }
 
@@ -384,6 +388,7 @@ OSErr NewMovieFromFile(Movie* movie, MovieFile ref, INT*, LPSTR, INT, BOOL* data
         }
     }
     player->setSoundOutput(kSoundRate, kSoundChannels);
+    player->setClock(now);
     const MovieInfo& info = player->info();
     Movie id = s.nextMovie++;
     trace("NewMovieFromFile file %d = movie %lu: %dx%d %s%s%s, time scale %lu, duration %lu, "

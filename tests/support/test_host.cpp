@@ -1,5 +1,6 @@
 #include "support/test_host.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -13,12 +14,39 @@ bool MemoryAudio::open(int r, int c) {
     opened = true;
     rate = r;
     channels = c;
+    played_ = samples.size();
+    playedTo_ = clock ? *clock : 0;
     return true;
 }
 
-void MemoryAudio::queue(const int16_t* s, size_t count) { samples.insert(samples.end(), s, s + count); }
+void MemoryAudio::play() const {
+    if (!clock || played_ > samples.size()) {  // a test may empty `samples` itself
+        played_ = samples.size();
+        if (!clock) return;
+    }
+    uint64_t due = uint64_t(uint32_t(*clock - playedTo_)) * uint64_t(rate) + remainder_;
+    playedTo_ = *clock;
+    remainder_ = due % 1000;
+    played_ = std::min(samples.size(), played_ + size_t(due / 1000) * size_t(channels));
+}
+
+void MemoryAudio::queue(const int16_t* s, size_t count) {
+    play();
+    samples.insert(samples.end(), s, s + count);
+}
+
+size_t MemoryAudio::queuedSamples() const {
+    play();
+    return samples.size() - played_;
+}
+
+void MemoryAudio::clear() {
+    samples.clear();
+    played_ = 0;
+}
 
 TestHost::TestHost(int width, int height) : fb(width, height), cx(width / 2), cy(height / 2) {
+    sound.clock = &now;
     local.tm_year = 126;
     local.tm_mon = 11;
     local.tm_mday = 20;

@@ -12,12 +12,15 @@
 
 namespace qms::test {
 
+// Keeps every sample queued; plays them at its rate by the test's clock
+// (`clock`, when set), as a device does: what it holds is what is queued
+// and not yet played.
 class MemoryAudio : public host::AudioOut {
 public:
     bool open(int rate, int channels) override;
     void queue(const int16_t* samples, size_t count) override;
-    size_t queuedSamples() const override { return samples.size(); }
-    void clear() override { samples.clear(); }
+    size_t queuedSamples() const override;
+    void clear() override;
     void close() override { opened = false; }
 
     bool available = true;  // false: the device cannot be opened
@@ -25,6 +28,13 @@ public:
     int rate = 0;
     int channels = 0;
     std::vector<int16_t> samples;
+    const uint32_t* clock = nullptr;
+
+private:
+    void play() const;
+    mutable size_t played_ = 0;  // samples
+    mutable uint32_t playedTo_ = 0;
+    mutable uint64_t remainder_ = 0;  // of the clock's milliseconds times the rate
 };
 
 class TestHost : public host::Host {

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Peak memory (maximum resident set, /usr/bin/time -v) of the saver playing
+# a 10 s 1280x720 H.264 movie double size on a 1920x1080 screen: on the
+# real host under Xvfb, and headless (the same engine without the window's
+# own copy of the screen).
+#   bench/playback_memory.sh QMSMOV
+set -euo pipefail
+QMSMOV=$(realpath "${1:?usage: $0 QMSMOV}")
+WORK=$(mktemp -d)
+trap '[ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null; rm -rf "$WORK"' EXIT
+mkdir -p "$WORK/disc/MOVIE" "$WORK/win"
+ffmpeg -v error -nostdin -y -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=10" -c:v libx264 \
+  -pix_fmt yuv420p -movie_timescale 600 -video_track_timescale 600 -f mov "$WORK/disc/MOVIE/001.MOV"
+printf '[Define]\r\nNumMovie=1\r\n' > "$WORK/disc/QMMV.SD"
+printf '[Drives]\r\nE=cdrom,%s\r\n' "$WORK/disc" > "$WORK/win/drives.ini"
+printf '[ScreenSaver.QuellMoor Movie]\r\n%s=2\r\n' "$(printf '表示位置' | iconv -f UTF-8 -t CP932)" > "$WORK/win/control.ini"
+peak() { grep 'Maximum resident' "$1" | grep -o '[0-9]*$'; }
+
+printf 'wait 9000\nkey A\n' > "$WORK/play.script"
+QMS_HOST=headless QMS_SCREEN=1920x1080 QMS_WINDIR="$WORK/win" QMS_SCRIPT="$WORK/play.script" \
+  /usr/bin/time -v "$QMSMOV" /s 2> "$WORK/headless.time" >/dev/null || true
+echo "headless 1920x1080: peak $(( $(peak "$WORK/headless.time") / 1024 )) MB"
+
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  for n in $(seq 150 199); do [ -e /tmp/.X11-unix/X$n ] || { display=":$n"; break; }; done
+  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
+  sleep 1
+  ( sleep 9; DISPLAY=$display xdotool key a ) & presser=$!
+  DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy QMS_WINDIR="$WORK/win" \
+    timeout 30 /usr/bin/time -v "$QMSMOV" /s 2> "$WORK/x11.time" >/dev/null || true
+  wait "$presser"
+  echo "Xvfb 1920x1080: peak $(( $(peak "$WORK/x11.time") / 1024 )) MB"
+else
+  echo "Xvfb or xdotool missing: no real-window figure"
+fi

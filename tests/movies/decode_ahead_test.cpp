@@ -1,0 +1,296 @@
+// The player's decoding thread: what its queue may hold, what a slow
+// decoder costs the picture, and sound kept in step with a device whose
+// clock is not the tick count's.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <atomic>
+#include <deque>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "movie_fixtures.h"
+#include "movies/av_handles.h"
+#include "movies/engine.h"
+
+using namespace qms;
+using namespace qms::movies;
+using qms::test::movieFixtures;
+
+namespace {
+
+// An MPEG-4 movie with B-frames (frames nothing refers to, which a late
+// decoder can skip): `frames` frames of `units`/600 s, a bar moving across.
+std::string writeWithBFrames(const std::string& path, int w, int h, int frames, int units) {
+    AVFormatContext* raw = nullptr;
+    if (avformat_alloc_output_context2(&raw, nullptr, "mov", path.c_str()) < 0) return "no muxer";
+    av::Output out(raw);
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    if (!codec) return "no MPEG-4 encoder";
+    av::Codec enc(avcodec_alloc_context3(codec));
+    enc->width = w;
+    enc->height = h;
+    enc->pix_fmt = AV_PIX_FMT_YUV420P;
+    enc->time_base = AVRational{1, 600};
+    enc->framerate = AVRational{600, units};
+    enc->gop_size = 25;
+    enc->max_b_frames = 1;
+    enc->thread_count = 1;
+    if (out->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(enc.get(), codec, nullptr) < 0) return "cannot open the encoder";
+    AVStream* st = avformat_new_stream(out.get(), nullptr);
+    st->time_base = AVRational{1, 600};
+    avcodec_parameters_from_context(st->codecpar, enc.get());
+    if (avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return "cannot create " + path;
+    AVDictionary* opts = nullptr;
+    av_dict_set(&opts, "movie_timescale", "600", 0);
+    av_dict_set(&opts, "video_track_timescale", "600", 0);
+    int rc = avformat_write_header(out.get(), &opts);
+    av_dict_free(&opts);
+    if (rc < 0) return "cannot start the movie";
+    av::Frame f = av::makeFrame();
+    f->format = enc->pix_fmt;
+    f->width = w;
+    f->height = h;
+    if (av_frame_get_buffer(f.get(), 0) < 0) return "out of memory";
+    av::Packet pkt = av::makePacket();
+    auto drain = [&]() {
+        while (avcodec_receive_packet(enc.get(), pkt.get()) >= 0) {
+            av_packet_rescale_ts(pkt.get(), enc->time_base, st->time_base);
+            pkt->stream_index = st->index;
+            av_interleaved_write_frame(out.get(), pkt.get());
+        }
+    };
+    for (int n = 0; n < frames; ++n) {
+        av_frame_make_writable(f.get());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                f->data[0][y * f->linesize[0] + x] = uint8_t(std::abs(x - n * w / frames) < w / 16 ? 235 : 16 + (y & 63));
+        for (int p = 1; p < 3; ++p)
+            for (int y = 0; y < h / 2; ++y) std::fill_n(f->data[p] + y * f->linesize[p], w / 2, uint8_t(128 + 40 * p));
+        f->pts = int64_t(n) * units;
+        avcodec_send_frame(enc.get(), f.get());
+        drain();
+    }
+    avcodec_send_frame(enc.get(), nullptr);
+    drain();
+    av_write_trailer(out.get());
+    return "";
+}
+
+const std::string& bFrameMovie(int w, int h, int frames, int units) {
+    static qms::test::TempDir dir;
+    static std::map<std::string, std::string> made;
+    std::string name = std::to_string(w) + "x" + std::to_string(h) + "-" + std::to_string(frames) + "-" +
+                       std::to_string(units) + ".mov";
+    auto it = made.find(name);
+    if (it != made.end()) return it->second;
+    std::string path = (dir.path() / name).string();
+    std::string error = writeWithBFrames(path, w, h, frames, units);
+    if (!error.empty()) ADD_FAILURE() << error;
+    return made[name] = path;
+}
+
+std::unique_ptr<Player> mustOpen(const std::string& path) {
+    OpenResult r = OpenResult::NotFound;
+    auto p = Player::open(path, r);
+    EXPECT_EQ(r, OpenResult::Ok) << path;
+    return p;
+}
+
+}  // namespace
+
+// However far ahead the thread may run, the queue holds no more pictures
+// than its bound, and no more bytes unless one picture alone is larger.
+TEST(DecodeQueue, NeverHoldsMoreThanItsBound) {
+    struct Row {
+        const char* what;
+        std::string path;
+        bool byBytes;  // big pictures: the bytes bound, not the count, holds it
+    } rows[] = {
+        {"320x240 RGB", movieFixtures().big, false},
+        {"1920x1080 4:2:0", bFrameMovie(1920, 1080, 8, 24), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto p = mustOpen(row.path);
+        ASSERT_TRUE(p);
+        p->dropSound();
+        p->preroll();
+        // Not played yet: the thread runs ahead until the queue is full.
+        QueueStats s = p->queueStats();
+        for (int i = 0; i < 2000 && s.decoded < (row.byBytes ? 2u : s.maxFrames + 1); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            s = p->queueStats();
+        }
+        p->start(0);
+        for (uint32_t t = 0; !p->finished(t); t += 7) p->advance(t);
+        s = p->queueStats();
+        EXPECT_EQ(s.maxFrames, 4u);
+        EXPECT_GE(s.peakFrames, 1u);
+        EXPECT_LE(s.peakFrames, s.maxFrames);
+        EXPECT_TRUE(s.peakBytes <= s.maxBytes || s.peakFrames == 1) << s.peakBytes << " bytes";
+        if (row.byBytes) {
+            EXPECT_LT(s.peakFrames, s.maxFrames) << "big pictures are bounded by their bytes";
+        } else {
+            EXPECT_EQ(s.peakFrames, s.maxFrames) << "small pictures fill the queue";
+        }
+        EXPECT_EQ(s.dropped, 0u) << "a clock in small steps passes over nothing";
+    }
+}
+
+// A decoder that takes longer than a frame's time: the movie keeps its
+// time, the late frames nothing refers to are skipped, decoded ones that
+// are late are dropped, and the picture never stands still for long.
+// Real time here, since the point is what a decoder's slowness does; the
+// bounds are loose, far from what a decoder catching up in one call gives.
+TEST(DecodeQueue, SlowDecoderSkipsFramesInsteadOfFreezing) {
+    using Clock = std::chrono::steady_clock;
+    const int frames = 100, units = 24;  // 4 s at 25 frames a second
+    auto p = mustOpen(bFrameMovie(320, 240, frames, units));
+    ASSERT_TRUE(p);
+    std::atomic<int> decoded{0};
+    p->setDecodeHook([&](bool skipping) {
+        if (skipping) return;
+        ++decoded;
+        std::this_thread::sleep_for(std::chrono::milliseconds(55));  // a frame takes 40
+    });
+    auto t0 = Clock::now();
+    auto ms = [&] { return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count()); };
+    p->setClock(ms);
+    p->preroll();
+    p->start(0);
+    uint64_t lastSerial = 0;
+    int shown = 0;
+    uint32_t lastChange = 0, longestHold = 0, longestCall = 0, endedAt = 0;
+    while (!endedAt && ms() < 20000) {
+        uint32_t before = ms();
+        p->advance(before);
+        uint32_t after = ms();
+        longestCall = std::max(longestCall, after - before);
+        if (p->frameSerial() != lastSerial) {
+            lastSerial = p->frameSerial();
+            ++shown;
+            longestHold = std::max(longestHold, after - lastChange);
+            lastChange = after;
+        }
+        if (p->currentTime(after) == p->info().duration) endedAt = after;
+        std::optional<uint32_t> due = p->nextFrameDue();
+        uint32_t wake = due ? std::max(*due, after + 1) : after + 5;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(wake - after, 5)));
+    }
+    QueueStats s = p->queueStats();
+    EXPECT_GT(endedAt, 0u);
+    EXPECT_LT(endedAt, 4000u + 1000u) << "the movie keeps its time";
+    EXPECT_LT(shown, frames) << "late frames are left out";
+    EXPECT_GT(s.skipped, 0u) << "frames nothing refers to are not decoded when late";
+    EXPECT_LT(decoded.load(), frames);
+    EXPECT_LT(longestCall, 100u) << "no call waits for the decoder to catch up";
+    EXPECT_LT(longestHold, 250u) << "the picture moves on";
+}
+
+// With a clock in steps of a frame, a slow decoder changes nothing of what
+// is shown: the main loop waits for the frame due instead.
+TEST(DecodeQueue, SameClockShowsTheSameFramesHoweverSlowTheDecoder) {
+    auto play = [](bool slow) {
+        auto p = mustOpen(bFrameMovie(320, 240, 30, 24));
+        std::vector<uint64_t> sums;
+        if (!p) return sums;
+        if (slow) p->setDecodeHook([](bool) { std::this_thread::sleep_for(std::chrono::milliseconds(3)); });
+        p->start(0);
+        host::Framebuffer fb(320, 240);
+        for (uint32_t t = 0; !p->finished(t); t += 40) {
+            p->advance(t);
+            p->draw(fb, Box{0, 0, 320, 240});
+            uint64_t sum = 0;
+            for (uint32_t v : fb.pixels) sum = sum * 31 + v;
+            sums.push_back(sum);
+        }
+        return sums;
+    };
+    std::vector<uint64_t> fast = play(false), slow = play(true);
+    ASSERT_GE(fast.size(), 30u);
+    EXPECT_EQ(fast, slow);
+}
+
+// Ten minutes of sound on devices whose clocks run slow or fast against
+// the tick count: what the device plays stays within 20 ms of the picture
+// (over a second; a device that takes its samples in blocks is a block
+// ahead right after it took one).
+TEST(SoundInStep, DeviceClockDriftIsCorrected) {
+    const int rate = 8000;
+    movies::demo::MovieSpec spec{movies::demo::Video::Animation, 16, 16, 10, 36000,
+                                 movies::demo::Sound::PcmU8,     rate, 1,  -1, 0, true};
+    static qms::test::TempDir dir;
+    static const std::string path = [&] {
+        std::string p = (dir.path() / "LONG.MOV").string(), error;
+        if (!movies::demo::writeMovie(p, spec, error)) ADD_FAILURE() << error;
+        return p;
+    }();
+    struct Row {
+        const char* what;
+        double speed;    // device frames played per frame of the tick clock
+        uint64_t block;  // frames the device takes at once
+    } rows[] = {{"slow device", 0.997, 1},
+                {"fast device", 1.003, 1},
+                {"exact device", 1.0, 1},
+                {"fast device taking 23 ms at once", 1.0095, 185}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto p = mustOpen(path);
+        ASSERT_TRUE(p);
+        ASSERT_EQ(p->info().duration, 360000u);
+        p->setSoundOutput(rate, 1);
+        p->start(0);
+        // What the device holds, as runs of source frames (-1: silence).
+        struct Run {
+            int64_t from;
+            uint64_t count;
+        };
+        std::deque<Run> held;
+        uint64_t queued = 0, left = 0, played = 0;
+        int64_t worst = 0, worstMean = 0, sum = 0, count = 0;
+        for (uint32_t t = 0; t <= 600000; t += 100) {
+            // The device plays what it holds by its own clock, in blocks.
+            uint64_t due = uint64_t(double(t) * rate / 1000 * row.speed) / row.block * row.block;
+            uint64_t n = due - std::min(due, played);  // time passes, held or not
+            played += n;
+            while (n > 0 && !held.empty()) {
+                uint64_t k = std::min(n, held.front().count);
+                if (held.front().from >= 0) held.front().from += int64_t(k);
+                held.front().count -= k;
+                queued -= k;
+                n -= k;
+                if (held.front().count == 0) held.pop_front();
+            }
+            if (!held.empty() && held.front().from >= 0 && t >= 1000 && t < 599000) {
+                int64_t drift = held.front().from - int64_t(uint64_t(t) * rate / 1000);
+                worst = std::max(worst, std::abs(drift));
+                sum += drift;
+                if (++count == 10) {  // a second
+                    worstMean = std::max(worstMean, std::abs(sum / count));
+                    sum = count = 0;
+                }
+            }
+            uint64_t before = p->soundPosition();
+            std::vector<int16_t> out;
+            p->takeSoundFor(t, size_t(queued), 250, Gain{}, out);
+            uint64_t after = p->soundPosition(), pushed = out.size();
+            uint64_t source = std::min(pushed, after - before);
+            left += (after - before) - source;
+            if (pushed > source) held.push_back(Run{-1, pushed - source});
+            if (source) held.push_back(Run{int64_t(after - source), source});
+            queued += pushed;
+        }
+        EXPECT_LT(worstMean * 1000 / rate, 20) << "ms apart at worst over a second";
+        EXPECT_LT((worst - int64_t(row.block)) * 1000 / rate, 20) << "ms apart at worst, beside the block";
+        if (row.speed == 1.0) {
+            EXPECT_EQ(left, 0u) << "nothing is left out on a device in step";
+        }
+        if (row.speed < 1.0) {
+            EXPECT_GT(left, 0u);
+        }
+        EXPECT_TRUE(p->soundComplete());
+    }
+}
