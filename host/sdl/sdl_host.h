@@ -2,6 +2,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "host/host.h"
 
 namespace qms::host {
+
+class X11DaemonWindow;
 
 class SdlAudio : public AudioOut {
 public:
@@ -53,7 +56,13 @@ public:
 private:
     SdlHost() = default;
     std::optional<InputEvent> translate(const SDL_Event& ev);
+    std::optional<InputEvent> wheelOrTouch(const SDL_Event& ev);
     void keepInput();
+    // A screen-saver daemon's window (XSCREENSAVER_WINDOW): read at the
+    // start, drawn into in saver mode, where the daemon owns the input.
+    bool findDaemonWindow(std::string& error);
+    bool startInDaemonWindow();
+    bool daemonOwns(const SDL_Event& ev) const;
 
     Framebuffer fb_;
     SDL_Window* window_ = nullptr;
@@ -74,6 +83,10 @@ private:
     SDL_Keycode lastKey_ = SDLK_UNKNOWN;
     Uint16 lastKeyMod_ = 0;
     SdlAudio audio_;
+    std::optional<unsigned long> daemonWindow_;
+    std::unique_ptr<X11DaemonWindow> daemon_;
+    // Events made from one SDL event, after the first (a wheel's button up).
+    std::deque<InputEvent> pending_;
 };
 
 }  // namespace qms::host
