@@ -2,13 +2,18 @@
 real-window scripts:
   x11probe.py grab            whether another client can grab the keyboard
                               and the pointer now ("keyboard pointer": 1 or 0)
-  x11probe.py idle            the user's idle time in ms and the screen-saver
-                              state (XScreenSaverQueryInfo: off, on, cycle, disabled)
+  x11probe.py idle SECONDS    with the server's screen saver set to start after 1 s
+                              idle: how far the user's idle time (XScreenSaverQueryInfo)
+                              grew in SECONDS, in ms, and the screen-saver state
+                              then (off, on, cycle, disabled). One connection
+                              throughout: the server resets the idle time when
+                              a client disconnects.
   x11probe.py window W H X Y  makes and shows a plain window, prints its id,
                               keeps it until standard input closes
 """
 import ctypes
 import sys
+import time
 
 x11 = ctypes.CDLL('libX11.so.6')
 x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -47,10 +52,19 @@ elif sys.argv[1] == 'idle':
                     ('til_or_since', ctypes.c_ulong), ('idle', ctypes.c_ulong), ('eventMask', ctypes.c_ulong)]
     xss = ctypes.CDLL('libXss.so.1')
     xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(Info)]
-    info = Info()
-    if not xss.XScreenSaverQueryInfo(display, root, ctypes.byref(info)):
-        sys.exit('x11probe: no screen-saver extension')
-    print(info.idle, ['off', 'on', 'cycle', 'disabled'][info.state])
+    def query():
+        info = Info()
+        if not xss.XScreenSaverQueryInfo(display, root, ctypes.byref(info)):
+            sys.exit('x11probe: no screen-saver extension')
+        return info.idle, ['off', 'on', 'cycle', 'disabled'][info.state]
+    x11.XSetScreenSaver.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_int]
+    x11.XSetScreenSaver(display, 1, 0, 1, 1)  # blank after 1 s, never cycle
+    x11.XSync(display, 0)
+    idle0, _ = query()
+    time.sleep(float(sys.argv[2]))
+    idle1, state = query()
+    x11.XSetScreenSaver(display, -1, -1, 2, 2)  # the server's defaults back
+    print(idle1 - idle0, state)
 elif sys.argv[1] == 'window':
     w, h, x, y = (int(v) for v in sys.argv[2:6])
     window = x11.XCreateSimpleWindow(display, root, x, y, w, h, 0, 0, 0)
