@@ -52,6 +52,7 @@ public:
     void setTextInput(bool on) override;
     AudioOut& audio() override { return audio_; }
     bool openDocument(const std::string& path) override;
+    bool inDaemonWindow() const override { return daemonWindow_.has_value(); }
 
 private:
     SdlHost() = default;

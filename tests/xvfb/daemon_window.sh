@@ -4,22 +4,43 @@
 # no full-screen window of its own, grabs nothing, ignores input in that
 # window (so its own password prompt never opens, though protection is on),
 # follows the window's size, and ends on SIGTERM within 100 ms with every
-# clean-up done and no process left behind.
+# clean-up done and no process left behind. One saver runs in each of a
+# daemon's windows.
 set -euo pipefail
 QMSMOV=$1
 HERE=$(dirname "$0")
 WORK=$(mktemp -d)
-helper=
-trap '[ -n "$helper" ] && kill $helper 2>/dev/null; rm -rf "$WORK"' EXIT
+helpers=
+trap 'close_windows; rm -rf "$WORK"' EXIT
 source "$HERE/common.bash"
 source "$HERE/../support/disc.bash"
 test_disc "$WORK" "$WORK/windows" 1 BIG.MOV
 cp932() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 printf '[Screen Saver]\r\n%s=kH+&F\r\n[ScreenSaver.QuellMoor Movie]\r\nPWProtected=1\r\n' \
   "$(cp932 パスワード)" > "$WORK/windows/control.ini"
-export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win,wave,movie,dialog,input QMS_TRACE_FILE="$WORK/trace"
+export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win,wave,movie,dialog,input
 probe() { python3 "$HERE/x11probe.py" "$@"; }
-die() { echo "FAIL ($case): $*"; tail -30 "$WORK/trace"; cat "$WORK/err"; exit 1; }
+
+# stand_in NAME W H X Y: a plain window standing in for a daemon's, kept
+# until close_windows; its id in $id.
+stand_in() {
+  local fd
+  mkfifo "$WORK/$1.fifo"
+  python3 "$HERE/x11probe.py" window "$2" "$3" "$4" "$5" < "$WORK/$1.fifo" > "$WORK/$1.id" &
+  helpers+=" $!"
+  exec {fd}>"$WORK/$1.fifo"
+  fds+=" $fd"
+  for _ in $(seq 1 100); do [ -s "$WORK/$1.id" ] && break; sleep 0.05; done
+  id=$(cat "$WORK/$1.id")
+}
+close_windows() {
+  local fd
+  for fd in ${fds:-}; do eval "exec $fd>&-"; done
+  [ -z "$helpers" ] || wait $helpers 2>/dev/null || true
+  fds= helpers=
+}
+die() { echo "FAIL ($case): $*"; tail -30 "$trace"; cat "$WORK/err"; exit 1; }
+trace=$WORK/saver.trace
 
 # lit_box X0 Y0 X1 Y1 [BLACK_ELSEWHERE]: the movie fills the box; with the
 # flag, nothing outside it is lit.
@@ -42,12 +63,14 @@ if len(sys.argv) > 6:
 PY
 }
 
-# run_saver WINDOW_ID: starts the hack in its own process group.
+# run_saver WINDOW_ID [NAME]: starts the hack in its own process group;
+# its trace in $trace.
 run_saver() {
-  : > "$WORK/trace"
-  XSCREENSAVER_WINDOW=$1 setsid "$QMSMOV" /s 2>"$WORK/err" &
+  trace=$WORK/${2:-saver}.trace
+  : > "$trace"
+  XSCREENSAVER_WINDOW=$1 QMS_TRACE_FILE=$trace setsid "$QMSMOV" /s 2>"$WORK/err" &
   pid=$!
-  wait_trace "$WORK/trace" 'draws movie' || die "no movie drawn"
+  wait_trace "$trace" 'draws movie' || die "no movie drawn"
   sleep 0.5  # the first frames reach the server
 }
 
@@ -61,14 +84,14 @@ os.kill($pid, signal.SIGTERM)
 print(t)")
   wait_exit $pid
   [ "$STATUS" -eq 143 ] || die "exit status $STATUS, expected 143"
-  ended=$(awk '/ host: exit 143$/ {print $1}' "$WORK/trace")
+  ended=$(awk '/ host: exit 143$/ {print $1}' "$trace")
   [ -n "$ended" ] || die "the program's entry did not return"
   delay=$(( (ended - sent + 4294967296) % 4294967296 ))
   echo "$case: the run ended ${delay} ms after SIGTERM"
   [ "$delay" -lt 100 ] || die "the run ended ${delay} ms after SIGTERM"
-  grep -q 'movie: QTTerminate' "$WORK/trace" || die "the toolbox was not left"
-  grep -q 'wave: waveOutSetVolume(0, 0xFFFEFFFE)' "$WORK/trace" || die "the volume was not put back"
-  grep -q 'win: PostQuitMessage 0' "$WORK/trace" || die "the saver window was dropped without its clean-up"
+  grep -q 'movie: QTTerminate' "$trace" || die "the toolbox was not left"
+  grep -q 'wave: waveOutSetVolume(0, 0xFFFEFFFE)' "$trace" || die "the volume was not put back"
+  grep -q 'win: PostQuitMessage 0' "$trace" || die "the saver window was dropped without its clean-up"
   if pgrep -g $pid >/dev/null; then die "processes left: $(pgrep -g $pid -a)"; fi
 }
 
@@ -77,7 +100,7 @@ poke() {
   xdotool mousemove "$1" "$2" key --clearmodifiers a click 1 click 4 mousemove_relative 50 50
   sleep 0.5
   kill -0 $pid 2>/dev/null || die "input in the daemon's window ended the saver"
-  grep -q 'class "#32770"' "$WORK/trace" && die "the saver's own password prompt opened"
+  grep -q 'class "#32770"' "$trace" && die "the saver's own password prompt opened"
   return 0
 }
 
@@ -85,8 +108,8 @@ poke() {
 case=root
 root=$(xwininfo -root | awk '/Window id:/ {print $4}')
 run_saver "$root"
-grep -q "daemon's window 800x600" "$WORK/trace" || die "the screen is not the window's size"
-grep -q 'full-screen window' "$WORK/trace" && die "a full-screen window of its own was made"
+grep -q "daemon's window 800x600" "$trace" || die "the screen is not the window's size"
+grep -q 'full-screen window' "$trace" && die "a full-screen window of its own was made"
 lit_box 240 180 560 420 black
 [ "$(probe grab)" = "1 1" ] || die "another client cannot grab the keyboard and pointer"
 poke 400 300
@@ -96,11 +119,9 @@ terminate
 # away from its corner: the movie centred in it, and the window's new size
 # followed.
 case=window
-coproc HELPER { python3 "$HERE/x11probe.py" window 640 480 100 60; }
-helper=$HELPER_PID
-read -r id <&"${HELPER[0]}"
+stand_in daemon 640 480 100 60
 run_saver "$((id))"
-grep -q "daemon's window 640x480" "$WORK/trace" || die "the screen is not the window's size"
+grep -q "daemon's window 640x480" "$trace" || die "the screen is not the window's size"
 lit_box $((100 + 160)) $((60 + 120)) $((100 + 480)) $((60 + 360))
 [ "$(probe grab)" = "1 1" ] || die "another client cannot grab the keyboard and pointer"
 poke 300 200
@@ -111,4 +132,26 @@ for _ in $(seq 1 40); do
 done
 xwininfo -children -id "$id" | grep -q '700x500+0+0' || die "the drawing window did not follow the size: $(xwininfo -children -id "$id")"
 terminate
+close_windows
+
+# Two windows, as a daemon makes for two monitors: a saver in each, both
+# playing (one process per window), while a saver of its own still finds
+# one running and ends at once.
+case="two windows"
+stand_in left 390 290 0 0
+left=$id
+stand_in right 390 290 410 310
+right=$id
+run_saver "$left" left
+first=$pid
+run_saver "$right" right
+second=$pid
+sleep 0.5
+kill -0 $first 2>/dev/null || die "the first saver ended"
+trace=$WORK/own.trace
+QMS_TRACE_FILE=$trace timeout 10 "$QMSMOV" /s 2>"$WORK/err" && own=0 || own=$?
+[ "$own" -eq 0 ] || die "a saver of its own ended with $own beside the daemon's"
+grep -q 'full-screen window' "$trace" && die "a saver of its own covered the screen beside the daemon's"
+pid=$first trace=$WORK/left.trace terminate
+pid=$second trace=$WORK/right.trace terminate
 echo ok
