@@ -15,6 +15,9 @@ packages=(
   x11-xkb-utils x11-utils twm
   # The real host asks the X server which window manager runs.
   libx11-dev
+  # Real-window tests as a daemon's saver: the server's idle time (libxss1),
+  # the processes left behind (pgrep).
+  libxss1 procps
   ffmpeg time
   libfontconfig-dev libpng-dev
   clang libclang-rt-14-dev

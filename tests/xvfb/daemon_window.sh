@@ -63,12 +63,15 @@ if len(sys.argv) > 6:
 PY
 }
 
-# run_saver WINDOW_ID [NAME]: starts the hack in its own process group;
-# its trace in $trace.
+# run_saver WINDOW_ID [NAME [COMMAND...]]: starts the hack (by default
+# `qmsmov /s`) in its own process group; its trace in $trace.
 run_saver() {
   trace=$WORK/${2:-saver}.trace
+  local window=$1
+  shift $(($# < 2 ? $# : 2))
+  [ $# -gt 0 ] || set -- "$QMSMOV" /s
   : > "$trace"
-  XSCREENSAVER_WINDOW=$1 QMS_TRACE_FILE=$trace setsid "$QMSMOV" /s 2>"$WORK/err" &
+  XSCREENSAVER_WINDOW=$window QMS_TRACE_FILE=$trace setsid "$@" 2>"$WORK/err" &
   pid=$!
   wait_trace "$trace" 'draws movie' || die "no movie drawn"
   sleep 0.5  # the first frames reach the server
@@ -104,10 +107,15 @@ poke() {
   return 0
 }
 
-# The root window (hex id): the saver's screen is the whole display.
+# The root window (hex id): the saver's screen is the whole display. Started
+# as xsecurelock starts its saver module, through a link to the wrapper in
+# its helper folder, with the program on PATH: the wrapper leaves one process.
 case=root
 root=$(xwininfo -root | awk '/Window id:/ {print $4}')
-run_saver "$root"
+mkdir "$WORK/helpers"
+ln -s "$(cd "$HERE/../../tools" && pwd)/qmsmov-saver" "$WORK/helpers/saver_qmsmov"
+PATH="$(cd "$(dirname "$QMSMOV")" && pwd):$PATH" run_saver "$root" saver "$WORK/helpers/saver_qmsmov"
+[ "$(readlink -f /proc/$pid/exe)" = "$(readlink -f "$QMSMOV")" ] || die "the wrapper did not become the program"
 grep -q "daemon's window 800x600" "$trace" || die "the screen is not the window's size"
 grep -q 'full-screen window' "$trace" && die "a full-screen window of its own was made"
 lit_box 240 180 560 420 black
