@@ -398,8 +398,9 @@ std::optional<InputEvent> SdlHost::wheelOrTouch(const SDL_Event& ev) {
 std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
     if (daemonOwns(ev)) return std::nullopt;
     if (ev.type == SDL_MOUSEWHEEL || ev.type == SDL_FINGERDOWN) return wheelOrTouch(ev);
-    bool touchMouse = (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) && ev.button.which == SDL_TOUCH_MOUSEID;
-    if (touchMouse && mode_ == Mode::Saver) return std::nullopt;
+    bool touchButton =
+        (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) && ev.button.which == SDL_TOUCH_MOUSEID;
+    if (touchButton && mode_ == Mode::Saver) return std::nullopt;
     InputEvent e;
     auto button = [](Uint8 b) { return b == SDL_BUTTON_RIGHT ? Button::Right : b == SDL_BUTTON_MIDDLE ? Button::Middle : Button::Left; };
     switch (ev.type) {

@@ -61,8 +61,10 @@ std::optional<unsigned long> parseDaemonWindowId(const std::string& text) {
     bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     std::string digits = hex ? text.substr(2) : text;
     if (digits.empty() || digits.size() > (hex ? 8u : 10u)) return std::nullopt;
-    for (char c : digits)
-        if (!(hex ? isxdigit(static_cast<unsigned char>(c)) : isdigit(static_cast<unsigned char>(c)))) return std::nullopt;
+    for (char c : digits) {
+        auto u = static_cast<unsigned char>(c);
+        if (!(hex ? isxdigit(u) : isdigit(u))) return std::nullopt;
+    }
     unsigned long long id = strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
     // X resource ids have 29 bits; 0 is no window.
     if (id == 0 || id > 0x1FFFFFFFull) return std::nullopt;
@@ -100,7 +102,7 @@ std::unique_ptr<X11DaemonWindow> X11DaemonWindow::cover(unsigned long window, st
         // Its size changes come to us; any number of clients may ask for them.
         XSelectInput(d, Window(window), StructureNotifyMask);
         XSetWindowAttributes set{};
-        set.background_pixel = 0;    // black until the first frame
+        set.background_pixel = 0;      // black until the first frame
         set.override_redirect = True;  // never framed, should the daemon's window be the root
         set.event_mask = 0;
         w->child_ = XCreateWindow(d, Window(window), 0, 0, unsigned(a.width), unsigned(a.height), 0, CopyFromParent,

@@ -22,22 +22,20 @@ export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win,wave,movie,dialog,input
 probe() { python3 "$HERE/x11probe.py" "$@"; }
 
 # stand_in NAME W H X Y: a plain window standing in for a daemon's, kept
-# until close_windows; its id in $id.
+# until close_window NAME (or close_windows); its id in $id.
 stand_in() {
-  local fd
-  mkfifo "$WORK/$1.fifo"
-  python3 "$HERE/x11probe.py" window "$2" "$3" "$4" "$5" < "$WORK/$1.fifo" > "$WORK/$1.id" &
+  python3 "$HERE/x11probe.py" window "$2" "$3" "$4" "$5" "$WORK/$1.stop" > "$WORK/$1.id" &
   helpers+=" $!"
-  exec {fd}>"$WORK/$1.fifo"
-  fds+=" $fd"
+  windows+=" $1"
   for _ in $(seq 1 100); do [ -s "$WORK/$1.id" ] && break; sleep 0.05; done
   id=$(cat "$WORK/$1.id")
 }
+close_window() { touch "$WORK/$1.stop"; }
 close_windows() {
-  local fd
-  for fd in ${fds:-}; do eval "exec $fd>&-"; done
+  local name
+  for name in ${windows:-}; do close_window "$name"; done
   [ -z "$helpers" ] || wait $helpers 2>/dev/null || true
-  fds= helpers=
+  windows= helpers=
 }
 die() { echo "FAIL ($case): $*"; tail -30 "$trace"; cat "$WORK/err"; exit 1; }
 trace=$WORK/saver.trace
@@ -144,7 +142,8 @@ close_windows
 
 # Two windows, as a daemon makes for two monitors: a saver in each, both
 # playing (one process per window), while a saver of its own still finds
-# one running and ends at once.
+# one running and ends at once. A window that goes away ends its saver as
+# a hang-up does, with every clean-up; the other plays on.
 case="two windows"
 stand_in left 390 290 0 0
 left=$id
@@ -160,6 +159,12 @@ trace=$WORK/own.trace
 QMS_TRACE_FILE=$trace timeout 10 "$QMSMOV" /s 2>"$WORK/err" && own=0 || own=$?
 [ "$own" -eq 0 ] || die "a saver of its own ended with $own beside the daemon's"
 grep -q 'full-screen window' "$trace" && die "a saver of its own covered the screen beside the daemon's"
-pid=$first trace=$WORK/left.trace terminate
+trace=$WORK/left.trace
+close_window left
+wait_exit $first
+[ "$STATUS" -eq 129 ] || die "exit status $STATUS when its window went away, expected 129"
+grep -q "host: the daemon's window is gone" "$trace" || die "the window's end was not seen"
+grep -q 'movie: QTTerminate' "$trace" || die "the toolbox was not left"
+kill -0 $second 2>/dev/null || die "the other saver ended too"
 pid=$second trace=$WORK/right.trace terminate
 echo ok

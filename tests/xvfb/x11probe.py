@@ -8,10 +8,12 @@ real-window scripts:
                               then (off, on, cycle, disabled). One connection
                               throughout: the server resets the idle time when
                               a client disconnects.
-  x11probe.py window W H X Y  makes and shows a plain window, prints its id,
-                              keeps it until standard input closes
+  x11probe.py window W H X Y STOP
+                              makes and shows a plain window, prints its id,
+                              keeps it until the file STOP exists
 """
 import ctypes
+import os
 import sys
 import time
 
@@ -71,7 +73,8 @@ elif sys.argv[1] == 'window':
     x11.XMapWindow(display, window)
     x11.XSync(display, 0)
     print(hex(window), flush=True)
-    sys.stdin.read()
+    while not os.path.exists(sys.argv[6]):
+        time.sleep(0.02)
     x11.XDestroyWindow(display, window)
     x11.XSync(display, 0)
 x11.XCloseDisplay(display)
