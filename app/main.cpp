@@ -158,15 +158,16 @@ void openClosedStandardDescriptors() {
 // One running instance per Windows folder: a lock on the folder itself, which
 // needs no file and so works in a read-only folder, held as long as the run.
 // A lock that cannot be taken counts as another saver's: two savers at once
-// would each save the volume the other set.
-HINSTANCE previousInstance(const std::string& windir) {
+// would each save the volume the other set. Savers in a daemon's windows
+// share the lock: the daemon runs one in each of its windows.
+HINSTANCE previousInstance(const std::string& windir, bool shared) {
     int fd = open(windir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         fprintf(stderr, "qmsmov: cannot lock the Windows folder %s: %s\n", windir.c_str(), strerror(errno));
         return kInstance;
     }
     int r;
-    while ((r = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    while ((r = flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB)) != 0 && errno == EINTR) {
     }
     if (r == 0) return 0;  // ours until the process ends
     if (errno != EWOULDBLOCK)
@@ -225,7 +226,7 @@ int main(int argc, char** argv) {
     RegisterStringTable();
     RegisterDialogTemplates();
 
-    HINSTANCE previous = previousInstance(windir);
+    HINSTANCE previous = previousInstance(windir, host->inDaemonWindow());
     std::string cmd = qms::cp932::fromUtf8(commandLine);
     context.trace().printf("host", "start: host %s, command line \"%s\"", hostName.c_str(),
                            qms::traceEscaped(commandLine).c_str());

@@ -119,6 +119,9 @@ public:
     virtual std::optional<uint32_t> waveOutStart() const { return 0xFFFFFFFFu; }
     // "" or "no-init" / "no-enter": the movie toolbox fails at that step.
     virtual std::string movieFault() const { return {}; }
+    // True when saver mode draws into a window that a screen-saver daemon
+    // gave: the daemon owns the input there, and runs one saver per window.
+    virtual bool inDaemonWindow() const { return false; }
 
     // Writes the window tree to the trace, for the script's `dump` line.
     void setDumpProvider(std::function<void()> f) { dumpProvider_ = std::move(f); }

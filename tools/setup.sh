@@ -17,6 +17,9 @@ packages=(
   # monitors are (Xinerama: the heads SDL does not list as displays); it
   # shapes the dialogs' window round the dialogs (the Shape extension, Xext).
   libx11-dev libxinerama-dev libxext-dev
+  # Real-window tests as a daemon's saver: the server's idle time (libxss1),
+  # the processes left behind (pgrep).
+  libxss1 procps
   ffmpeg time
   libfontconfig-dev libpng-dev
   clang libclang-rt-14-dev

@@ -1,9 +1,11 @@
 #include "host/sdl/sdl_host.h"
 
+#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -40,7 +42,10 @@ bool SdlAudio::open(int rate, int channels) {
     want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = Uint8(channels);
-    want.samples = 1024;
+    // A device buffer of about 12 ms at any rate: closing the device waits
+    // out the buffers under way, and a daemon's SIGTERM leaves the saver 100 ms.
+    want.samples = 128;
+    while (want.samples < 4096 && want.samples * 2 <= rate / 80) want.samples = Uint16(want.samples * 2);
     device_ = quietly([&]() -> SDL_AudioDeviceID {
         auto tryDriver = [&](const char* name) -> SDL_AudioDeviceID {
             if (SDL_AudioInit(name) != 0) return 0;
@@ -133,6 +138,11 @@ std::unique_ptr<SdlHost> SdlHost::create(std::string& error) {
         if (auto heads = x11Monitors(); !heads.empty())
             h->primary_ = SDL_Rect{heads[0].x, heads[0].y, heads[0].w, heads[0].h};
     h->fb_ = Framebuffer(h->primary_.w, h->primary_.h);
+    if (!h->findDaemonWindow(error)) {
+        fprintf(stderr, "qmsmov: %s\n", error.c_str());
+        SDL_Quit();
+        return nullptr;
+    }
     h->startTicks_ = SDL_GetTicks();
     SDL_GetGlobalMouseState(&h->cx_, &h->cy_);
     h->cx_ -= h->primary_.x;  // screen coordinates start at the primary monitor
@@ -147,10 +157,87 @@ SdlHost::~SdlHost() {
     for (SDL_Window* w : blackouts_) SDL_DestroyWindow(w);
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
+    daemon_.reset();  // our child of the daemon's window, after SDL let go of it
+}
+
+// ---- In a screen-saver daemon's window ----------------------------------------
+//
+// A daemon (XScreenSaver, xsecurelock) starts the saver as its hack with the
+// window to draw into in XSCREENSAVER_WINDOW. The saver's screen is then that
+// window; the daemon holds the keyboard and mouse, decides when the saver
+// ends (with SIGTERM) and asks for any password itself. So no window of our
+// own is shown, nothing is grabbed, and no input reaches the program: none
+// can start its password prompt.
+
+bool SdlHost::findDaemonWindow(std::string& error) {
+    const char* value = SDL_getenv("XSCREENSAVER_WINDOW");
+    if (!value || !*value) return true;
+    auto id = parseDaemonWindowId(value);
+    if (!id) {
+        error = std::string("XSCREENSAVER_WINDOW must be a window id in decimal or 0x hex, not \"") + value + "\"";
+        return false;
+    }
+    int w = 0, h = 0;
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0 || !X11DaemonWindow::size(*id, w, h)) {
+        error = std::string("XSCREENSAVER_WINDOW ") + value + " is no window on this display";
+        return false;
+    }
+    daemonWindow_ = id;
+    fb_ = Framebuffer(w, h);
+    primary_ = SDL_Rect{0, 0, w, h};
+    return true;
+}
+
+bool SdlHost::startInDaemonWindow() {
+    // Drawn through a child window of our own that follows the daemon's
+    // window: the daemon's window keeps its own event selection and cursor.
+    std::string error;
+    daemon_ = X11DaemonWindow::cover(*daemonWindow_, error);
+    if (daemon_) window_ = SDL_CreateWindowFrom(reinterpret_cast<void*>(daemon_->child()));
+    if (!window_) {
+        if (error.empty()) error = SDL_GetError();
+        log("no window: " + error);
+        fprintf(stderr, "qmsmov: cannot draw into the window of XSCREENSAVER_WINDOW: %s\n", error.c_str());
+        daemon_.reset();
+        return false;
+    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+        x11SelectNoInput(info.info.x11.display, info.info.x11.window);
+    view_ = SDL_Rect{0, 0, fb_.width, fb_.height};
+    at_ = SDL_Point{0, 0};
+    log("daemon's window " + std::to_string(fb_.width) + "x" + std::to_string(fb_.height) +
+        ", input left to the daemon");
+    SDL_PumpEvents();
+    present();
+    return true;
+}
+
+bool SdlHost::daemonOwns(const SDL_Event& ev) const {
+    if (!daemon_) return false;
+    switch (ev.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+        case SDL_QUIT: return true;
+        // Focus and closing are the daemon's business too; exposure is ours.
+        case SDL_WINDOWEVENT: return ev.window.event != SDL_WINDOWEVENT_EXPOSED;
+        default: return false;
+    }
 }
 
 bool SdlHost::start(Mode mode) {
     mode_ = mode;
+    if (mode == Mode::Saver && daemonWindow_) return startInDaemonWindow();
     Uint32 flags = SDL_WINDOW_SHOWN;
     int x = 0, y = 0;
     // The saver's windows ask for the desktop's full-screen state, the
@@ -273,6 +360,7 @@ void SdlHost::present() {
 
 void SdlHost::presentArea(int left, int top, int right, int bottom) {
     // The window's own surface: a plain copy, no graphics driver needed.
+    if (daemon_ && daemon_->gone()) return;
     SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
     if (!surface) return;
     SDL_Rect area{std::max({left, 0, view_.x}), std::max({top, 0, view_.y}), 0, 0};
@@ -408,7 +496,34 @@ static int virtualKey(SDL_Keycode k) {
     }
 }
 
+// Windows 3.1 knows no wheel and no touch. In saver mode either ends the
+// saver as a click does: a left button press and release at the cursor (for
+// a touch, where the finger is; the touch's own emulated mouse press is left
+// out so as not to count twice). Elsewhere a wheel does nothing and a touch
+// works through its emulated mouse events.
+std::optional<InputEvent> SdlHost::wheelOrTouch(const SDL_Event& ev) {
+    if (mode_ != Mode::Saver) return std::nullopt;
+    if (ev.type == SDL_FINGERDOWN) {
+        cx_ = std::clamp(int(ev.tfinger.x * float(fb_.width)), 0, fb_.width - 1);
+        cy_ = std::clamp(int(ev.tfinger.y * float(fb_.height)), 0, fb_.height - 1);
+    } else if (ev.type != SDL_MOUSEWHEEL) {
+        return std::nullopt;
+    }
+    InputEvent e;
+    e.kind = InputEvent::Kind::ButtonUp;
+    e.x = cx_;
+    e.y = cy_;
+    pending_.push_back(e);
+    e.kind = InputEvent::Kind::ButtonDown;
+    return e;
+}
+
 std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
+    if (daemonOwns(ev)) return std::nullopt;
+    if (ev.type == SDL_MOUSEWHEEL || ev.type == SDL_FINGERDOWN) return wheelOrTouch(ev);
+    bool touchButton =
+        (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) && ev.button.which == SDL_TOUCH_MOUSEID;
+    if (touchButton && mode_ == Mode::Saver) return std::nullopt;
     InputEvent e;
     auto button = [](Uint8 b) { return b == SDL_BUTTON_RIGHT ? Button::Right : b == SDL_BUTTON_MIDDLE ? Button::Middle : Button::Left; };
     if (dragCaption(ev)) return std::nullopt;
@@ -567,6 +682,19 @@ std::optional<InputEvent> SdlHost::pollEvent() {
         e.signal = sig;
         return e;
     }
+    if (daemon_ && !daemon_->follow()) {
+        // The daemon's window went away without a signal: the run is over.
+        log("the daemon's window is gone");
+        InputEvent e;
+        e.kind = InputEvent::Kind::Shutdown;
+        e.signal = SIGHUP;
+        return e;
+    }
+    if (!pending_.empty()) {
+        InputEvent e = pending_.front();
+        pending_.pop_front();
+        return e;
+    }
     SDL_Event ev;
     while (SDL_PollEvent(&ev))
         if (auto e = translate(ev)) return e;
@@ -578,9 +706,10 @@ std::optional<InputEvent> SdlHost::waitEvent(std::optional<uint32_t> deadline) {
         if (auto e = pollEvent()) return e;
         uint32_t now = ticks();
         if (deadline && tickReached(now, *deadline)) return std::nullopt;
-        // Short slices so that a signal is seen promptly.
-        int slice = 100;
-        if (deadline) slice = int(std::min<uint32_t>(*deadline - now, 100));
+        // Short slices so that a signal is seen promptly: a daemon ending
+        // its hack gives it little time.
+        int slice = 20;
+        if (deadline) slice = int(std::min<uint32_t>(*deadline - now, 20));
         SDL_Event ev;
         if (SDL_WaitEventTimeout(&ev, slice))
             if (auto e = translate(ev)) return e;
@@ -595,7 +724,8 @@ void SdlHost::cursorPos(int& x, int& y) const {
 void SdlHost::setCursorPos(int x, int y) {
     cx_ = x;
     cy_ = y;
-    if (window_) SDL_WarpMouseInWindow(window_, x - view_.x + at_.x, y - view_.y + at_.y);
+    // Moved only in our own window: the daemon's pointer is not ours to move.
+    if (window_ && !daemon_) SDL_WarpMouseInWindow(window_, x - view_.x + at_.x, y - view_.y + at_.y);
     // The warp reports itself as a motion; it is no movement of the user's.
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_MOUSEMOTION);

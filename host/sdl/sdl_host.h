@@ -2,6 +2,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "host/host.h"
 
 namespace qms::host {
+
+class X11DaemonWindow;
 
 class SdlAudio : public AudioOut {
 public:
@@ -49,10 +52,12 @@ public:
     void setTextInput(bool on) override;
     AudioOut& audio() override { return audio_; }
     void arrange(const std::vector<TopLevel>& windows) override;
+    bool inDaemonWindow() const override { return daemonWindow_.has_value(); }
 
 private:
     SdlHost() = default;
     std::optional<InputEvent> translate(const SDL_Event& ev);
+    std::optional<InputEvent> wheelOrTouch(const SDL_Event& ev);
     void keepInput();
     // Saver mode: every monitor but the saver's own is covered black, again
     // whenever one is plugged in or out.
@@ -62,6 +67,11 @@ private:
     // Configure mode: a press on a caption starts moving the dialog's window;
     // true while the event belongs to such a move.
     bool dragCaption(const SDL_Event& ev);
+    // A screen-saver daemon's window (XSCREENSAVER_WINDOW): read at the
+    // start, drawn into in saver mode, where the daemon owns the input.
+    bool findDaemonWindow(std::string& error);
+    bool startInDaemonWindow();
+    bool daemonOwns(const SDL_Event& ev) const;
 
     Framebuffer fb_;
     SDL_Window* window_ = nullptr;
@@ -93,6 +103,10 @@ private:
     SDL_Keycode lastKey_ = SDLK_UNKNOWN;
     Uint16 lastKeyMod_ = 0;
     SdlAudio audio_;
+    std::optional<unsigned long> daemonWindow_;
+    std::unique_ptr<X11DaemonWindow> daemon_;
+    // Events made from one SDL event, after the first (a wheel's button up).
+    std::deque<InputEvent> pending_;
 };
 
 }  // namespace qms::host

@@ -6,6 +6,8 @@
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/shape.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <vector>
 
 namespace qms::host {
@@ -108,6 +110,103 @@ std::vector<DesktopRect> x11Monitors() {
         }
     XCloseDisplay(d);
     return out;
+}
+
+std::optional<unsigned long> parseDaemonWindowId(const std::string& text) {
+    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > (hex ? 8u : 10u)) return std::nullopt;
+    for (char c : digits) {
+        auto u = static_cast<unsigned char>(c);
+        if (!(hex ? isxdigit(u) : isdigit(u))) return std::nullopt;
+    }
+    unsigned long long id = strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+    // X resource ids have 29 bits; 0 is no window.
+    if (id == 0 || id > 0x1FFFFFFFull) return std::nullopt;
+    return static_cast<unsigned long>(id);
+}
+
+bool X11DaemonWindow::size(unsigned long window, int& width, int& height) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    auto previous = XSetErrorHandler(ignoreError);
+    XWindowAttributes a{};
+    bool ok = XGetWindowAttributes(d, Window(window), &a) != 0 && a.c_class == InputOutput && a.width > 0 &&
+              a.height > 0;
+    XSetErrorHandler(previous);
+    XCloseDisplay(d);
+    if (ok) {
+        width = a.width;
+        height = a.height;
+    }
+    return ok;
+}
+
+std::unique_ptr<X11DaemonWindow> X11DaemonWindow::cover(unsigned long window, std::string& error) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        error = "the display cannot be opened";
+        return nullptr;
+    }
+    std::unique_ptr<X11DaemonWindow> w(new X11DaemonWindow());
+    w->display_ = d;
+    w->parent_ = window;
+    auto previous = XSetErrorHandler(ignoreError);
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(d, Window(window), &a) != 0 && a.c_class == InputOutput) {
+        // Its size changes come to us; any number of clients may ask for them.
+        XSelectInput(d, Window(window), StructureNotifyMask);
+        XSetWindowAttributes set{};
+        set.background_pixel = 0;      // black until the first frame
+        set.override_redirect = True;  // never framed, should the daemon's window be the root
+        set.event_mask = 0;
+        w->child_ = XCreateWindow(d, Window(window), 0, 0, unsigned(a.width), unsigned(a.height), 0, CopyFromParent,
+                                  InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &set);
+        XMapWindow(d, Window(w->child_));
+    }
+    XSync(d, False);
+    XWindowAttributes made{};
+    bool ok = w->child_ && XGetWindowAttributes(d, Window(w->child_), &made) != 0;
+    XSetErrorHandler(previous);
+    if (!ok) {
+        error = "it is no window on this display";
+        w->child_ = 0;
+        return nullptr;
+    }
+    return w;
+}
+
+X11DaemonWindow::~X11DaemonWindow() {
+    auto* d = static_cast<Display*>(display_);
+    auto previous = XSetErrorHandler(ignoreError);
+    if (child_ && !gone_) XDestroyWindow(d, Window(child_));
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(d);
+}
+
+bool X11DaemonWindow::follow() {
+    auto* d = static_cast<Display*>(display_);
+    if (gone_) return true;
+    auto previous = XSetErrorHandler(ignoreError);
+    while (XPending(d) > 0) {
+        XEvent ev{};
+        XNextEvent(d, &ev);
+        if (ev.type == DestroyNotify && ev.xdestroywindow.window == Window(parent_)) {
+            gone_ = true;
+        } else if (ev.type == ConfigureNotify && ev.xconfigure.window == Window(parent_) && !gone_) {
+            XResizeWindow(d, Window(child_), unsigned(ev.xconfigure.width), unsigned(ev.xconfigure.height));
+        }
+    }
+    XFlush(d);
+    XSetErrorHandler(previous);
+    return !gone_;  // gone now, and reported this once
+}
+
+void x11SelectNoInput(void* display, unsigned long window) {
+    auto* d = static_cast<Display*>(display);
+    XSelectInput(d, Window(window), ExposureMask | StructureNotifyMask);
+    XFlush(d);
 }
 
 }  // namespace qms::host

@@ -1,6 +1,9 @@
 // What the X display's desktop offers, asked of the X server directly (SDL
 // does not tell).
 #pragma once
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
@@ -32,5 +35,41 @@ bool x11ShapeWindow(SDL_Window* window, const std::vector<DesktopRect>& parts);
 // Where the pointer is on the desktop now, asked through `window`'s own
 // connection (SDL's answer may lag behind a window that is moving).
 bool x11PointerPosition(SDL_Window* window, int& x, int& y);
+
+// The window id a screen-saver daemon hands its hack in XSCREENSAVER_WINDOW:
+// decimal or 0x hex, as the daemons write it; nullopt when it is neither.
+std::optional<unsigned long> parseDaemonWindowId(const std::string& text);
+
+// The daemon's window, drawn into through a child of our own that covers it
+// and follows its size. The child selects no input, so what the user does in
+// it reaches the daemon as if the child were not there. Owns its own display
+// connection; the child goes with it.
+class X11DaemonWindow {
+public:
+    // The window's size; false when the display or the window cannot be reached.
+    static bool size(unsigned long window, int& width, int& height);
+    // Makes the child; null with a reason when the window is gone.
+    static std::unique_ptr<X11DaemonWindow> cover(unsigned long window, std::string& error);
+    ~X11DaemonWindow();
+    X11DaemonWindow(const X11DaemonWindow&) = delete;
+    X11DaemonWindow& operator=(const X11DaemonWindow&) = delete;
+
+    unsigned long child() const { return child_; }
+    // Keeps the child the daemon window's size; false when that window is
+    // found gone (once: later calls answer true and do nothing).
+    bool follow();
+    bool gone() const { return gone_; }
+
+private:
+    X11DaemonWindow() = default;
+    void* display_ = nullptr;
+    unsigned long parent_ = 0;
+    unsigned long child_ = 0;
+    bool gone_ = false;
+};
+
+// Leaves the window to the daemon on the given display connection (SDL's):
+// only exposure and size changes are asked for, no input.
+void x11SelectNoInput(void* display, unsigned long window);
 
 }  // namespace qms::host

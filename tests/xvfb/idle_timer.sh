@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The saver leaves the X server's idle time alone: it never resets the idle
+# timer and never holds off the server's own screen saver (the one that
+# blanks and powers off the display), whether on its own full-screen window
+# or in a daemon's window. While the saver plays, the user's idle time from
+# the screen-saver extension grows with the clock, and the server's screen
+# saver, set to start after 1 s, starts.
+set -euo pipefail
+QMSMOV=$1
+HERE=$(dirname "$0")
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+source "$HERE/common.bash"
+source "$HERE/../support/disc.bash"
+test_disc "$WORK" "$WORK/windows" 1 BIG.MOV
+export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,movie QMS_TRACE_FILE="$WORK/trace"
+root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+for mode in full-screen daemon; do
+  : > "$WORK/trace"
+  if [ $mode = daemon ]; then
+    XSCREENSAVER_WINDOW=$root "$QMSMOV" /s 2>"$WORK/err" &
+  else
+    "$QMSMOV" /s 2>"$WORK/err" &
+  fi
+  pid=$!
+  wait_trace "$WORK/trace" 'draws movie' || { echo "FAIL ($mode): no movie drawn"; cat "$WORK/err"; exit 1; }
+  read -r grew state < <(python3 "$HERE/x11probe.py" idle 2)
+  kill -TERM $pid
+  wait_exit $pid
+  [ "$STATUS" -eq 143 ] || { echo "FAIL ($mode): exit status $STATUS"; cat "$WORK/err"; exit 1; }
+  echo "$mode: the idle time grew $grew ms in 2000 ms; the server's screen saver $state"
+  [ "$grew" -ge 1900 ] || { echo "FAIL ($mode): the idle timer was reset during the run"; exit 1; }
+  [ "$state" = on ] || { echo "FAIL ($mode): the server's screen saver was held off ($state)"; exit 1; }
+done
+echo ok

@@ -1,0 +1,80 @@
+"""Asks the X server what a client sees, through Xlib (ctypes), for the
+real-window scripts:
+  x11probe.py grab            whether another client can grab the keyboard
+                              and the pointer now ("keyboard pointer": 1 or 0)
+  x11probe.py idle SECONDS    with the server's screen saver set to start after 1 s
+                              idle: how far the user's idle time (XScreenSaverQueryInfo)
+                              grew in SECONDS, in ms, and the screen-saver state
+                              then (off, on, cycle, disabled). One connection
+                              throughout: the server resets the idle time when
+                              a client disconnects.
+  x11probe.py window W H X Y STOP
+                              makes and shows a plain window, prints its id,
+                              keeps it until the file STOP exists
+"""
+import ctypes
+import os
+import sys
+import time
+
+x11 = ctypes.CDLL('libX11.so.6')
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+x11.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint, ctypes.c_int, ctypes.c_int,
+                             ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+x11.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XUngrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                    ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+for name in ('XMapWindow', 'XDestroyWindow'):
+    getattr(x11, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit('x11probe: no display')
+root = x11.XDefaultRootWindow(display)
+GrabModeAsync, GrabSuccess, CurrentTime = 1, 0, 0
+
+if sys.argv[1] == 'grab':
+    keyboard = x11.XGrabKeyboard(display, root, 0, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess
+    pointer = x11.XGrabPointer(display, root, 0, 0, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) == GrabSuccess
+    x11.XUngrabKeyboard(display, CurrentTime)
+    x11.XUngrabPointer(display, CurrentTime)
+    x11.XSync(display, 0)
+    print(int(keyboard), int(pointer))
+elif sys.argv[1] == 'idle':
+    class Info(ctypes.Structure):
+        _fields_ = [('window', ctypes.c_ulong), ('state', ctypes.c_int), ('kind', ctypes.c_int),
+                    ('til_or_since', ctypes.c_ulong), ('idle', ctypes.c_ulong), ('eventMask', ctypes.c_ulong)]
+    xss = ctypes.CDLL('libXss.so.1')
+    xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(Info)]
+    def query():
+        info = Info()
+        if not xss.XScreenSaverQueryInfo(display, root, ctypes.byref(info)):
+            sys.exit('x11probe: no screen-saver extension')
+        return info.idle, ['off', 'on', 'cycle', 'disabled'][info.state]
+    x11.XSetScreenSaver.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_int]
+    x11.XSetScreenSaver(display, 1, 0, 1, 1)  # blank after 1 s, never cycle
+    x11.XSync(display, 0)
+    idle0, _ = query()
+    time.sleep(float(sys.argv[2]))
+    idle1, state = query()
+    x11.XSetScreenSaver(display, -1, -1, 2, 2)  # the server's defaults back
+    print(idle1 - idle0, state)
+elif sys.argv[1] == 'window':
+    w, h, x, y = (int(v) for v in sys.argv[2:6])
+    window = x11.XCreateSimpleWindow(display, root, x, y, w, h, 0, 0, 0)
+    x11.XMapWindow(display, window)
+    x11.XSync(display, 0)
+    print(hex(window), flush=True)
+    while not os.path.exists(sys.argv[6]):
+        time.sleep(0.02)
+    x11.XDestroyWindow(display, window)
+    x11.XSync(display, 0)
+x11.XCloseDisplay(display)
