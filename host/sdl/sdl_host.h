@@ -12,7 +12,7 @@ namespace qms::host {
 
 class SdlAudio : public AudioOut {
 public:
-    ~SdlAudio() override { close(); }
+    ~SdlAudio() override { close(); }  // the device itself goes with the process
     bool open(int rate, int channels) override;
     void queue(const int16_t* samples, size_t count) override;
     size_t queuedSamples() const override;
@@ -20,7 +20,10 @@ public:
     void close() override;
 
 private:
+    void release();  // closes the device for good
+
     SDL_AudioDeviceID device_ = 0;
+    int rate_ = 0;
     int channels_ = 0;
     bool failed_ = false;
 };
