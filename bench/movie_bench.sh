@@ -5,7 +5,8 @@
 # 2. the saver on the X display against `ffplay -fs` on the same movie;
 # 3. the CPU share of the no-disc notice against `sleep`;
 # 4. peak memory while playing;
-# 5. start to the first movie frame, and a key press to the process's exit.
+# 5. start to the first movie frame (a key press to the process's exit is
+#    bench/exit_bench.sh).
 set -euo pipefail
 QMSMOV=$1
 MKDISC="$(dirname "$QMSMOV")/mkdemodisc"
@@ -77,16 +78,13 @@ if display and shutil.which("ffplay"):
         if time.monotonic() - t0 > 10:
             break
     first = (time.monotonic() - t0) * 1000
-    time.sleep(0.5)
-    t1 = time.monotonic()
     subprocess.run(["xdotool", "key", "a"], check=True)
     p.wait()
-    gone = (time.monotonic() - t1) * 1000
     t2 = time.monotonic()
     subprocess.run(["xdotool", "getdisplaygeometry"], stdout=subprocess.DEVNULL, check=True)
     trip = (time.monotonic() - t2) * 1000
-    print(f"5. start to first movie frame {first:.0f} ms; key press to exit {gone:.0f} ms "
-          f"(one xdotool round trip {trip:.0f} ms; ratios {first / trip:.1f}, {gone / trip:.1f})")
+    print(f"5. start to first movie frame {first:.0f} ms (one xdotool round trip {trip:.0f} ms; "
+          f"ratio {first / trip:.1f})")
 
 m = movies[1]
 win = windows("mem", m, 2)

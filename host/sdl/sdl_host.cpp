@@ -37,6 +37,11 @@ static auto quietly(Probe probe) {
 
 bool SdlAudio::open(int rate, int channels) {
     close();
+    if (device_ && rate == rate_ && channels == channels_) {
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+    release();
     if (failed_) return false;
     SDL_AudioSpec want{}, have{};
     want.freq = rate;
@@ -64,9 +69,13 @@ bool SdlAudio::open(int rate, int channels) {
         return 0;
     });
     if (!device_) {
-        failed_ = true;  // no sound card: the saver runs silently
+        // No sound card: the saver runs silently, and every driver tried has
+        // been shut down again (SDL_AudioQuit above), so that no hot-plug
+        // thread of theirs is left running.
+        failed_ = true;
         return false;
     }
+    rate_ = rate;
     channels_ = channels;
     SDL_PauseAudioDevice(device_, 0);
     return true;
@@ -82,7 +91,18 @@ void SdlAudio::clear() {
     if (device_) SDL_ClearQueuedAudio(device_);
 }
 
+// The sound stops at once, but the device stays open, paused, for the next
+// open of the same format: closing it waits for SDL's sound thread to finish
+// its period, which would hold every key press that ends the saver. What is
+// still open when the process ends goes with it.
 void SdlAudio::close() {
+    if (device_) {
+        SDL_PauseAudioDevice(device_, 1);
+        SDL_ClearQueuedAudio(device_);
+    }
+}
+
+void SdlAudio::release() {
     if (device_) {
         SDL_CloseAudioDevice(device_);
         SDL_AudioQuit();
@@ -152,13 +172,12 @@ std::unique_ptr<SdlHost> SdlHost::create(std::string& error) {
     return h;
 }
 
-SdlHost::~SdlHost() {
-    audio_.close();
-    for (SDL_Window* w : blackouts_) SDL_DestroyWindow(w);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
-    daemon_.reset();  // our child of the daemon's window, after SDL let go of it
-}
+// The host goes only as the process ends, once the program has put back all
+// it changed. Its windows, grabs and X connection are then the X server's to
+// free and its sound device the kernel's: SDL's own teardown would wait up to
+// 100 ms for a window manager's answer to leaving full screen (none comes
+// where none runs) and for its sound thread, and hold the exit as long.
+SdlHost::~SdlHost() = default;  // our child of a daemon's window goes with daemon_
 
 // ---- In a screen-saver daemon's window ----------------------------------------
 //

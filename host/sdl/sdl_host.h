@@ -15,7 +15,7 @@ class X11DaemonWindow;
 
 class SdlAudio : public AudioOut {
 public:
-    ~SdlAudio() override { close(); }
+    ~SdlAudio() override { close(); }  // the device itself goes with the process
     bool open(int rate, int channels) override;
     void queue(const int16_t* samples, size_t count) override;
     size_t queuedSamples() const override;
@@ -23,7 +23,10 @@ public:
     void close() override;
 
 private:
+    void release();  // closes the device for good
+
     SDL_AudioDeviceID device_ = 0;
+    int rate_ = 0;
     int channels_ = 0;
     bool failed_ = false;
 };
