@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all setup configure demo check test unit e2e xvfb fuzz bench soak clean install uninstall deb
+.PHONY: all setup configure demo check test unit e2e xvfb fuzz bench soak clean install uninstall deb screenshots
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -41,6 +41,10 @@ check: setup
 
 fuzz:
 	bash fuzz/run.sh
+
+# The README's pictures (docs/images/*.png), made headless from scripts.
+screenshots: all
+	bash tools/screenshots.sh $(BUILD) docs/images
 
 bench: all
 	bash bench/run.sh $(BUILD)
