@@ -18,7 +18,8 @@ for f in bin/qmsmov bin/qmsmov-disc bin/qmsmov-saver; do
   [ -x "$P/$f" ] || fail "$f is not installed as a program"
 done
 for f in share/qmsmov/help/control-9000.html share/man/man6/qmsmov.6 share/applications/qmsmov.desktop \
-         share/doc/qmsmov/README.md share/doc/qmsmov/examples/xscreensaver share/doc/qmsmov/examples/xsecurelock \
+         share/doc/qmsmov/README.md share/doc/qmsmov/docs/drives.md share/doc/qmsmov/docs/images/configure.png \
+         share/doc/qmsmov/examples/xscreensaver share/doc/qmsmov/examples/xsecurelock \
          share/doc/qmsmov/examples/idle; do
   [ -f "$P/$f" ] || fail "$f is not installed"
 done
