@@ -158,9 +158,9 @@ bool readCue(const std::string& cuePath, std::string& binPath, Layout& layout, s
                 why = "the cue sheet names a track before its FILE";
                 return false;
             }
-            std::string_view mode = rest.substr(rest.find_first_of(" \t") == std::string_view::npos
-                                                    ? rest.size()
-                                                    : rest.find_first_of(" \t") + 1);
+            // "TRACK 01 MODE1/2352": the mode after the track number.
+            size_t gap = rest.find_first_of(" \t");
+            std::string_view mode = gap == std::string_view::npos ? std::string_view() : rest.substr(gap + 1);
             while (!mode.empty() && (mode.front() == ' ' || mode.front() == '\t')) mode.remove_prefix(1);
             if (cp932::compareNoCase(mode, kMode1_2048.name) == 0) layout = kMode1_2048;
             else if (cp932::compareNoCase(mode, kMode1_2352.name) == 0) layout = kMode1_2352;
@@ -170,7 +170,7 @@ bool readCue(const std::string& cuePath, std::string& binPath, Layout& layout, s
                       "\", not a data track (MODE1/2048, MODE1/2352 or MODE2/2352)";
                 return false;
             }
-            if (file.empty() || file.find('\0') != std::string::npos) {
+            if (file.find('\0') != std::string::npos) {
                 why = "the cue sheet names no data file";
                 return false;
             }
@@ -192,7 +192,7 @@ bool readCue(const std::string& cuePath, std::string& binPath, Layout& layout, s
 std::string_view plainName(std::string_view name) {
     size_t semi = name.rfind(';');
     if (semi != std::string_view::npos &&
-        std::all_of(name.begin() + long(semi) + 1, name.end(), [](char c) { return c >= '0' && c <= '9' ; }))
+        std::all_of(name.begin() + long(semi) + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
         name = name.substr(0, semi);
     if (name.size() > 1 && name.back() == '.') name.remove_suffix(1);
     return name;

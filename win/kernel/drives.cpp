@@ -27,8 +27,8 @@
 #include <unordered_map>
 
 #include "win/context.h"
-#include "win/kernel/drive_file.h"
 #include "win/kernel/cp932.h"
+#include "win/kernel/drive_file.h"
 #include "win/kernel/profile.h"
 #include "win/win16.h"
 
