@@ -100,6 +100,7 @@ for image in cut.iso cut.cue gone.cue audio.cue; do
   run "$name" "wait 1000
 snap $WORK/$name.png
 wait 1000
+snap $WORK/$name-later.png
 key A" /s
   expect_status 0 "$image" "$name"
   expect_no_trace "$name" 'OpenMovieFile' "$image: no movie opened"
@@ -107,6 +108,16 @@ key A" /s
   expect_trace "$name" 'drive: drives.ini line 2: the disc image ".*'"$image"'" of E: cannot be read: .*; the drive holds no disc' \
     "$image: the reason on the drive trace"
   grep -q "qmsmov: drives.ini line 2: the disc image .* cannot be read" "$WORK/$name.err" || fail "$image: no reason on stderr"
+  python3 - <<PY || fail "$image: the notice does not scroll along the top"
+import sys; sys.path.insert(0, "$(dirname "$0")")
+from png import Snapshot
+def left(name):
+    shot = Snapshot(name)
+    xs = [x for y in range(16) for x in range(shot.width) if shot.pixel(x, y) == b"\xff\xff\xff"]
+    assert xs, "no notice in " + name
+    return min(xs)
+assert left("$WORK/$name-later.png") < left("$WORK/$name.png")
+PY
 done
 grep -q 'no ISO 9660 volume' "$WORK/cut_iso.err" || fail "cut.iso: the reason is not the missing volume"
 grep -q 'missing.bin' "$WORK/gone_cue.err" || fail "gone.cue: the missing data file is not named"
