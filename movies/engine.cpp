@@ -42,14 +42,69 @@ constexpr int kMinSoundRate = 1000;
 constexpr int kMaxSoundRate = 384000;
 
 constexpr AVRational kMs{1, 1000};
+// The demuxer's read buffer over a drive file.
+constexpr int kIoBuffer = 32 * 1024;
+
+// The demuxer's custom I/O over a drive file: a read position of its own,
+// so that the picture and the sound demuxers read the same file apart.
+class FileIo {
+public:
+    explicit FileIo(std::shared_ptr<qms::win::kernel::DriveFile> file) : file_(std::move(file)) {}
+    ~FileIo() {
+        if (ctx_) av_freep(&ctx_->buffer);
+        avio_context_free(&ctx_);
+    }
+    FileIo(const FileIo&) = delete;
+    FileIo& operator=(const FileIo&) = delete;
+
+    AVIOContext* context() {
+        if (ctx_) return ctx_;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
+        if (!buffer) return nullptr;
+        ctx_ = avio_alloc_context(buffer, kIoBuffer, 0, this, &FileIo::read, nullptr, &FileIo::seek);
+        if (!ctx_) av_free(buffer);
+        return ctx_;
+    }
+
+private:
+    static int read(void* opaque, uint8_t* buf, int n) {
+        auto* io = static_cast<FileIo*>(opaque);
+        ssize_t r = io->file_->readAt(io->pos_, buf, size_t(std::max(n, 0)));
+        if (r < 0) return AVERROR(EIO);
+        if (r == 0) return AVERROR_EOF;
+        io->pos_ += uint64_t(r);
+        return int(r);
+    }
+    static int64_t seek(void* opaque, int64_t offset, int whence) {
+        auto* io = static_cast<FileIo*>(opaque);
+        const int64_t size = int64_t(std::min<uint64_t>(io->file_->size(), uint64_t(INT64_MAX)));
+        if (whence & AVSEEK_SIZE) return size;
+        int64_t base = 0;
+        switch (whence & ~AVSEEK_FORCE) {
+        case SEEK_SET: base = 0; break;
+        case SEEK_CUR: base = int64_t(io->pos_); break;
+        case SEEK_END: base = size; break;
+        default: return AVERROR(EINVAL);
+        }
+        if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) return AVERROR(EINVAL);
+        io->pos_ = uint64_t(base + offset);
+        return int64_t(io->pos_);
+    }
+
+    std::shared_ptr<qms::win::kernel::DriveFile> file_;
+    uint64_t pos_ = 0;
+    AVIOContext* ctx_ = nullptr;
+};
 
 }  // namespace
 
 // One stream of a movie file, with its own demuxer and decoder.
 class StreamDecoder {
 public:
-    static std::unique_ptr<StreamDecoder> open(const std::string& path, AVMediaType type,
-                                               OpenResult& why);
+    // `file`, when given, is read through custom I/O instead of opening `path`.
+    static std::unique_ptr<StreamDecoder> open(const std::string& path,
+                                               const std::shared_ptr<qms::win::kernel::DriveFile>& file,
+                                               AVMediaType type, OpenResult& why);
 
     // The next decoded frame; false once the stream is over (its end, or
     // data too damaged to go on).
@@ -76,6 +131,7 @@ private:
     int readPacket();
     bool decideSkip();
 
+    std::unique_ptr<FileIo> io_;  // outlives the demuxer that reads through it
     av::Input in_;
     av::Codec dec_;
     av::Packet pkt_;
@@ -92,10 +148,22 @@ private:
     int failures_ = 0;
 };
 
-std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path, AVMediaType type,
-                                                   OpenResult& why) {
+std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path,
+                                                   const std::shared_ptr<qms::win::kernel::DriveFile>& file,
+                                                   AVMediaType type, OpenResult& why) {
     auto d = std::unique_ptr<StreamDecoder>(new StreamDecoder());
     AVFormatContext* raw = nullptr;
+    if (file) {
+        d->io_ = std::make_unique<FileIo>(file);
+        raw = avformat_alloc_context();
+        AVIOContext* pb = d->io_->context();
+        if (!raw || !pb) {
+            avformat_free_context(raw);
+            why = OpenResult::NotAMovie;
+            return nullptr;
+        }
+        raw->pb = pb;  // freed by FileIo, not by the demuxer (custom I/O)
+    }
     if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
         why = OpenResult::NotAMovie;
         return nullptr;
@@ -477,13 +545,27 @@ std::unique_ptr<Player> Player::open(const std::string& path, OpenResult& result
         result = OpenResult::NotFound;
         return nullptr;
     }
+    return openSource(path, nullptr, result);
+}
+
+std::unique_ptr<Player> Player::open(std::shared_ptr<qms::win::kernel::DriveFile> file, OpenResult& result) {
+    if (!file) {
+        result = OpenResult::NotFound;
+        return nullptr;
+    }
+    return openSource(file->where(), file, result);
+}
+
+std::unique_ptr<Player> Player::openSource(const std::string& path,
+                                           const std::shared_ptr<qms::win::kernel::DriveFile>& file,
+                                           OpenResult& result) {
     av::quietLogging();
 
     auto p = std::unique_ptr<Player>(new Player());
-    std::unique_ptr<StreamDecoder> video = StreamDecoder::open(path, AVMEDIA_TYPE_VIDEO, result);
+    std::unique_ptr<StreamDecoder> video = StreamDecoder::open(path, file, AVMEDIA_TYPE_VIDEO, result);
     if (!video) return nullptr;
     OpenResult soundResult = OpenResult::Ok;
-    p->sound_ = StreamDecoder::open(path, AVMEDIA_TYPE_AUDIO, soundResult);
+    p->sound_ = StreamDecoder::open(path, file, AVMEDIA_TYPE_AUDIO, soundResult);
     if (p->sound_) {
         int rate = p->sound_->codec()->sample_rate;
         int channels = p->sound_->codec()->ch_layout.nb_channels;
@@ -502,7 +584,7 @@ std::unique_ptr<Player> Player::open(const std::string& path, OpenResult& result
 
     const AVFormatContext* fmt = video->format();
     bool quickTime = std::string_view(fmt->iformat->name).find("mov") != std::string_view::npos;
-    std::optional<MovieHeader> header = quickTime ? readMovieHeader(path) : std::nullopt;
+    std::optional<MovieHeader> header = !quickTime ? std::nullopt : file ? readMovieHeader(*file) : readMovieHeader(path);
     if (header) {
         info.timeScale = header->timeScale;
         info.duration = header->duration;

@@ -36,6 +36,7 @@
 
 #include "host/framebuffer.h"
 #include "movies/blit.h"
+#include "win/kernel/drive_file.h"
 
 namespace qms::movies {
 
@@ -88,6 +89,9 @@ using DecodeHook = std::function<void(bool skipping)>;
 class Player {
 public:
     static std::unique_ptr<Player> open(const std::string& path, OpenResult& result);
+    // A movie in a drive's file that is no host file (one inside a disc
+    // image), streamed to the demuxer through its read and seek calls.
+    static std::unique_ptr<Player> open(std::shared_ptr<qms::win::kernel::DriveFile> file, OpenResult& result);
     ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
@@ -166,6 +170,9 @@ public:
 
 private:
     Player();
+    static std::unique_ptr<Player> openSource(const std::string& path,
+                                              const std::shared_ptr<qms::win::kernel::DriveFile>& file,
+                                              OpenResult& result);
     uint64_t elapsed(uint32_t now) const;
     uint64_t soundEndFrames() const;
     FrameQueue& frames() const;

@@ -1,6 +1,6 @@
 #include "movies/movie_header.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <memory>
 
 namespace qms::movies {
@@ -9,19 +9,20 @@ namespace {
 
 constexpr int kMaxAtoms = 4096;
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-
 uint32_t be32(const unsigned char* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 uint64_t be64(const unsigned char* p) { return (uint64_t(be32(p)) << 32) | be32(p + 4); }
 
-bool readAt(FILE* f, uint64_t offset, void* buf, size_t n) {
+bool readAt(DriveFile& f, uint64_t offset, void* buf, size_t n) {
     if (offset > uint64_t(INT64_MAX)) return false;
-    if (fseeko(f, off_t(offset), SEEK_SET) != 0) return false;
-    return std::fread(buf, 1, n, f) == n;
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = f.readAt(offset + done, static_cast<char*>(buf) + done, n - done);
+        if (r <= 0) return false;
+        done += size_t(r);
+    }
+    return true;
 }
 
 struct Atom {
@@ -37,7 +38,7 @@ constexpr uint32_t fourcc(const char (&s)[5]) {
 }
 
 // Reads the atom header at `pos` inside [.., limit); false when it does not fit.
-bool readAtom(FILE* f, uint64_t pos, uint64_t limit, Atom& a) {
+bool readAtom(DriveFile& f, uint64_t pos, uint64_t limit, Atom& a) {
     unsigned char h[16];
     if (limit < pos || limit - pos < 8 || !readAt(f, pos, h, 8)) return false;
     uint64_t size = be32(h);
@@ -56,7 +57,7 @@ bool readAtom(FILE* f, uint64_t pos, uint64_t limit, Atom& a) {
     return true;
 }
 
-std::optional<MovieHeader> parseMvhd(FILE* f, const Atom& a) {
+std::optional<MovieHeader> parseMvhd(DriveFile& f, const Atom& a) {
     // version and flags, two dates, time scale, duration, rate, volume
     unsigned char b[38];
     uint64_t len = a.end - a.body;
@@ -81,21 +82,23 @@ std::optional<MovieHeader> parseMvhd(FILE* f, const Atom& a) {
 }  // namespace
 
 std::optional<MovieHeader> readMovieHeader(const std::string& path) {
-    std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    auto f = qms::win::kernel::openHostFile(path);
     if (!f) return std::nullopt;
-    if (fseeko(f.get(), 0, SEEK_END) != 0) return std::nullopt;
-    off_t size = ftello(f.get());
-    if (size <= 0) return std::nullopt;
-    uint64_t fileEnd = uint64_t(size);
+    return readMovieHeader(*f);
+}
+
+std::optional<MovieHeader> readMovieHeader(DriveFile& f) {
+    if (f.size() == 0) return std::nullopt;
+    uint64_t fileEnd = f.size();
 
     int budget = kMaxAtoms;
     Atom top;
-    for (uint64_t pos = 0; budget-- > 0 && readAtom(f.get(), pos, fileEnd, top); pos = top.end) {
+    for (uint64_t pos = 0; budget-- > 0 && readAtom(f, pos, fileEnd, top); pos = top.end) {
         if (top.type == fourcc("moov")) {
             Atom child;
-            for (uint64_t p = top.body; budget-- > 0 && readAtom(f.get(), p, top.end, child);
+            for (uint64_t p = top.body; budget-- > 0 && readAtom(f, p, top.end, child);
                  p = child.end) {
-                if (child.type == fourcc("mvhd")) return parseMvhd(f.get(), child);
+                if (child.type == fourcc("mvhd")) return parseMvhd(f, child);
             }
             return std::nullopt;
         }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "win/kernel/drive_file.h"
+
 namespace qms::movies {
 
 struct MovieHeader {
@@ -17,5 +19,7 @@ struct MovieHeader {
 // file has no readable movie header. Never reads more than a few hundred
 // bytes of headers, however the atoms are sized.
 std::optional<MovieHeader> readMovieHeader(const std::string& path);
+using qms::win::kernel::DriveFile;
+std::optional<MovieHeader> readMovieHeader(DriveFile& file);
 
 }  // namespace qms::movies

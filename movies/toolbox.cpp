@@ -15,6 +15,7 @@
 #include "win/context.h"
 #include "win/gdi/dc.h"
 #include "win/kernel/cp932.h"
+#include "win/kernel/drive_file.h"
 #include "win/kernel/drives.h"
 #include "win/mmsystem/waveout.h"
 #include "win/screen.h"
@@ -32,7 +33,8 @@ constexpr uint32_t kSoundLeadMs = 250;
 constexpr uint32_t kSoundPumpMs = 100;
 
 struct FileEntry {
-    std::string path;     // the Linux file
+    std::string path;     // the Linux file, or where in a disc image
+    std::shared_ptr<qms::win::kernel::DriveFile> inImage;  // the file in a disc image, if it is one
     std::unique_ptr<Player> player;  // opened by OpenMovieFile, taken by NewMovieFromFile
 };
 
@@ -338,12 +340,20 @@ OSErr OpenMovieFile(LPCSTR path, MovieFile* ref, INT) {
         return movieToolboxUninitialized;
     }
     std::optional<std::string> file = path ? qms::win::kernel::resolveDosPath(path) : std::nullopt;
+    std::shared_ptr<qms::win::kernel::DriveFile> inImage;
+    if (!file && path) {
+        // Not in a folder: maybe in the drive's disc image.
+        std::string unreadable;
+        inImage = qms::win::kernel::openDriveFile(path, &unreadable);
+        if (inImage) file = inImage->where();
+        else if (!unreadable.empty()) trace("%s", printable(unreadable).c_str());
+    }
     if (!file) {
         reportOpenFailure("OpenMovieFile", path, fnfErr, OpenResult::NotFound, nullptr);
         return fnfErr;
     }
     OpenResult why = OpenResult::Ok;
-    std::unique_ptr<Player> player = Player::open(*file, why);
+    std::unique_ptr<Player> player = inImage ? Player::open(inImage, why) : Player::open(*file, why);
     if (!player) {
         OSErr err = why == OpenResult::NotFound ? fnfErr : noMovieFound;
         reportOpenFailure("OpenMovieFile", path, err, why, &*file);
@@ -351,7 +361,7 @@ OSErr OpenMovieFile(LPCSTR path, MovieFile* ref, INT) {
     }
     MovieFile r = newFileRef(s);
     if (!r) return noMovieFound;
-    s.files[r] = FileEntry{*file, std::move(player)};
+    s.files[r] = FileEntry{*file, std::move(inImage), std::move(player)};
     *ref = r;
     trace("OpenMovieFile \"%s\" = 0, file %d (%s)", show(path).c_str(), int(r), printable(*file).c_str());
     return noErr;
@@ -380,7 +390,7 @@ OSErr NewMovieFromFile(Movie* movie, MovieFile ref, INT*, LPSTR, INT, BOOL* data
     if (!player) {
         // A second movie from the same file: open it afresh.
         OpenResult why = OpenResult::Ok;
-        player = Player::open(f.path, why);
+        player = f.inImage ? Player::open(f.inImage, why) : Player::open(f.path, why);
         if (!player) {
             std::string name = "file " + std::to_string(int(ref));
             reportOpenFailure("NewMovieFromFile", name.c_str(), noMovieFound, why, &f.path);

@@ -28,6 +28,7 @@
 
 #include "win/context.h"
 #include "win/kernel/cp932.h"
+#include "win/kernel/drive_file.h"
 #include "win/kernel/profile.h"
 #include "win/win16.h"
 
@@ -46,6 +47,7 @@ constexpr UINT kCdromType = DRIVE_REMOTE;
 struct Drive {
     UINT type = 0;       // 0: the letter does not exist
     std::string folder;  // host folder, empty when none
+    std::shared_ptr<DiscImage> image;  // or the disc image that stands for the drive
 };
 
 struct DriveState {
@@ -168,11 +170,23 @@ void parseDrivesIni(const std::string& bytes, std::array<Drive, 26>& drives) {
             folder = std::string(folderText);
         }
         struct stat sb;
-        if (!folder.empty() && (::stat(folder.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)))
+        std::shared_ptr<DiscImage> image;
+        if (!folder.empty() && ::stat(folder.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) {
+            // A disc image in place of the folder; one that cannot be read
+            // is a drive without its disc.
+            std::string why;
+            image = DiscImage::open(folder, why);
+            if (!image)
+                warn(lineNumber, "the disc image \"" + printable(folder) + "\" of " + letter + ": cannot be read: " +
+                                     why + "; the drive holds no disc", false);
+            folder.clear();
+        } else if (!folder.empty() && (::stat(folder.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode))) {
             warn(lineNumber, "the folder \"" + printable(folder) + "\" of " + letter + ": is not there", false);
+        }
         definedOn[index] = lineNumber;
         drives[index].type = *type;
         drives[index].folder = std::move(folder);
+        drives[index].image = std::move(image);
     }
 }
 
@@ -229,6 +243,7 @@ DriveState& driveMap() {
             map += char('A' + i);
             map += "=" + std::to_string(st.drives[i].type);
             if (!st.drives[i].folder.empty()) map += "," + printable(st.drives[i].folder);
+            if (st.drives[i].image) map += ",image " + printable(st.drives[i].image->path());
         }
         ctx().trace().printf("drive", "drive map from %s:%s", present ? "drives.ini" : "mounted discs",
                              map.empty() ? " none" : map.c_str());
@@ -432,6 +447,17 @@ std::optional<std::string> resolveInWindowsFolder(std::string_view rest, bool la
 
 std::optional<std::string> resolveDosPath(std::string_view dosPath) { return resolveOnDrive(dosPath, false); }
 
+std::vector<std::string> splitDosPath(std::string_view path) { return splitDos(path); }
+
+std::unique_ptr<DriveFile> openDriveFile(std::string_view dosPath, std::string* why) {
+    if (!hasDriveLetter(dosPath)) return nullptr;
+    const Drive& d = driveMap().drives[size_t(std::toupper(static_cast<unsigned char>(dosPath[0])) - 'A')];
+    if (!d.type) return nullptr;
+    if (d.image) return d.image->openFile(dosPath.substr(2), why);
+    auto host = resolveDosPath(dosPath);
+    return host ? openHostFile(*host) : nullptr;
+}
+
 std::optional<std::string> resolveDosPathForCreate(std::string_view dosPath) {
     return resolveOnDrive(dosPath, true);
 }
@@ -506,24 +532,19 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT* of, UINT style) {
         error = 1;  // invalid function
         std::fprintf(stderr, "qmsmov: OpenFile: only OF_EXIST is provided (style 0x%04X)\n", unsigned(style));
     } else if (!p.empty()) {
-        std::optional<std::string> host;
+        std::unique_ptr<DriveFile> file;
         if (hasDriveLetter(p)) {
-            host = resolveDosPath(p);
+            std::string why;
+            file = openDriveFile(p, &why);
+            if (!file && !why.empty()) warnText(why);
             size_t index = size_t(std::toupper(static_cast<unsigned char>(p[0])) - 'A');
             fixed = driveMap().drives[index].type == DRIVE_FIXED;
         } else if (p[0] != '\\' && p[0] != '/') {
-            host = resolveInWindowsFolder(p, false);
+            if (auto host = resolveInWindowsFolder(p, false)) file = openHostFile(*host);
         }
-        if (host) {
-            int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-            struct stat sb;
-            if (fd >= 0) {
-                if (fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode)) {
-                    result = 5;
-                    error = 0;
-                }
-                ::close(fd);
-            }
+        if (file) {
+            result = 5;
+            error = 0;
         }
     }
     if (of) {

@@ -14,6 +14,9 @@ namespace qms::win::kernel {
 // not there, or the path would leave the drive's folder.
 std::optional<std::string> resolveDosPath(std::string_view dosPath);
 
+// A DOS path split at "\\" and "/" that are not trail bytes of CP932.
+std::vector<std::string> splitDosPath(std::string_view path);
+
 // A path that starts with a drive letter and a colon ("E:...").
 bool hasDriveLetter(std::string_view path);
 

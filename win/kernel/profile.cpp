@@ -15,6 +15,7 @@
 
 #include "win/context.h"
 #include "win/kernel/cp932.h"
+#include "win/kernel/drive_file.h"
 #include "win/kernel/drives.h"
 #include "win/kernel/error.h"
 #include "win/win16.h"
@@ -732,8 +733,18 @@ void reportWriteFailure(LPCSTR file, const std::optional<std::string>& hostPath,
 std::shared_ptr<const ProfileText> loadForRead(LPCSTR file) {
     if (!file) return nullptr;
     auto path = profileHostPath(file, false);
-    if (!path) return nullptr;
-    return loadProfileFile(*path);
+    if (path) return loadProfileFile(*path);
+    // A file inside a drive's disc image: read whole, as a host file is.
+    auto f = hasDriveLetter(file) ? openDriveFile(file) : nullptr;
+    if (!f || f->size() > kMaxProfileBytes) return nullptr;
+    std::string bytes(size_t(f->size()), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t r = f->readAt(done, bytes.data() + done, bytes.size() - done);
+        if (r <= 0) return nullptr;
+        done += size_t(r);
+    }
+    return std::make_shared<const ProfileText>(std::move(bytes));
 }
 
 }  // namespace
