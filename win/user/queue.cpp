@@ -83,7 +83,7 @@ void queueMouse(UINT msg, int x, int y) {
 
 void queueKey(bool down, int vk) {
     auto& s = state();
-    bool sys = s.altDown || vk == 0x79 /* F10 */;
+    bool sys = s.altDown || vk == VK_F10;
     if (vk == VK_MENU) sys = true;
     UINT msg = down ? (sys && !s.ctrlDown ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys && !s.ctrlDown ? WM_SYSKEYUP : WM_KEYUP);
     LPARAM lp = 1;
@@ -142,8 +142,8 @@ bool routeInput(MSG& m, bool act) {
         HWND top = topLevelOf(target);
         if (top && top != s.active) {
             LRESULT r = SendMessage(target, WM_MOUSEACTIVATE, top, MAKELPARAM(HTCLIENT, m.message));
-            if (r == 1 || r == 2) SetActiveWindow(top);  // MA_ACTIVATE, MA_ACTIVATEANDEAT
-            if (r == 2 || r == 4) return false;          // the press is eaten
+            if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) SetActiveWindow(top);
+            if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT) return false;  // the press is eaten
             if (!find(target)) return false;
         }
     }
