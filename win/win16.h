@@ -205,6 +205,12 @@ void* LParamToPtr(LPARAM lp);
 #define HTCAPTION 2
 #define HTSYSMENU 3
 
+// WM_MOUSEACTIVATE answers
+#define MA_ACTIVATE 1
+#define MA_ACTIVATEANDEAT 2
+#define MA_NOACTIVATE 3
+#define MA_NOACTIVATEANDEAT 4
+
 // ---- Window styles -----------------------------------------------------------
 #define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L
@@ -261,6 +267,7 @@ void* LParamToPtr(LPARAM lp);
 #define SC_NEXTWINDOW 0xF040
 #define SC_PREVWINDOW 0xF050
 #define SC_CLOSE 0xF060
+#define SC_MOUSEMENU 0xF090
 #define SC_KEYMENU 0xF100
 #define SC_RESTORE 0xF120
 #define SC_TASKLIST 0xF130
@@ -319,6 +326,7 @@ void* LParamToPtr(LPARAM lp);
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
 #define VK_F4 0x73
+#define VK_F10 0x79
 #define VK_F12 0x7B
 
 // ---- Dialogs and controls --------------------------------------------------------
@@ -352,12 +360,14 @@ void* LParamToPtr(LPARAM lp);
 #define BS_RADIOBUTTON 0x04L
 #define BS_GROUPBOX 0x07L
 #define BS_AUTORADIOBUTTON 0x09L
+#define BS_TYPEMASK 0x0FL
 
 #define BM_GETCHECK (WM_USER + 0)
 #define BM_SETCHECK (WM_USER + 1)
 #define BM_GETSTATE (WM_USER + 2)
 #define BM_SETSTATE (WM_USER + 3)
 #define BM_SETSTYLE (WM_USER + 4)
+#define BST_PUSHED 0x0004
 #define BN_CLICKED 0
 #define BN_DOUBLECLICKED 5
 
@@ -365,6 +375,7 @@ void* LParamToPtr(LPARAM lp);
 #define SS_CENTER 0x01L
 #define SS_RIGHT 0x02L
 #define SS_ICON 0x03L
+#define SS_TYPEMASK 0x1FL
 #define SS_NOPREFIX 0x80L
 #define STM_SETICON (WM_USER + 0)
 #define STM_GETICON (WM_USER + 1)
@@ -422,12 +433,16 @@ void* LParamToPtr(LPARAM lp);
 #define MF_ENABLED 0x0000
 #define MF_GRAYED 0x0001
 #define MF_DISABLED 0x0002
+#define MF_BYPOSITION 0x0400
 
 // ---- Message boxes -------------------------------------------------------------------
 #define MB_OK 0x0000
 #define MB_ICONHAND 0x0010
+#define MB_ICONQUESTION 0x0020
 #define MB_ICONSTOP MB_ICONHAND
 #define MB_ICONEXCLAMATION 0x0030
+#define MB_ICONASTERISK 0x0040
+#define MB_ICONMASK 0x00F0
 #define MB_TASKMODAL 0x2000
 
 // ---- GDI ------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/png.h"
+#include "host/keys.h"
 #include "host/signals.h"
 #include "host/ticks.h"
 
@@ -45,7 +46,7 @@ void HeadlessHost::setCursorPos(int x, int y) {
 std::string usKeyText(int vk, bool shift) {
     if (vk >= 'A' && vk <= 'Z') return std::string(1, char(shift ? vk : vk + 32));
     if (vk >= '0' && vk <= '9') return std::string(1, shift ? ")!@#$%^&*("[vk - '0'] : char(vk));
-    if (vk == 0x20) return " ";
+    if (vk == keys::Space) return " ";
     return {};
 }
 

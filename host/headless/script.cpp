@@ -2,7 +2,8 @@
 
 #include <cctype>
 #include <charconv>
-#include <map>
+
+#include "host/keys.h"
 
 namespace qms::host {
 
@@ -46,19 +47,23 @@ bool buttonOf(std::string_view s, Button& b) {
     return true;
 }
 
+// The entry of `table` named `upperName`, or null.
+template <class T, size_t N>
+const keys::Named<T>* lookUp(const keys::Named<T> (&table)[N], std::string_view upperName) {
+    for (const auto& e : table)
+        if (e.name == upperName) return &e;
+    return nullptr;
+}
+
 }  // namespace
 
 int virtualKeyOf(std::string_view name) {
-    static const std::map<std::string, int> named = {
-        {"RETURN", 0x0D}, {"ESCAPE", 0x1B}, {"TAB", 0x09},   {"SPACE", 0x20},  {"BACK", 0x08},
-        {"DELETE", 0x2E}, {"LEFT", 0x25},   {"RIGHT", 0x27}, {"UP", 0x26},     {"DOWN", 0x28},
-        {"HOME", 0x24},   {"END", 0x23},    {"PRIOR", 0x21}, {"NEXT", 0x22}};
     std::string u = upper(name);
     if (u.size() == 1 && (std::isalnum(static_cast<unsigned char>(u[0])))) return u[0];
-    if (auto it = named.find(u); it != named.end()) return it->second;
+    if (auto* k = lookUp(keys::kNamedKeys, u)) return k->value;
     if (u.size() >= 2 && u[0] == 'F') {
         int n = 0;
-        if (number<int>(std::string_view(u).substr(1), n, 1, 12)) return 0x70 + n - 1;
+        if (number<int>(std::string_view(u).substr(1), n, 1, keys::F12 - keys::F1 + 1)) return keys::F1 + n - 1;
     }
     if (u.size() == 4 && u[0] == '0' && u[1] == 'X') {
         int v = 0;
@@ -69,9 +74,6 @@ int virtualKeyOf(std::string_view name) {
 }
 
 std::optional<std::vector<ScriptStep>> parseScript(std::string_view text, ScriptError& error) {
-    static const std::map<std::string, uint16_t> syscommands = {
-        {"SCREENSAVE", 0xF140}, {"CLOSE", 0xF060},      {"TASKLIST", 0xF130},
-        {"NEXTWINDOW", 0xF040}, {"PREVWINDOW", 0xF050}, {"HOTKEY", 0xF150}};
     std::vector<ScriptStep> steps;
     int lineNo = 0;
     size_t pos = 0;
@@ -143,9 +145,9 @@ std::optional<std::vector<ScriptStep>> parseScript(std::string_view text, Script
             if (w.size() != 1) return fail("deactivate takes nothing");
             s.kind = ScriptStep::Kind::Deactivate;
         } else if (verb == "SYSCOMMAND") {
-            auto it = w.size() == 2 ? syscommands.find(upper(w[1])) : syscommands.end();
-            if (it == syscommands.end()) return fail("unknown system command");
-            s.syscmd = it->second;
+            auto* c = w.size() == 2 ? lookUp(keys::kSysCommands, upper(w[1])) : nullptr;
+            if (!c) return fail("unknown system command");
+            s.syscmd = c->value;
             s.kind = ScriptStep::Kind::SysCommand;
         } else if (verb == "SNAP") {
             if (w.size() != 2) return fail("snap needs a file");

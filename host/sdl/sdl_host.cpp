@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "host/sdl/x11_desktop.h"
+#include "host/keys.h"
 #include "host/signals.h"
 #include "host/ticks.h"
 
@@ -488,30 +489,30 @@ std::tm SdlHost::localTime() {
 static int virtualKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
     if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
-    if (k >= SDLK_F1 && k <= SDLK_F12) return 0x70 + (k - SDLK_F1);
+    if (k >= SDLK_F1 && k <= SDLK_F12) return keys::F1 + (k - SDLK_F1);
     switch (k) {
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return 0x0D;
-        case SDLK_ESCAPE: return 0x1B;
-        case SDLK_TAB: return 0x09;
-        case SDLK_SPACE: return 0x20;
-        case SDLK_BACKSPACE: return 0x08;
-        case SDLK_DELETE: return 0x2E;
-        case SDLK_LEFT: return 0x25;
-        case SDLK_UP: return 0x26;
-        case SDLK_RIGHT: return 0x27;
-        case SDLK_DOWN: return 0x28;
-        case SDLK_HOME: return 0x24;
-        case SDLK_END: return 0x23;
-        case SDLK_PAGEUP: return 0x21;
-        case SDLK_PAGEDOWN: return 0x22;
+        case SDLK_KP_ENTER: return keys::Return;
+        case SDLK_ESCAPE: return keys::Escape;
+        case SDLK_TAB: return keys::Tab;
+        case SDLK_SPACE: return keys::Space;
+        case SDLK_BACKSPACE: return keys::Back;
+        case SDLK_DELETE: return keys::Delete;
+        case SDLK_LEFT: return keys::Left;
+        case SDLK_UP: return keys::Up;
+        case SDLK_RIGHT: return keys::Right;
+        case SDLK_DOWN: return keys::Down;
+        case SDLK_HOME: return keys::Home;
+        case SDLK_END: return keys::End;
+        case SDLK_PAGEUP: return keys::Prior;
+        case SDLK_PAGEDOWN: return keys::Next;
         case SDLK_LSHIFT:
-        case SDLK_RSHIFT: return 0x10;
+        case SDLK_RSHIFT: return keys::Shift;
         case SDLK_LCTRL:
-        case SDLK_RCTRL: return 0x11;
+        case SDLK_RCTRL: return keys::Control;
         case SDLK_LALT:
-        case SDLK_RALT: return 0x12;
-        default: return 0xFF;  // some other key: still a key press
+        case SDLK_RALT: return keys::Menu;
+        default: return keys::Other;
     }
 }
 
@@ -605,7 +606,7 @@ std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
             }
             if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
                 e.kind = InputEvent::Kind::SysCommand;
-                e.syscmd = 0xF060;  // SC_CLOSE to the active window
+                e.syscmd = keys::Close;  // to the active window
                 return e;
             }
             return std::nullopt;
@@ -619,7 +620,7 @@ std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
             return std::nullopt;
         case SDL_QUIT:
             e.kind = InputEvent::Kind::SysCommand;
-            e.syscmd = 0xF060;
+            e.syscmd = keys::Close;
             return e;
         default: return std::nullopt;
     }

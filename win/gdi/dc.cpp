@@ -90,7 +90,7 @@ static HDC makeDc(HWND hwnd, bool client) {
     }
     dc.clip = hwnd ? visibleRegion(hwnd, client)
                    : std::vector<RECT>{RECT{0, 0, INT(ctx().host().screenWidth()), INT(ctx().host().screenHeight())}};
-    dc.brush = HBRUSH(WHITE_BRUSH + 1);
+    dc.brush = HBRUSH(GetStockObject(WHITE_BRUSH));
     dc.font = HFONT(SYSTEM_FONT);
     // The lowest free handle, as Windows hands DCs out of a small cache: a
     // handle tells nothing of how many DCs were taken and given back before.

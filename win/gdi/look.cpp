@@ -508,11 +508,10 @@ MessageBoxLayout layoutMessageBox(const Font& font, std::string_view text, bool 
                                   std::string_view caption, int screenWidth) {
     const Size base = font.baseUnits();
     const int mx = 2 * base.cx, my = base.cy * 3 / 4;
-    constexpr int iconSize = 32;
-    const int textLeft = icon ? mx + iconSize + mx : mx;
+    const int textLeft = icon ? mx + kIconSize + mx : mx;
     const int maxText = std::max(10 * base.cx, screenWidth * 5 / 8 - textLeft - mx);
     const Size ts = font.measureWrapped(text, maxText);
-    const int content = std::max(icon ? iconSize : 0, ts.cy);
+    const int content = std::max(icon ? kIconSize : 0, ts.cy);
 
     buttons = std::max(0, buttons);
     const int bw = 40 * base.cx / 4, bh = 14 * base.cy / 8, gap = 2 * base.cx;
@@ -522,7 +521,7 @@ MessageBoxLayout layoutMessageBox(const Font& font, std::string_view text, bool 
     MessageBoxLayout l;
     l.client.cx = std::max({block, row + 2 * mx, font.measure(caption).cx + 2 * kCaptionHeight + 2 * base.cx});
     const int dx = (l.client.cx - block) / 2;
-    if (icon) l.icon = rectXYWH(dx + mx, my, iconSize, iconSize);
+    if (icon) l.icon = rectXYWH(dx + mx, my, kIconSize, kIconSize);
     l.text = rectXYWH(dx + textLeft, my + (ts.cy < content ? (content - ts.cy) / 2 : 0), ts.cx, ts.cy);
     const int by = my + content + my;
     int bx = (l.client.cx - row) / 2;

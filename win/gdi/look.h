@@ -43,6 +43,7 @@ inline constexpr int kDialogFrame = 4;     // a modal frame on each side
 inline constexpr int kCaptionHeight = 20;  // the caption bar and the line under it
 inline constexpr int kScrollArrow = 17;    // arrow buttons of scroll bars and combo boxes
 inline constexpr int kCheckBoxSize = 13;
+inline constexpr int kIconSize = 32;       // icons, square
 
 // ---- Dialog frame and caption ----------------------------------------------
 

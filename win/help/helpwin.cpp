@@ -226,7 +226,7 @@ HWND showHelpWindow(const Topic& topic) {
     std::string caption = topic.caption.empty() ? cp932::fromUtf8("Windows ヘルプ") : topic.caption;
     HWND h = st.window;
     if (!h || !find(h)) {
-        user::registerLayerClass(kHelpClass, helpProc, CS_DBLCLKS, HBRUSH(WHITE_BRUSH + 1));
+        user::registerLayerClass(kHelpClass, helpProc, CS_DBLCLKS, HBRUSH(GetStockObject(WHITE_BRUSH)));
         // Towards the right of the screen, as Windows Help first opens, and
         // within it.
         int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);

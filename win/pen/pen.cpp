@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "win/context.h"
+#include "win/pen/pen.h"
 #include "win/win16.h"
 
 namespace {
 
-constexpr HMODULE kPenModule = 0x3F00;
+using qms::win::pen::kPenModule;
 
 void RegisterPenApp(WORD flags, BOOL reg) {
     qms::win::ctx().trace().printf("pen", "RegisterPenApp flags %u %s", flags, reg ? "register" : "unregister");

@@ -31,7 +31,7 @@ bool classIs(HWND h, const char* name) {
     return w && w->cls && lstrcmpi(w->cls->name.c_str(), name) == 0;
 }
 
-DWORD kind(HWND h) { return get(h).style & 0x0F; }
+DWORD kind(HWND h) { return get(h).style & BS_TYPEMASK; }
 
 ButtonData& buttonData(HWND h) {
     Window& w = get(h);
@@ -140,7 +140,7 @@ LRESULT buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case BM_SETSTYLE: {
             Window& w = get(hwnd);
-            w.style = (w.style & ~DWORD(0x0F)) | (DWORD(wParam) & 0x0F);
+            w.style = (w.style & ~DWORD(BS_TYPEMASK)) | (DWORD(wParam) & BS_TYPEMASK);
             if (lParam) InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         }
@@ -151,7 +151,7 @@ LRESULT buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 InvalidateRect(hwnd, nullptr, FALSE);
             }
             return 0;
-        case BM_GETSTATE: return buttonData(hwnd).pushed ? 4 : 0;
+        case BM_GETSTATE: return buttonData(hwnd).pushed ? BST_PUSHED : 0;
         case BM_SETSTATE:
             buttonData(hwnd).pushed = wParam != 0;
             InvalidateRect(hwnd, nullptr, FALSE);
@@ -208,7 +208,7 @@ LRESULT buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if ((get(hwnd).style & 0x0F) == SS_ICON) return iconStaticProc(hwnd, msg, wParam, lParam);
+    if ((get(hwnd).style & SS_TYPEMASK) == SS_ICON) return iconStaticProc(hwnd, msg, wParam, lParam);
     switch (msg) {
         case WM_GETDLGCODE: return DLGC_STATIC;
         case WM_NCHITTEST: return HTTRANSPARENT;  // clicks pass to the dialog

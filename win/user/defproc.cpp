@@ -72,7 +72,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (!s.focus || topLevelOf(s.focus) != hwnd) SetFocus(hwnd);
             }
             return 0;
-        case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
+        case WM_MOUSEACTIVATE: return MA_ACTIVATE;
         case WM_NCHITTEST: return HTCLIENT;
         case WM_SETTEXT: {
             const char* text = static_cast<const char*>(LParamToPtr(lParam));

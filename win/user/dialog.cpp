@@ -126,7 +126,7 @@ void registerDialogClass() {
     WNDCLASS wc{};
     wc.style = CS_SAVEBITS | CS_DBLCLKS;
     wc.lpfnWndProc = CALLBACK_dialogProc;
-    wc.hbrBackground = HBRUSH(WHITE_BRUSH + 1);
+    wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
     wc.lpszClassName = kDialogClass;
     RegisterClass(&wc);
 }
@@ -285,7 +285,7 @@ LRESULT DefDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND: {
             RECT r;
             GetClientRect(dlg, &r);
-            FillRect(HDC(wParam), &r, HBRUSH(WHITE_BRUSH + 1));
+            FillRect(HDC(wParam), &r, HBRUSH(GetStockObject(WHITE_BRUSH)));
             return 1;
         }
         case WM_CLOSE: {

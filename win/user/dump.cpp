@@ -22,7 +22,7 @@ void dumpOne(HWND hwnd, int depth) {
     line += " text \"" + cp932::toUtf8(w->text) + "\"";
     if (isButton(hwnd)) {
         LRESULT code = SendMessage(hwnd, WM_GETDLGCODE, 0, 0);
-        DWORD kind = w->style & 0x0F;
+        DWORD kind = w->style & BS_TYPEMASK;
         if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX)
             line += SendMessage(hwnd, BM_GETCHECK, 0, 0) ? " checked" : " unchecked";
         if (code & DLGC_DEFPUSHBUTTON) line += " default";

@@ -1,6 +1,8 @@
 // Focus, activation, capture, the cursor, and the system's metrics.
 #include <algorithm>
 
+#include "win/gdi/look.h"
+#include "win/pen/pen.h"
 #include "win/user/user.h"
 
 using namespace qms;
@@ -123,17 +125,17 @@ INT GetSystemMetrics(INT index) {
     switch (index) {
         case SM_CXSCREEN: return INT(h.screenWidth());
         case SM_CYSCREEN: return INT(h.screenHeight());
-        case SM_CYCAPTION: return 20;
+        case SM_CYCAPTION: return gdi::kCaptionHeight;
         case SM_CXBORDER:
         case SM_CYBORDER: return 1;
         case SM_CXDLGFRAME:
-        case SM_CYDLGFRAME: return 4;
+        case SM_CYDLGFRAME: return gdi::kDialogFrame;
         case SM_CXICON:
-        case SM_CYICON: return 32;
+        case SM_CYICON: return gdi::kIconSize;
         case SM_CXHSCROLL:
-        case SM_CYHSCROLL: return 17;
+        case SM_CYHSCROLL: return gdi::kScrollArrow;
         case SM_PENWINDOWS: {
-            INT pen = h.penLoaded() ? INT(0x3F00) : INT(0);
+            INT pen = h.penLoaded() ? INT(pen::kPenModule) : INT(0);
             ctx().trace().printf("pen", "GetSystemMetrics SM_PENWINDOWS = 0x%04X", WORD(pen));
             return pen;
         }

@@ -48,7 +48,7 @@ LRESULT iconStaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             HDC hdc = BeginPaint(hwnd, &ps);
             RECT r;
             GetClientRect(hwnd, &r);
-            FillRect(hdc, &r, HBRUSH(WHITE_BRUSH + 1));
+            FillRect(hdc, &r, HBRUSH(GetStockObject(WHITE_BRUSH)));
             if (data(hwnd).icon) DrawIcon(hdc, 0, 0, data(hwnd).icon);
             EndPaint(hwnd, &ps);
             return 0;

@@ -51,14 +51,14 @@ LRESULT boxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void registerBoxClass() { registerLayerClass(kBoxClass, boxProc, CS_SAVEBITS, HBRUSH(WHITE_BRUSH + 1)); }
+void registerBoxClass() { registerLayerClass(kBoxClass, boxProc, CS_SAVEBITS, HBRUSH(GetStockObject(WHITE_BRUSH))); }
 
 LPCSTR iconFor(UINT type) {
-    switch (type & 0x00F0) {
+    switch (type & MB_ICONMASK) {
         case MB_ICONHAND: return IDI_HAND;
-        case 0x0020: return IDI_QUESTION;
+        case MB_ICONQUESTION: return IDI_QUESTION;
         case MB_ICONEXCLAMATION: return IDI_EXCLAMATION;
-        case 0x0040: return IDI_ASTERISK;
+        case MB_ICONASTERISK: return IDI_ASTERISK;
         default: return nullptr;
     }
 }
@@ -123,7 +123,7 @@ INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     // give it up; it passes back when the box goes.
     if (HWND active = GetActiveWindow(); active != box && isModalDialogBox(active)) activateWindow(box, true);
     if (GetActiveWindow() == box && data->button) SetFocus(data->button);
-    if (type & 0x00F0) MessageBeep(type & 0x00F0);
+    if (type & MB_ICONMASK) MessageBeep(type & MB_ICONMASK);
 
     runModalLoop(
         MSGF_MESSAGEBOX, [&] { return !find(box) || data->ended; },

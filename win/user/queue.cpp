@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "host/keys.h"
 #include "host/ticks.h"
 #include "win/kernel/cp932.h"
 #include "win/screen.h"
@@ -19,6 +20,18 @@ using namespace qms::win::user;
 
 namespace qms::win::user {
 
+// Host input carries key and command codes as the host declares them; they
+// reach the application as this layer's VK_ and SC_ values unchanged.
+static_assert(host::keys::Back == VK_BACK && host::keys::Tab == VK_TAB && host::keys::Return == VK_RETURN &&
+              host::keys::Shift == VK_SHIFT && host::keys::Control == VK_CONTROL && host::keys::Menu == VK_MENU &&
+              host::keys::Escape == VK_ESCAPE && host::keys::Space == VK_SPACE && host::keys::Prior == VK_PRIOR &&
+              host::keys::Next == VK_NEXT && host::keys::End == VK_END && host::keys::Home == VK_HOME &&
+              host::keys::Left == VK_LEFT && host::keys::Up == VK_UP && host::keys::Right == VK_RIGHT &&
+              host::keys::Down == VK_DOWN && host::keys::Delete == VK_DELETE && host::keys::F1 == VK_F1 &&
+              host::keys::F12 == VK_F12);
+static_assert(host::keys::NextWindow == SC_NEXTWINDOW && host::keys::PrevWindow == SC_PREVWINDOW &&
+              host::keys::Close == SC_CLOSE && host::keys::TaskList == SC_TASKLIST &&
+              host::keys::ScreenSave == SC_SCREENSAVE && host::keys::HotKey == SC_HOTKEY);
 
 namespace {
 
@@ -83,7 +96,7 @@ void queueMouse(UINT msg, int x, int y) {
 
 void queueKey(bool down, int vk) {
     auto& s = state();
-    bool sys = s.altDown || vk == 0x79 /* F10 */;
+    bool sys = s.altDown || vk == VK_F10;
     if (vk == VK_MENU) sys = true;
     UINT msg = down ? (sys && !s.ctrlDown ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys && !s.ctrlDown ? WM_SYSKEYUP : WM_KEYUP);
     LPARAM lp = 1;
@@ -142,8 +155,8 @@ bool routeInput(MSG& m, bool act) {
         HWND top = topLevelOf(target);
         if (top && top != s.active) {
             LRESULT r = SendMessage(target, WM_MOUSEACTIVATE, top, MAKELPARAM(HTCLIENT, m.message));
-            if (r == 1 || r == 2) SetActiveWindow(top);  // MA_ACTIVATE, MA_ACTIVATEANDEAT
-            if (r == 2 || r == 4) return false;          // the press is eaten
+            if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) SetActiveWindow(top);
+            if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT) return false;  // the press is eaten
             if (!find(target)) return false;
         }
     }

@@ -11,9 +11,6 @@
 #include "win/kernel/cp932.h"
 #include "win/user/control_procs.h"
 
-#define MF_BYPOSITION_FLAG 0x0400
-#define SC_MOUSEMENU_CMD 0xF090
-
 namespace qms::win::user {
 
 namespace {
@@ -237,7 +234,7 @@ void trackSystemMenu(HWND top) {
 bool systemMenuDefault(HWND top, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_KEYMENU || (wParam & 0xFFF0) == SC_MOUSEMENU_CMD) {
+            if ((wParam & 0xFFF0) == SC_KEYMENU || (wParam & 0xFFF0) == SC_MOUSEMENU) {
                 if (!hasSystemMenu(top)) return false;
                 if ((wParam & 0xFFF0) == SC_KEYMENU && LOWORD(lParam) != VK_SPACE) return false;
                 trackSystemMenu(top);
@@ -287,7 +284,7 @@ BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags) {
     if (it == s.menus.end()) return BOOL(-1);
     auto& items = it->second.items;
     Item* item = nullptr;
-    if (flags & MF_BYPOSITION_FLAG) {
+    if (flags & MF_BYPOSITION) {
         if (id < items.size()) item = &items[id];
     } else {
         for (Item& i : items)
