@@ -37,7 +37,7 @@ fi
 for i in $(seq 1 "$PAIRS"); do
   read -r _ shown _ hold _ decoded _ skipped _ dropped _ ended < <(taskset -c "$CPU" "$BUILD/bench/playback_bench" "$movie")
   printf 'engine %d: shown %d, missed %d of %d, longest hold %d ms = %.1f frame periods (decoded %d, skipped %d, dropped %d)\n' \
-    "$i" "$shown" $((total - shown)) "$total" "$hold" "$(echo "$hold / 40" | bc -l)" "$decoded" "$skipped" "$dropped"
+    "$i" "$shown" $((total - shown)) "$total" "$hold" "$(awk -v h="$hold" 'BEGIN { print h / 40 }')" "$decoded" "$skipped" "$dropped"
   if [ "$have_ffplay" = 1 ]; then
     DISPLAY=$display SDL_AUDIODRIVER=dummy taskset -c "$CPU" ffplay -hide_banner -autoexit -an -framedrop \
       -x 640 -y 480 "$movie" 2> "$WORK/ffplay.err" >/dev/null || true
