@@ -6,15 +6,13 @@ set -euo pipefail
 QMSMOV=$1
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/common.bash"
 export QMS_WINDIR="$WORK/windows" QMS_TRACE=host QMS_TRACE_FILE="$WORK/trace"
 
 before=$(cut -d' ' -f1 /proc/uptime)
 "$QMSMOV" /s 2>"$WORK/err" &
 pid=$!
-for _ in $(seq 1 200); do
-  grep -q 'keyboard and mouse' "$WORK/trace" 2>/dev/null && break
-  sleep 0.05
-done
+wait_trace "$WORK/trace" 'keyboard and mouse' || true
 after=$(cut -d' ' -f1 /proc/uptime)
 xdotool key --clearmodifiers a
 set +e
