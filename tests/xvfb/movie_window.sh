@@ -30,9 +30,6 @@ if outside:
     sys.exit(f"FAIL: lit pixels outside the box, e.g. {outside[:3]}")
 PY
 xdotool key --clearmodifiers a
-set +e
-wait $pid
-status=$?
-set -e
-[ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; cat "$WORK/err"; exit 1; }
+wait_exit $pid 200
+[ "$STATUS" -eq 0 ] || { echo "FAIL: exit status $STATUS"; cat "$WORK/err"; exit 1; }
 echo ok

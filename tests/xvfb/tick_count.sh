@@ -15,11 +15,8 @@ pid=$!
 wait_trace "$WORK/trace" 'keyboard and mouse' || true
 after=$(cut -d' ' -f1 /proc/uptime)
 xdotool key --clearmodifiers a
-set +e
-wait $pid
-status=$?
-set -e
-[ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; cat "$WORK/err"; exit 1; }
+wait_exit $pid 200
+[ "$STATUS" -eq 0 ] || { echo "FAIL: exit status $STATUS"; cat "$WORK/err"; exit 1; }
 python3 - "$before" "$after" "$WORK/trace" <<'PY'
 import sys
 before, after, path = float(sys.argv[1]), float(sys.argv[2]), sys.argv[3]
