@@ -5,6 +5,7 @@
 #include <ctime>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/saver_world.h"
 #include "host/headless/headless_host.h"
@@ -182,88 +183,71 @@ TEST(GetNextMoviesName, MendedFaults) {
     expectRows(one, std::size(one), 5);
 }
 
-TEST(HourOrder, At1430TheFirstMatchingWindowWins) {
-    HourRun run("2026-12-20T14:30:00", kCatalogue);
-    run.context().trace().enable("profile");
-    GetNextMoviesName(0);
-    EXPECT_EQ(MovieNo, 2u);
-    EXPECT_STREQ(fname, "E:\\MOVIE\\002.MOV");
+const char* kPastMidnight =
+    "[Define]\r\nNumMovie=4\r\n"
+    "[Movie-1]\r\nSTime=22\r\nETime=2\r\n"
+    "[Movie-2]\r\nSTime=-1\r\nETime=23\r\n"
+    "[Movie-3]\r\nETime=23\r\n"
+    "[Movie-4]\r\nSTime=23\r\nETime=23\r\n";
+
+const char* kAboveNumMovie =
+    "[Define]\r\nNumMovie=2\r\n"
+    "[Movie-1]\r\nSTime=1\r\nETime=2\r\n"
+    "[Movie-2]\r\nSTime=3\r\nETime=4\r\n"
+    "[Movie-3]\r\nSTime=12\r\nETime=12\r\n";
+
+// Each row starts the hour order at a local time against a catalogue and
+// checks the movie picked and what was read from the catalogue for it.
+// When no window matches the pick is random: ticks 0 seed 0, which draws 38.
+struct HourCase {
+    const char* name;
+    const char* when;
+    const char* catalogue;
+    UINT movieNo;
+    std::vector<std::string> read = {};     // profile reads that must be traced
+    std::vector<std::string> notRead = {};  // and those that must not
+    const char* fname = nullptr;
+    UINT thenRandomUpTo = 0;  // nonzero: the next picks are random others up to this
+};
+
+const HourCase kHourCases[] = {
     // Movie-1 is passed over without its ETime; Movie-3 is never looked at.
-    EXPECT_NE(run.trace.find("(\"Movie-1\", \"STime\", 0, \"E:\\QMMV.SD\") = 0"), std::string::npos) << run.trace;
-    EXPECT_EQ(run.trace.find("(\"Movie-1\", \"ETime\""), std::string::npos) << run.trace;
-    EXPECT_NE(run.trace.find("(\"Movie-2\", \"ETime\", 0, \"E:\\QMMV.SD\") = 17"), std::string::npos);
-    EXPECT_EQ(run.trace.find("Movie-3"), std::string::npos);
-    // The next movie of the run is a random one other than the first.
-    for (int i = 0; i < 20; ++i) {
-        UINT before = MovieNo;
-        GetNextMoviesName(0);
-        EXPECT_NE(MovieNo, before);
-        EXPECT_GE(MovieNo, 1u);
-        EXPECT_LE(MovieNo, 3u);
-    }
-}
+    {"14:30: the first matching window wins", "2026-12-20T14:30:00", kCatalogue, 2,
+     {"(\"Movie-1\", \"STime\", 0, \"E:\\QMMV.SD\") = 0", "(\"Movie-2\", \"ETime\", 0, \"E:\\QMMV.SD\") = 17"},
+     {"(\"Movie-1\", \"ETime\"", "Movie-3"}, "E:\\MOVIE\\002.MOV", 3},
+    {"the window's last second", "2026-12-20T17:59:59", kCatalogue, 2},
+    {"the window's first hour", "2026-12-20T09:00:00", kCatalogue, 2},
+    {"Movie-3 matches too but comes later", "2026-12-20T13:10:00", kCatalogue, 2},
+    {"no window at 18:00", "2026-12-20T18:00:00", kCatalogue, 38 % 3 + 1, {"(\"Movie-3\", \"ETime\""}},
+    {"no window at 20:10", "2026-12-20T20:10:00", kCatalogue, 38 % 3 + 1, {"(\"Movie-3\", \"ETime\""}},
+    {"no window at 00:30", "2026-12-21T00:30:00", kCatalogue, 38 % 3 + 1, {"(\"Movie-3\", \"ETime\""}},
+    {"bad hours never match", "2026-12-20T23:15:00", kPastMidnight, 4, {},
+     {"(\"Movie-2\", \"ETime\"", "(\"Movie-3\", \"ETime\""}},
+    {"22 to 2 never matches", "2026-12-20T01:15:00", kPastMidnight, 38 % 4 + 1},
+    {"sections above NumMovie are never read", "2026-12-20T12:00:00", kAboveNumMovie, 38 % 2 + 1, {}, {"Movie-3"}},
+};
 
-TEST(HourOrder, BothEndsOfTheWindowBelongToIt) {
-    {
-        HourRun run("2026-12-20T17:59:59", kCatalogue);
-        GetNextMoviesName(0);
-        EXPECT_EQ(MovieNo, 2u);
-    }
-    {
-        HourRun run("2026-12-20T09:00:00", kCatalogue);
-        GetNextMoviesName(0);
-        EXPECT_EQ(MovieNo, 2u);
-    }
-    {
-        HourRun run("2026-12-20T13:10:00", kCatalogue);
-        GetNextMoviesName(0);
-        EXPECT_EQ(MovieNo, 2u);  // Movie-3 matches too but comes later
-    }
-}
-
-TEST(HourOrder, NoWindowMatchesAt1800Or2010) {
-    for (const char* when : {"2026-12-20T18:00:00", "2026-12-20T20:10:00", "2026-12-21T00:30:00"}) {
-        SCOPED_TRACE(when);
-        HourRun run(when, kCatalogue);
+TEST(HourOrder, PicksTheFirstWindowThatHoldsTheHour) {
+    for (const HourCase& c : kHourCases) {
+        SCOPED_TRACE(c.name);
+        HourRun run(c.when, c.catalogue);
         run.context().trace().enable("profile");
         GetNextMoviesName(0);
-        // A random pick (ticks 0: the seed 0 draws 38, so movie 38 % 3 + 1).
-        EXPECT_EQ(MovieNo, 38u % 3 + 1);
-        EXPECT_NE(run.trace.find("(\"Movie-3\", \"ETime\""), std::string::npos) << run.trace;
+        EXPECT_EQ(MovieNo, c.movieNo);
+        if (c.fname) {
+            EXPECT_STREQ(fname, c.fname);
+        }
+        for (const std::string& line : c.read)
+            EXPECT_NE(run.trace.find(line), std::string::npos) << "not read: " << line << "\n" << run.trace;
+        for (const std::string& line : c.notRead)
+            EXPECT_EQ(run.trace.find(line), std::string::npos) << "read: " << line << "\n" << run.trace;
+        // The next movie of the run is a random one other than the first.
+        for (int i = 0; c.thenRandomUpTo && i < 20; ++i) {
+            UINT before = MovieNo;
+            GetNextMoviesName(0);
+            EXPECT_NE(MovieNo, before) << "pick " << i;
+            EXPECT_GE(MovieNo, 1u) << "pick " << i;
+            EXPECT_LE(MovieNo, c.thenRandomUpTo) << "pick " << i;
+        }
     }
-}
-
-TEST(HourOrder, WindowsPastMidnightAndBadHoursNeverMatch) {
-    const char* catalogue =
-        "[Define]\r\nNumMovie=4\r\n"
-        "[Movie-1]\r\nSTime=22\r\nETime=2\r\n"
-        "[Movie-2]\r\nSTime=-1\r\nETime=23\r\n"
-        "[Movie-3]\r\nETime=23\r\n"
-        "[Movie-4]\r\nSTime=23\r\nETime=23\r\n";
-    {
-        HourRun run("2026-12-20T23:15:00", catalogue);
-        run.context().trace().enable("profile");
-        GetNextMoviesName(0);
-        EXPECT_EQ(MovieNo, 4u);
-        EXPECT_EQ(run.trace.find("(\"Movie-2\", \"ETime\""), std::string::npos) << run.trace;
-        EXPECT_EQ(run.trace.find("(\"Movie-3\", \"ETime\""), std::string::npos) << run.trace;
-    }
-    {
-        HourRun run("2026-12-20T01:15:00", catalogue);
-        GetNextMoviesName(0);
-        EXPECT_EQ(MovieNo, 38u % 4 + 1);  // random: 22 to 2 never matches
-    }
-}
-
-TEST(HourOrder, SectionsAboveNumMovieAreNeverRead) {
-    const char* catalogue =
-        "[Define]\r\nNumMovie=2\r\n"
-        "[Movie-1]\r\nSTime=1\r\nETime=2\r\n"
-        "[Movie-2]\r\nSTime=3\r\nETime=4\r\n"
-        "[Movie-3]\r\nSTime=12\r\nETime=12\r\n";
-    HourRun run("2026-12-20T12:00:00", catalogue);
-    run.context().trace().enable("profile");
-    GetNextMoviesName(0);
-    EXPECT_LE(MovieNo, 2u);
-    EXPECT_EQ(run.trace.find("Movie-3"), std::string::npos);
 }

@@ -87,50 +87,49 @@ TEST(GetIniEntries, FillsTheBuffersOfTheirSizes) {
     EXPECT_STREQ(szAppName, "ScreenSaver.QuellMoor Movie");
 }
 
-TEST(GetIniSettings, DefaultsWithoutTheSection) {
-    SaverWorld w;
-    seq = loc = MovieNo = 99;
-    volume = 99;
-    password = 99;
-    GetIniSettings();  // no control.ini at all
-    EXPECT_EQ(seq, 0u);
-    EXPECT_EQ(loc, 0u);
-    EXPECT_EQ(volume, 5u);
-    EXPECT_EQ(MovieNo, 0u);
-    EXPECT_EQ(password, 0);
+// Each row reads a control.ini (or none) into the program's settings.
+struct IniSettingsCase {
+    const char* name;
+    const char* file;  // nullptr: no control.ini at all
+    decltype(::seq) wantSeq;
+    decltype(::loc) wantLoc;
+    decltype(::volume) wantVolume;
+    decltype(::MovieNo) wantMovieNo;
+    decltype(::password) wantPassword;
+};
 
-    w.windir.write("control.ini", "[Screen Saver]\r\nPassword=x\r\n[ScreenSaver.Other]\r\n" + kSeq + "=3\r\n");
-    GetIniSettings();
-    EXPECT_EQ(seq, 0u);
-    EXPECT_EQ(loc, 0u);
-    EXPECT_EQ(volume, 5u);
-    EXPECT_EQ(MovieNo, 0u);
-    EXPECT_EQ(password, 0);
-}
+const std::string kOtherSections = "[Screen Saver]\r\nPassword=x\r\n[ScreenSaver.Other]\r\n" + kSeq + "=3\r\n";
+const std::string kAllValues = "[boot]\r\nshell=progman.exe\r\n" + kSection + kSeq + "=7\r\n" + kLoc + "=2\r\n" + kVolume +
+                               "=9\r\nMovieNo=12\r\nPWProtected=1\r\n";
+const std::string kFlagAllOnes = kSection + "PWProtected=65535\r\n";
 
-TEST(GetIniSettings, ReadsTheValuesWithoutClamping) {
-    SaverWorld w;
-    w.windir.write("control.ini", "[boot]\r\nshell=progman.exe\r\n" + kSection + kSeq + "=7\r\n" + kLoc + "=2\r\n" +
-                                      kVolume + "=9\r\nMovieNo=12\r\nPWProtected=1\r\n");
-    GetIniSettings();
-    EXPECT_EQ(seq, 7u);
-    EXPECT_EQ(loc, 2u);
-    EXPECT_EQ(volume, 9u);
-    EXPECT_EQ(MovieNo, 12u);
-    EXPECT_EQ(password, 1);
-    // Every call overwrites what the program changed in memory.
-    MovieNo = 3;
-    volume = 1;
-    GetIniSettings();
-    EXPECT_EQ(MovieNo, 12u);
-    EXPECT_EQ(volume, 9u);
-}
+const IniSettingsCase kIniSettingsCases[] = {
+    {"defaults without control.ini", nullptr, 0, 0, 5, 0, 0},
+    {"defaults without the section", kOtherSections.c_str(), 0, 0, 5, 0, 0},
+    {"values without clamping", kAllValues.c_str(), 7, 2, 9, 12, 1},
+    {"protection flag is signed", kFlagAllOnes.c_str(), 0, 0, 5, 0, -1},
+};
 
-TEST(GetIniSettings, ProtectionFlagIsSigned) {
-    SaverWorld w;
-    w.windir.write("control.ini", kSection + "PWProtected=65535\r\n");
-    GetIniSettings();
-    EXPECT_EQ(password, -1);
+TEST(GetIniSettings, ReadsTheFileOrTheDefaults) {
+    for (const IniSettingsCase& c : kIniSettingsCases) {
+        SCOPED_TRACE(c.name);
+        SaverWorld w;
+        if (c.file) w.windir.write("control.ini", c.file);
+        // Every call overwrites what the program changed in memory.
+        for (int call = 1; call <= 2; ++call) {
+            SCOPED_TRACE(call == 1 ? "first read" : "read again after changes in memory");
+            seq = loc = 99;
+            MovieNo = call == 1 ? 99 : 3;
+            volume = call == 1 ? 99 : 1;
+            password = 99;
+            GetIniSettings();
+            EXPECT_EQ(seq, c.wantSeq);
+            EXPECT_EQ(loc, c.wantLoc);
+            EXPECT_EQ(volume, c.wantVolume);
+            EXPECT_EQ(MovieNo, c.wantMovieNo);
+            EXPECT_EQ(password, c.wantPassword);
+        }
+    }
 }
 
 TEST(WriteProfileInt, WritesUnsignedDecimal) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -443,29 +444,34 @@ TEST(ProfileWrite, ReplacingTheSameValueLeavesTheFileAlone) {
     EXPECT_EQ(w.windir.read("control.ini"), "[A]\r\n x = 1 \r\n");
 }
 
-TEST(ProfileWrite, LineBreaksFollowTheFile) {
-    TestWorld w;
-    w.windir.write("lf.ini", "[A]\nx=1\n\n; note\n[B]\ny=2\n");
-    EXPECT_TRUE(WritePrivateProfileString("A", "z", "3", "lf.ini"));
-    EXPECT_TRUE(WritePrivateProfileString("C", "w", "4", "lf.ini"));
-    EXPECT_EQ(w.windir.read("lf.ini"), "[A]\nx=1\nz=3\n\n; note\n[B]\ny=2\n[C]\nw=4\n");
+// Each row writes keys into a file as it stands and checks the whole file after.
+struct LineBreakCase {
+    const char* name;
+    const char* before;
+    std::vector<std::array<const char*, 3>> writes;  // section, key, value
+    const char* after;
+};
 
-    w.windir.write("noend.ini", "[A]\r\nx=1");
-    EXPECT_TRUE(WritePrivateProfileString("A", "y", "2", "noend.ini"));
-    EXPECT_EQ(w.windir.read("noend.ini"), "[A]\r\nx=1\r\ny=2\r\n");
-    w.windir.write("noend2.ini", "[A]\r\nx=1");
-    EXPECT_TRUE(WritePrivateProfileString("B", "y", "2", "noend2.ini"));
-    EXPECT_EQ(w.windir.read("noend2.ini"), "[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
-    w.windir.write("header.ini", "[A]");
-    EXPECT_TRUE(WritePrivateProfileString("A", "y", "2", "header.ini"));
-    EXPECT_EQ(w.windir.read("header.ini"), "[A]\r\ny=2\r\n");
-    w.windir.write("empty.ini", "");
-    EXPECT_TRUE(WritePrivateProfileString("A", "y", "2", "empty.ini"));
-    EXPECT_EQ(w.windir.read("empty.ini"), "[A]\r\ny=2\r\n");
+const LineBreakCase kLineBreakCases[] = {
+    {"lf file", "[A]\nx=1\n\n; note\n[B]\ny=2\n", {{"A", "z", "3"}, {"C", "w", "4"}},
+     "[A]\nx=1\nz=3\n\n; note\n[B]\ny=2\n[C]\nw=4\n"},
+    {"no end: new key", "[A]\r\nx=1", {{"A", "y", "2"}}, "[A]\r\nx=1\r\ny=2\r\n"},
+    {"no end: new section", "[A]\r\nx=1", {{"B", "y", "2"}}, "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
+    {"header only", "[A]", {{"A", "y", "2"}}, "[A]\r\ny=2\r\n"},
+    {"empty file", "", {{"A", "y", "2"}}, "[A]\r\ny=2\r\n"},
     // Replacing a value on a last line without a line break keeps it without one.
-    w.windir.write("last.ini", "[A]\r\nx=1");
-    EXPECT_TRUE(WritePrivateProfileString("A", "x", "9", "last.ini"));
-    EXPECT_EQ(w.windir.read("last.ini"), "[A]\r\nx=9");
+    {"replace on the last line", "[A]\r\nx=1", {{"A", "x", "9"}}, "[A]\r\nx=9"},
+};
+
+TEST(ProfileWrite, LineBreaksFollowTheFile) {
+    for (const LineBreakCase& c : kLineBreakCases) {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        w.windir.write("case.ini", c.before);
+        for (const auto& [section, key, value] : c.writes)
+            EXPECT_TRUE(WritePrivateProfileString(section, key, value, "case.ini")) << section << "." << key;
+        EXPECT_EQ(w.windir.read("case.ini"), c.after);
+    }
 }
 
 TEST(ProfileWrite, DeletingASectionTakesItsLinesUpToTheNext) {

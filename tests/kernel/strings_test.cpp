@@ -41,42 +41,42 @@ TEST(Strings, AnsiUpper) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(AnsiUpper(reinterpret_cast<LPSTR>(uintptr_t('7')))), uintptr_t('7'));
 }
 
+// Each row formats into the buffer; the result must be the text and its length.
+struct WsprintfCase {
+    const char* name;
+    INT (*format)(char* buf);
+    const char* expected;
+};
+
+const WsprintfCase kWsprintfCases[] = {
+    {"drive file", [](char* b) { return wsprintf(b, "%c:\\QMMV.SD", 'E'); }, "E:\\QMMV.SD"},
+    {"movie path", [](char* b) { return wsprintf(b, "%c:\\MOVIE\\%03d.MOV", 'D', 7); }, "D:\\MOVIE\\007.MOV"},
+    {"zero padded", [](char* b) { return wsprintf(b, "%03d", 42); }, "042"},
+    {"wider than the pad", [](char* b) { return wsprintf(b, "%03d", 1000); }, "1000"},
+    {"text and number", [](char* b) { return wsprintf(b, "Movie-%d", 12); }, "Movie-12"},
+    {"unsigned of -1", [](char* b) { return wsprintf(b, "%u", INT(-1)); }, "65535"},
+    {"unsigned zero", [](char* b) { return wsprintf(b, "%u", 0); }, "0"},
+    {"smallest int", [](char* b) { return wsprintf(b, "%d", INT(-32768)); }, "-32768"},
+    // 16-bit int: only the low word counts
+    {"low word only", [](char* b) { return wsprintf(b, "%d", 0x12345); }, "9029"},
+    {"hex", [](char* b) { return wsprintf(b, "%x|%04X|%X", 0xBEEF, 0x2A, 0xFFFF); }, "beef|002A|FFFF"},
+    {"long", [](char* b) { return wsprintf(b, "%lu %ld", DWORD(4000000000u), LONG(-100000)); }, "4000000000 -100000"},
+    {"strings", [](char* b) { return wsprintf(b, "%s and %s", "this", "\x83\x70"); }, "this and \x83\x70"},
+    {"percent", [](char* b) { return wsprintf(b, "100%%"); }, "100%"},
+    {"widths", [](char* b) { return wsprintf(b, "[%5d|%-4d|%5s|%-3s]", 42, 7, "ab", "x"); }, "[   42|7   |   ab|x  ]"},
+    {"long hex and prefix", [](char* b) { return wsprintf(b, "%lx %#x", DWORD(0xDEADBEEF), 0x1F); }, "deadbeef 0x1f"},
+    {"null string", [](char* b) { return wsprintf(b, "%s", static_cast<const char*>(nullptr)); }, "(null)"},
+    // not a conversion: copied as it stands
+    {"unknown conversion", [](char* b) { return wsprintf(b, "%q"); }, "%q"},
+};
+
 TEST(Strings, WsprintfFormatsOfTheProgram) {
-    char buf[1100];
-    EXPECT_EQ(wsprintf(buf, "%c:\\QMMV.SD", 'E'), 10);
-    EXPECT_STREQ(buf, "E:\\QMMV.SD");
-    EXPECT_EQ(wsprintf(buf, "%c:\\MOVIE\\%03d.MOV", 'D', 7), 16);
-    EXPECT_STREQ(buf, "D:\\MOVIE\\007.MOV");
-    wsprintf(buf, "%03d", 42);
-    EXPECT_STREQ(buf, "042");
-    wsprintf(buf, "%03d", 1000);
-    EXPECT_STREQ(buf, "1000");
-    wsprintf(buf, "Movie-%d", 12);
-    EXPECT_STREQ(buf, "Movie-12");
-    EXPECT_EQ(wsprintf(buf, "%u", INT(-1)), 5);
-    EXPECT_STREQ(buf, "65535");
-    wsprintf(buf, "%u", 0);
-    EXPECT_STREQ(buf, "0");
-    wsprintf(buf, "%d", INT(-32768));
-    EXPECT_STREQ(buf, "-32768");
-    wsprintf(buf, "%d", 0x12345);  // 16-bit int: only the low word counts
-    EXPECT_STREQ(buf, "9029");
-    wsprintf(buf, "%x|%04X|%X", 0xBEEF, 0x2A, 0xFFFF);
-    EXPECT_STREQ(buf, "beef|002A|FFFF");
-    wsprintf(buf, "%lu %ld", DWORD(4000000000u), LONG(-100000));
-    EXPECT_STREQ(buf, "4000000000 -100000");
-    wsprintf(buf, "%s and %s", "this", "\x83\x70");
-    EXPECT_STREQ(buf, "this and \x83\x70");
-    wsprintf(buf, "100%%");
-    EXPECT_STREQ(buf, "100%");
-    wsprintf(buf, "[%5d|%-4d|%5s|%-3s]", 42, 7, "ab", "x");
-    EXPECT_STREQ(buf, "[   42|7   |   ab|x  ]");
-    wsprintf(buf, "%lx %#x", DWORD(0xDEADBEEF), 0x1F);
-    EXPECT_STREQ(buf, "deadbeef 0x1f");
-    wsprintf(buf, "%s", static_cast<const char*>(nullptr));
-    EXPECT_STREQ(buf, "(null)");
-    wsprintf(buf, "%q");  // not a conversion: copied as it stands
-    EXPECT_STREQ(buf, "%q");
+    for (const WsprintfCase& c : kWsprintfCases) {
+        SCOPED_TRACE(c.name);
+        char buf[1100];
+        EXPECT_EQ(c.format(buf), INT(std::strlen(c.expected)));
+        EXPECT_STREQ(buf, c.expected);
+    }
 }
 
 TEST(Strings, WsprintfStopsAt1024Bytes) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/isolated.h"
+#include "support/recorder.h"
 #include "support/test_host.h"
 #include "draw_util.h"
 #include "win/gdi/font.h"
@@ -22,37 +23,30 @@ namespace {
 using qms::host::InputEvent;
 using K = qms::host::InputEvent::Kind;
 
-// What the parent window received: "WM_COMMAND id code" and "WM_HSCROLL code pos".
-std::vector<std::string> g_seen;
-HWND g_lastScrollBar = 0;
-
-LRESULT parentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    char buf[64];
-    if (msg == WM_COMMAND) {
-        snprintf(buf, sizeof buf, "WM_COMMAND %u 0x%04X", wParam, HIWORD(lParam));
-        g_seen.push_back(buf);
-        return 0;
-    }
-    if (msg == WM_HSCROLL || msg == WM_VSCROLL) {
-        snprintf(buf, sizeof buf, "%s %u %u", msg == WM_HSCROLL ? "WM_HSCROLL" : "WM_VSCROLL", wParam, LOWORD(lParam));
-        g_seen.push_back(buf);
-        g_lastScrollBar = HWND(HIWORD(lParam));
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-struct Controls : ::testing::Test {
-    qms::test::TestWorld world;
+// `seen` holds what the parent window received: "WM_COMMAND id code" and
+// "WM_HSCROLL code pos".
+struct Controls : qms::test::Recorder {
     HWND parent = 0;
+    HWND lastScrollBar = 0;
 
+    std::optional<LRESULT> record(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
+        char buf[64];
+        if (msg == WM_COMMAND) {
+            snprintf(buf, sizeof buf, "WM_COMMAND %u 0x%04X", wParam, HIWORD(lParam));
+            seen.push_back(buf);
+            return 0;
+        }
+        if (msg == WM_HSCROLL || msg == WM_VSCROLL) {
+            snprintf(buf, sizeof buf, "%s %u %u", msg == WM_HSCROLL ? "WM_HSCROLL" : "WM_VSCROLL", wParam,
+                     LOWORD(lParam));
+            seen.push_back(buf);
+            lastScrollBar = HWND(HIWORD(lParam));
+            return 0;
+        }
+        return std::nullopt;
+    }
     void SetUp() override {
-        g_seen.clear();
-        WNDCLASS wc{};
-        wc.lpfnWndProc = parentProc;
-        wc.lpszClassName = "TestParent";
-        RegisterClass(&wc);
-        parent = CreateWindowEx(0, "TestParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 1, nullptr);
+        parent = window(0, 0, 400, 300, WS_POPUP | WS_VISIBLE, 0, 0, 1);
         ASSERT_TRUE(parent);
     }
     HWND child(const char* cls, DWORD style, int x, int y, int w, int h, int id, const char* text = "") {
@@ -66,22 +60,9 @@ struct Controls : ::testing::Test {
         GetWindowText(h, buf, sizeof buf);
         return buf;
     }
-    void pump() {
-        MSG m;
-        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-    }
-    void mouse(K kind, int x, int y) {
-        InputEvent e;
-        e.kind = kind;
-        e.x = x;
-        e.y = y;
-        world.host.input.push_back(e);
-    }
+    void mouse(K kind, int x, int y) { queuePointer(kind, x, y); }
     bool saw(const std::string& what) const {
-        return std::find(g_seen.begin(), g_seen.end(), what) != g_seen.end();
+        return std::find(seen.begin(), seen.end(), what) != seen.end();
     }
 };
 
@@ -91,7 +72,7 @@ TEST_F(Controls, PasswordEditKeepsItsTextOutOfTheWindowAndTheTrace) {
     HWND e = child("edit", ES_PASSWORD | WS_BORDER | WS_TABSTOP, 10, 10, 120, 22, 107);
     SetFocus(e);
     EXPECT_TRUE(saw("WM_COMMAND 107 0x0100"));  // EN_SETFOCUS
-    g_seen.clear();
+    seen.clear();
     chars(e, "Secret");
     EXPECT_EQ(text(e), "Secret");
     EXPECT_TRUE(saw("WM_COMMAND 107 0x0300"));  // EN_CHANGE
@@ -131,7 +112,7 @@ TEST_F(Controls, EditLimitCaretAndDeletion) {
     chars(e, "\t\r\x1b");
     EXPECT_EQ(text(e), "z");
     // SetWindowText replaces the text and tells the parent.
-    g_seen.clear();
+    seen.clear();
     SetWindowText(e, "");
     EXPECT_EQ(text(e), "");
     EXPECT_TRUE(saw("WM_COMMAND 5 0x0300"));
@@ -158,7 +139,7 @@ TEST_F(Controls, EditWithoutAutoScrollStopsAtItsVisibleWidth) {
     const std::string typed = "abcdefghijklmnopqrstuvwxyz";
     for (DWORD scroll : {DWORD(0), DWORD(ES_AUTOHSCROLL)}) {
         SCOPED_TRACE(scroll ? "ES_AUTOHSCROLL" : "no ES_AUTOHSCROLL");
-        g_seen.clear();
+        seen.clear();
         // The password-entry dialog's field: 160 x 28 pixels in the system font.
         HWND e = child("edit", ES_PASSWORD | WS_BORDER | WS_TABSTOP | scroll, 10, 10, 160, 28, 107);
         SetFocus(e);
@@ -215,7 +196,7 @@ TEST_F(Controls, ComboBoxListSelectionAndNotifications) {
     EXPECT_TRUE(saw("WM_COMMAND 1007 0x0001"));  // CBN_SELCHANGE
 
     // Alt+Down opens the list; arrows move in it; Esc closes and puts the selection back.
-    g_seen.clear();
+    seen.clear();
     SendMessage(c, WM_SYSKEYDOWN, VK_DOWN, 1L << 29);
     EXPECT_TRUE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
     EXPECT_TRUE(saw("WM_COMMAND 1007 0x0007"));  // CBN_DROPDOWN
@@ -276,9 +257,9 @@ TEST_F(Controls, ScrollBarRangePositionKeysAndMouse) {
     SendMessage(s, WM_KEYDOWN, VK_PRIOR, 0);
     SendMessage(s, WM_KEYDOWN, VK_HOME, 0);
     SendMessage(s, WM_KEYDOWN, VK_END, 0);
-    EXPECT_EQ(g_seen, (std::vector<std::string>{"WM_HSCROLL 1 0", "WM_HSCROLL 8 0", "WM_HSCROLL 2 0",
+    EXPECT_EQ(seen, (std::vector<std::string>{"WM_HSCROLL 1 0", "WM_HSCROLL 8 0", "WM_HSCROLL 2 0",
                                                 "WM_HSCROLL 6 0", "WM_HSCROLL 7 0"}));
-    EXPECT_EQ(g_lastScrollBar, s) << "the high word of lParam is the scroll bar";
+    EXPECT_EQ(lastScrollBar, s) << "the high word of lParam is the scroll bar";
     EXPECT_EQ(GetScrollPos(s, SB_CTL), 3) << "the bar moves only when its parent sets it";
 
     // The arrows and the page areas, by mouse.
@@ -291,15 +272,15 @@ TEST_F(Controls, ScrollBarRangePositionKeysAndMouse) {
                  {l.thumb.left - 3, "WM_HSCROLL 2 0"},
                  {l.thumb.right + 3, "WM_HSCROLL 3 0"}};
     for (const Case& c : cases) {
-        g_seen.clear();
+        seen.clear();
         mouse(K::ButtonDown, 10 + c.x, 18);
         mouse(K::ButtonUp, 10 + c.x, 18);
         pump();
-        EXPECT_EQ(g_seen, (std::vector<std::string>{c.code, "WM_HSCROLL 8 0"})) << "at x " << c.x;
+        EXPECT_EQ(seen, (std::vector<std::string>{c.code, "WM_HSCROLL 8 0"})) << "at x " << c.x;
     }
 
     // Dragging the thumb to the right end: tracking, then the final position.
-    g_seen.clear();
+    seen.clear();
     int grab = 10 + (l.thumb.left + l.thumb.right) / 2;
     ASSERT_EQ(GetScrollPos(s, SB_CTL), 3);
     mouse(K::ButtonDown, grab, 18);
@@ -308,7 +289,7 @@ TEST_F(Controls, ScrollBarRangePositionKeysAndMouse) {
     pump();
     mouse(K::ButtonUp, grab + 200, 18);
     pump();
-    EXPECT_EQ(g_seen, (std::vector<std::string>{"WM_HSCROLL 5 7", "WM_HSCROLL 4 7", "WM_HSCROLL 8 0"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"WM_HSCROLL 5 7", "WM_HSCROLL 4 7", "WM_HSCROLL 8 0"}));
 }
 
 // A vertical bar: arrows at the top and bottom, WM_VSCROLL, the thumb dragged down.
@@ -325,14 +306,14 @@ TEST_F(Controls, VerticalScrollBarTellsItsParentWithWmVscroll) {
                  {l.thumb.top - 3, "WM_VSCROLL 2 0"},
                  {l.thumb.bottom + 3, "WM_VSCROLL 3 0"}};
     for (const Case& c : cases) {
-        g_seen.clear();
+        seen.clear();
         mouse(K::ButtonDown, 208, 10 + c.y);
         mouse(K::ButtonUp, 208, 10 + c.y);
         pump();
-        EXPECT_EQ(g_seen, (std::vector<std::string>{c.code, "WM_VSCROLL 8 0"})) << "at y " << c.y;
+        EXPECT_EQ(seen, (std::vector<std::string>{c.code, "WM_VSCROLL 8 0"})) << "at y " << c.y;
     }
-    EXPECT_EQ(g_lastScrollBar, s);
-    g_seen.clear();
+    EXPECT_EQ(lastScrollBar, s);
+    seen.clear();
     int grab = 10 + (l.thumb.top + l.thumb.bottom) / 2;
     mouse(K::ButtonDown, 208, grab);
     pump();
@@ -340,7 +321,7 @@ TEST_F(Controls, VerticalScrollBarTellsItsParentWithWmVscroll) {
     pump();
     mouse(K::ButtonUp, 208, grab + 300);
     pump();
-    EXPECT_EQ(g_seen, (std::vector<std::string>{"WM_VSCROLL 5 20", "WM_VSCROLL 4 20", "WM_VSCROLL 8 0"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"WM_VSCROLL 5 20", "WM_VSCROLL 4 20", "WM_VSCROLL 8 0"}));
 }
 
 TEST_F(Controls, HeldArrowRepeatsOnTheClock) {
@@ -348,18 +329,18 @@ TEST_F(Controls, HeldArrowRepeatsOnTheClock) {
     SetScrollRange(s, SB_CTL, 0, 7, TRUE);
     mouse(K::ButtonDown, 12, 18);
     pump();
-    EXPECT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(seen.size(), 1u);
     world.host.now += 400;
     pump();
     world.host.now += 100;
     pump();
-    EXPECT_EQ(g_seen.size(), 3u);
+    EXPECT_EQ(seen.size(), 3u);
     mouse(K::ButtonUp, 12, 18);
     pump();
     world.host.now += 1000;
     pump();
-    EXPECT_EQ(g_seen.back(), "WM_HSCROLL 8 0");
-    EXPECT_EQ(g_seen.size(), 4u) << "no repeat after the release";
+    EXPECT_EQ(seen.back(), "WM_HSCROLL 8 0");
+    EXPECT_EQ(seen.size(), 4u) << "no repeat after the release";
 }
 
 TEST_F(Controls, IconStaticTakesTheIconsSize) {
@@ -383,7 +364,7 @@ TEST_F(Controls, IconStaticTakesTheIconsSize) {
 TEST_F(Controls, SystemMenuCloseCanBeGreyedAndRestored) {
     HWND plain = parent;
     EXPECT_EQ(GetSystemMenu(plain, FALSE), 0) << "no WS_SYSMENU, no system menu";
-    HWND w = CreateWindowEx(0, "TestParent", "x", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 50, 50, 200, 100, 0, 0,
+    HWND w = CreateWindowEx(0, kClass, "x", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 50, 50, 200, 100, 0, 0,
                             1, nullptr);
     HMENU m = GetSystemMenu(w, FALSE);
     ASSERT_TRUE(m);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/test_host.h"
+#include "support/recorder.h"
 #include "win/user/user.h"
 
 namespace {
@@ -15,56 +15,37 @@ namespace {
 using qms::host::InputEvent;
 using K = qms::host::InputEvent::Kind;
 
-std::vector<std::string> g_got;  // "hwnd message wParam" of every key and character
-
-LRESULT recorder(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == WM_CHAR || msg == WM_SYSCHAR) {
-        char buf[64];
-        snprintf(buf, sizeof buf, "%u %s 0x%02X", hwnd, qms::win::user::messageName(msg).c_str(), wParam);
-        g_got.push_back(buf);
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-struct Chars : ::testing::Test {
-    qms::test::TestWorld world;
+// `seen` holds "hwnd message wParam" of every key and character.
+struct Chars : qms::test::Recorder {
     HWND a = 0, b = 0;
 
-    void SetUp() override {
-        g_got.clear();
-        WNDCLASS wc{};
-        wc.lpfnWndProc = recorder;
-        wc.lpszClassName = "recorder";
-        RegisterClass(&wc);
-        a = CreateWindowEx(0, "recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, 0, 0, 0, nullptr);
-        b = CreateWindowEx(0, "recorder", "", WS_POPUP | WS_VISIBLE, 320, 0, 300, 300, 0, 0, 0, nullptr);
-        SetFocus(a);
+    std::optional<LRESULT> record(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) override {
+        if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == WM_CHAR || msg == WM_SYSCHAR) {
+            char buf[64];
+            snprintf(buf, sizeof buf, "%u %s 0x%02X", hwnd, qms::win::user::messageName(msg).c_str(), wParam);
+            seen.push_back(buf);
+        }
+        return std::nullopt;
     }
-    void event(K kind, int vk = 0, const std::string& text = "", bool alt = false) {
-        InputEvent e;
-        e.kind = kind;
-        e.vk = vk;
-        e.text = text;
-        e.alt = alt;
-        world.host.input.push_back(e);
+    void SetUp() override {
+        a = window(0, 0, 300, 300);
+        b = window(320, 0, 300, 300);
+        SetFocus(a);
     }
     // A key press as a display gives it: the key, the layout's text, the release.
     void press(int vk, const std::string& text, bool alt = false) {
-        event(K::KeyDown, vk, "", alt);
-        if (!text.empty()) event(K::Text, 0, text, alt);
-        event(K::KeyUp, vk, "", alt);
+        queueKey(K::KeyDown, vk, "", alt);
+        if (!text.empty()) queueKey(K::Text, 0, text, alt);
+        queueKey(K::KeyUp, vk, "", alt);
     }
     // The program's loop; the first key press moves the focus to `b`.
     void pump(bool moveFocus = false) {
-        MSG m;
-        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
+        Recorder::pump(true, [&](const MSG& m) {
             if (moveFocus && m.message == WM_KEYDOWN) {
                 SetFocus(b);
                 moveFocus = false;
             }
-        }
+        });
     }
     std::string got(HWND h, const char* msg, int ch) const {
         char buf[64];
@@ -88,17 +69,17 @@ TEST_F(Chars, EachKeyGivesTheLayoutsCharacterNotOneMadeFromItsCode) {
         {0xFF, "ｱ", 0xB1},  // a half-width katakana key
     };
     for (const Row& r : rows) {
-        g_got.clear();
+        seen.clear();
         press(r.vk, r.text);
         pump();
         std::vector<std::string> want = {got(a, "WM_KEYDOWN", r.vk), got(a, "WM_CHAR", r.ch)};
-        EXPECT_EQ(g_got, want) << r.text;
+        EXPECT_EQ(seen, want) << r.text;
     }
     // A key without text (the host typed nothing) gives no character.
-    g_got.clear();
+    seen.clear();
     press('A', "");
     pump();
-    EXPECT_EQ(g_got, std::vector<std::string>{got(a, "WM_KEYDOWN", 'A')});
+    EXPECT_EQ(seen, std::vector<std::string>{got(a, "WM_KEYDOWN", 'A')});
 }
 
 TEST_F(Chars, CharactersGoToTheKeysWindowEvenWhenTheFocusMovesOnTheKey) {
@@ -107,7 +88,7 @@ TEST_F(Chars, CharactersGoToTheKeysWindowEvenWhenTheFocusMovesOnTheKey) {
     pump(true);
     std::vector<std::string> want = {got(a, "WM_KEYDOWN", VK_SPACE), got(a, "WM_CHAR", ' '),
                                      got(b, "WM_KEYDOWN", 'X'), got(b, "WM_CHAR", 'x')};
-    EXPECT_EQ(g_got, want);
+    EXPECT_EQ(seen, want);
 }
 
 TEST_F(Chars, AltTextIsAMenuCharacterAndControlKeysKeepTheirCodes) {
@@ -118,23 +99,23 @@ TEST_F(Chars, AltTextIsAMenuCharacterAndControlKeysKeepTheirCodes) {
         e.kind = kind;
         e.vk = 'C';
         e.ctrl = true;
-        world.host.input.push_back(e);
+        queue(e);
     }
     pump();
     std::vector<std::string> want = {got(a, "WM_SYSKEYDOWN", 'R'), got(a, "WM_SYSCHAR", 'r'),
                                      got(a, "WM_KEYDOWN", VK_RETURN), got(a, "WM_CHAR", 0x0D),
                                      got(a, "WM_KEYDOWN", 'C'), got(a, "WM_CHAR", 0x03)};
-    EXPECT_EQ(g_got, want);
+    EXPECT_EQ(seen, want);
 }
 
 TEST_F(Chars, TextWithoutAKeyGoesToTheFocusWithTheInputMethodOnOrOff) {
     for (BOOL ime : {FALSE, TRUE}) {
-        g_got.clear();
+        seen.clear();
         WINNLSEnableIME(0, ime);
-        event(K::Text, 0, "a.");
+        queueKey(K::Text, 0, "a.");
         pump();
         std::vector<std::string> want = {got(a, "WM_CHAR", 'a'), got(a, "WM_CHAR", '.')};
-        EXPECT_EQ(g_got, want) << "input method " << ime;
+        EXPECT_EQ(seen, want) << "input method " << ime;
     }
 }
 
@@ -142,17 +123,14 @@ TEST(Windows, AWindowThatTheHostCannotShowIsNotMade) {
     qms::test::TestWorld world;
     world.context->trace().enable("win");
     world.host.startWorks = false;
-    WNDCLASS wc{};
-    wc.lpfnWndProc = recorder;
-    wc.lpszClassName = "recorder";
-    RegisterClass(&wc);
-    EXPECT_EQ(CreateWindowEx(WS_EX_TOPMOST, "recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0,
+    qms::test::Recorder::registerClass();
+    EXPECT_EQ(CreateWindowEx(WS_EX_TOPMOST, qms::test::Recorder::kClass, "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0,
                              nullptr),
               HWND(0));
     EXPECT_NE(world.traceText.find("the screen cannot be shown"), std::string::npos);
     // Once the screen can be shown, the next window is made.
     world.host.startWorks = true;
-    EXPECT_NE(CreateWindowEx(WS_EX_TOPMOST, "recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0,
+    EXPECT_NE(CreateWindowEx(WS_EX_TOPMOST, qms::test::Recorder::kClass, "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0,
                              nullptr),
               HWND(0));
 }

@@ -8,55 +8,33 @@
 #include <string>
 #include <vector>
 
-#include "support/test_host.h"
+#include "support/recorder.h"
 #include "win/user/controls.h"
 #include "win/user/user.h"
 
 namespace {
 
-using qms::host::InputEvent;
 using K = qms::host::InputEvent::Kind;
 
-std::vector<std::string> g_got;  // "hwnd message" of every press and key seen
-
-LRESULT recorder(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_LBUTTONDOWN || msg == WM_KEYDOWN || msg == WM_MOUSEACTIVATE)
-        g_got.push_back(std::to_string(hwnd) + " " + qms::win::user::messageName(msg));
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-struct Routing : ::testing::Test {
-    qms::test::TestWorld world;
+// `seen` holds "hwnd message" of every press and key.
+struct Routing : qms::test::Recorder {
     HWND owner = 0, other = 0;
 
+    std::optional<LRESULT> record(HWND hwnd, UINT msg, WPARAM, LPARAM) override {
+        if (msg == WM_LBUTTONDOWN || msg == WM_KEYDOWN || msg == WM_MOUSEACTIVATE)
+            seen.push_back(std::to_string(hwnd) + " " + qms::win::user::messageName(msg));
+        return std::nullopt;
+    }
     void SetUp() override {
-        g_got.clear();
-        WNDCLASS wc{};
-        wc.lpfnWndProc = recorder;
-        wc.lpszClassName = "recorder";
-        RegisterClass(&wc);
-        owner = CreateWindowEx(0, "recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, 0, 0, 0, nullptr);
-        other = CreateWindowEx(0, "recorder", "", WS_POPUP | WS_VISIBLE, 320, 0, 300, 300, 0, 0, 0, nullptr);
+        owner = window(0, 0, 300, 300);
+        other = window(320, 0, 300, 300);
     }
     void press(int x, int y) {
-        InputEvent e;
-        e.kind = K::ButtonDown;
-        e.x = x;
-        e.y = y;
-        world.host.input.push_back(e);
-        e.kind = K::ButtonUp;
-        world.host.input.push_back(e);
+        queuePointer(K::ButtonDown, x, y);
+        queuePointer(K::ButtonUp, x, y);
     }
-    void key(int vk) {
-        InputEvent e;
-        e.kind = K::KeyDown;
-        e.vk = vk;
-        world.host.input.push_back(e);
-    }
-    void pump() {
-        MSG m;
-        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-    }
+    void key(int vk) { queueKey(K::KeyDown, vk); }
+    void pump() { Recorder::pump(false); }
     std::string got(HWND h, const char* msg) const { return std::to_string(h) + " " + msg; }
 };
 
@@ -73,9 +51,9 @@ TEST_F(Routing, InputTakenTogetherFollowsWhatTheFirstMessageChanged) {
     SetActiveWindow(other);
     key('A');
     pump();
-    EXPECT_EQ(std::count(g_got.begin(), g_got.end(), got(owner, "WM_LBUTTONDOWN")), 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), got(owner, "WM_LBUTTONDOWN")), 0);
     // The key goes to the window active when it is read, not when it was typed.
-    EXPECT_EQ(std::count(g_got.begin(), g_got.end(), got(other, "WM_KEYDOWN")), 1);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), got(other, "WM_KEYDOWN")), 1);
 }
 
 TEST_F(Routing, APressActivatesAnInactiveWindowAndADisabledOneStaysInactive) {
@@ -83,7 +61,7 @@ TEST_F(Routing, APressActivatesAnInactiveWindowAndADisabledOneStaysInactive) {
     press(400, 10);
     pump();
     EXPECT_EQ(GetActiveWindow(), other);
-    EXPECT_NE(std::find(g_got.begin(), g_got.end(), got(other, "WM_MOUSEACTIVATE")), g_got.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), got(other, "WM_MOUSEACTIVATE")), seen.end());
 
     EnableWindow(owner, FALSE);
     press(10, 10);
@@ -95,13 +73,13 @@ TEST_F(Routing, APressActivatesAnInactiveWindowAndADisabledOneStaysInactive) {
 }
 
 TEST_F(Routing, DisablingAWindowTakesTheCaptureFromItsControls) {
-    HWND child = CreateWindowEx(0, "recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, owner, HMENU(7), 0, nullptr);
+    HWND child = window(10, 10, 50, 50, WS_CHILD | WS_VISIBLE, owner, 7);
     SetCapture(child);
     EnableWindow(owner, FALSE);
     EXPECT_EQ(GetCapture(), 0);
     press(20, 20);
     pump();
-    EXPECT_EQ(std::count(g_got.begin(), g_got.end(), got(child, "WM_LBUTTONDOWN")), 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), got(child, "WM_LBUTTONDOWN")), 0);
 }
 
 // Where a press lands among a window's controls: a disabled control and the
@@ -113,12 +91,12 @@ TEST_F(Routing, PressesPassOverDisabledAndTransparentControls) {
     auto child = [&](const char* cls, DWORD style, int x, int y, int w, int h, int id) {
         return CreateWindowEx(0, cls, "x", style | WS_CHILD | WS_VISIBLE, x, y, w, h, owner, HMENU(id), 0, nullptr);
     };
-    HWND plain = child("recorder", 0, 20, 20, 60, 40, 1);  // an ordinary control, inside the group
+    HWND plain = child(kClass, 0, 20, 20, 60, 40, 1);  // an ordinary control, inside the group
     HWND group = child("button", BS_GROUPBOX, 10, 10, 200, 100, 2);
     HWND label = child("static", SS_LEFT, 10, 150, 80, 20, 3);
     HWND icon = child("static", SS_ICON, 100, 150, 32, 32, 4);
     HWND greyed = child("button", BS_PUSHBUTTON | WS_DISABLED, 10, 200, 80, 24, 5);
-    HWND coveredByGreyed = child("recorder", 0, 150, 200, 40, 24, 6);
+    HWND coveredByGreyed = child(kClass, 0, 150, 200, 40, 24, 6);
     child("button", BS_PUSHBUTTON | WS_DISABLED, 140, 195, 60, 34, 7);  // over the recorder, greyed
     ASSERT_TRUE(plain && group && label && icon && greyed && coveredByGreyed);
     EnableWindow(other, FALSE);
@@ -138,7 +116,7 @@ TEST_F(Routing, PressesPassOverDisabledAndTransparentControls) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        g_got.clear();
+        seen.clear();
         size_t beeps = world.traceText.size();
         EXPECT_EQ(qms::win::user::windowFromPoint(r.x, r.y), r.takes ? r.takes : other);
         press(r.x, r.y);
@@ -148,7 +126,7 @@ TEST_F(Routing, PressesPassOverDisabledAndTransparentControls) {
         std::vector<std::string> want;
         if (r.takes) want.push_back(got(r.takes, "WM_LBUTTONDOWN"));
         std::vector<std::string> presses;
-        for (const std::string& g : g_got)
+        for (const std::string& g : seen)
             if (g.find("WM_LBUTTONDOWN") != std::string::npos) presses.push_back(g);
         EXPECT_EQ(presses, want);
     }

@@ -9,6 +9,7 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export QMS_WINDIR="$WORK/windows" QMS_TRACE=all
 unset QMS_TRACE_FILE
+source "$(dirname "$0")/common.bash"
 
 start() {  # how the descriptors are closed
   case $1 in
@@ -19,17 +20,14 @@ start() {  # how the descriptors are closed
 }
 
 die() { echo "FAIL: $*"; kill -9 $pid 2>/dev/null || true; exit 1; }
+# The saver's window is shown, or the saver has ended.
+shown_or_ended() { [ -n "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null)" ] || process_ended "$1"; }
 
 for closed in stderr all; do
   for run in first second; do
     start $closed
-    shown=
-    for _ in $(seq 1 100); do
-      if [ -n "$(xdotool search --onlyvisible --pid $pid 2>/dev/null)" ]; then shown=1; break; fi
-      kill -0 $pid 2>/dev/null || break
-      sleep 0.05
-    done
-    [ -n "$shown" ] || die "$closed closed, $run start: no saver window"
+    wait_until 100 shown_or_ended $pid || true
+    [ -n "$(xdotool search --onlyvisible --pid $pid 2>/dev/null)" ] || die "$closed closed, $run start: no saver window"
     fds=(0 1 2)
     [ $closed = stderr ] && fds=(2)
     for fd in "${fds[@]}"; do
@@ -38,16 +36,9 @@ for closed in stderr all; do
     done
     sleep 0.3
     xdotool key --clearmodifiers a
-    for _ in $(seq 1 100); do
-      kill -0 $pid 2>/dev/null || break
-      sleep 0.05
-    done
-    kill -0 $pid 2>/dev/null && die "$closed closed, $run start: a key does not end the saver"
-    set +e
-    wait $pid
-    status=$?
-    set -e
-    [ "$status" -eq 0 ] || die "$closed closed, $run start: exit status $status"
+    wait_exit $pid 100
+    [ "$STATUS" -eq 124 ] && die "$closed closed, $run start: a key does not end the saver"
+    [ "$STATUS" -eq 0 ] || die "$closed closed, $run start: exit status $STATUS"
   done
 done
 echo ok

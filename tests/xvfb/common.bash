@@ -1,26 +1,32 @@
 # Shared helpers of the real-window scripts (sourced, not run: the runner
 # takes only *.sh files as tests).
 
-# wait_trace FILE PATTERN [TRIES]: waits until the trace has a line matching.
-wait_trace() {
-  local file=$1 pattern=$2 tries=${3:-200}
+# wait_until TRIES COMMAND...: runs the command every 50 ms until it
+# succeeds (status 0) or TRIES runs have failed (status 1).
+wait_until() {
+  local tries=$1
+  shift
   for _ in $(seq 1 "$tries"); do
-    grep -q -E -- "$pattern" "$file" 2>/dev/null && return 0
+    "$@" && return 0
     sleep 0.05
   done
   return 1
 }
 
+# process_ended PID: the process is gone.
+process_ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# wait_trace FILE PATTERN [TRIES]: waits until the trace has a line matching.
+wait_trace() {
+  wait_until "${3:-200}" grep -q -E -- "$2" "$1" 2>/dev/null
+}
+
 # wait_exit PID [TRIES]: waits for the process to end; its status in $STATUS
-# (124 when it still ran, and then it is ended).
+# (124 when it still ran, and then it is killed).
 wait_exit() {
-  local pid=$1 tries=${2:-100}
-  for _ in $(seq 1 "$tries"); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill "$pid" 2>/dev/null || true
+  local pid=$1
+  if ! wait_until "${2:-100}" process_ended "$pid"; then
+    kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     STATUS=124
     return

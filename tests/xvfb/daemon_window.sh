@@ -27,7 +27,7 @@ stand_in() {
   python3 "$HERE/x11probe.py" window "$2" "$3" "$4" "$5" "$WORK/$1.stop" > "$WORK/$1.id" &
   helpers+=" $!"
   windows+=" $1"
-  for _ in $(seq 1 100); do [ -s "$WORK/$1.id" ] && break; sleep 0.05; done
+  wait_until 100 test -s "$WORK/$1.id" || true
   id=$(cat "$WORK/$1.id")
 }
 close_window() { touch "$WORK/$1.stop"; }
@@ -132,11 +132,8 @@ lit_box $((100 + 160)) $((60 + 120)) $((100 + 480)) $((60 + 360))
 [ "$(probe grab)" = "1 1" ] || die "another client cannot grab the keyboard and pointer"
 poke 300 200
 xdotool windowsize "$id" 700 500
-for _ in $(seq 1 40); do
-  xwininfo -children -id "$id" | grep -q '700x500+0+0' && break
-  sleep 0.05
-done
-xwininfo -children -id "$id" | grep -q '700x500+0+0' || die "the drawing window did not follow the size: $(xwininfo -children -id "$id")"
+drawing_window_resized() { xwininfo -children -id "$id" | grep -q '700x500+0+0'; }
+wait_until 40 drawing_window_resized || die "the drawing window did not follow the size: $(xwininfo -children -id "$id")"
 terminate
 close_windows
 

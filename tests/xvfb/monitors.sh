@@ -28,7 +28,7 @@ for row in "${layouts[@]}"; do
   # shellcheck disable=SC2086
   Xvfb -displayfd 3 $layout -wr -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 1 200); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+  wait_until 200 test -s "$WORK/display" || true
   export DISPLAY=":$(tr -dc '0-9' < "$WORK/display")"
   export QMS_TRACE_FILE="$WORK/trace"
   rm -f "$WORK/trace"

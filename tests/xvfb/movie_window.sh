@@ -6,15 +6,13 @@ QMSMOV=$1
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 source "$(dirname "$0")/../support/disc.bash"
+source "$(dirname "$0")/common.bash"
 test_disc "$WORK" "$WORK/windows" 1 BIG.MOV
 export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,movie QMS_TRACE_FILE="$WORK/trace"
 
 "$QMSMOV" /s 2>"$WORK/err" &
 pid=$!
-for _ in $(seq 1 200); do
-  grep -q 'draws movie' "$WORK/trace" 2>/dev/null && break
-  sleep 0.05
-done
+wait_trace "$WORK/trace" 'draws movie' || true
 sleep 0.5
 xwd -root -silent > "$WORK/screen.xwd"
 python3 - <<PY
@@ -32,9 +30,6 @@ if outside:
     sys.exit(f"FAIL: lit pixels outside the box, e.g. {outside[:3]}")
 PY
 xdotool key --clearmodifiers a
-set +e
-wait $pid
-status=$?
-set -e
-[ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; cat "$WORK/err"; exit 1; }
+wait_exit $pid 200
+[ "$STATUS" -eq 0 ] || { echo "FAIL: exit status $STATUS"; cat "$WORK/err"; exit 1; }
 echo ok

@@ -30,12 +30,8 @@ desk=$(xdotool search --name '^desk$' | head -1)
 xmessage -geometry 300x80+200+200 -name intruder intruder &
 other=$!
 pids+=($other)
-for _ in $(seq 1 100); do
-  intruder=$(xdotool search --name '^intruder$' | head -1 || true)
-  [ -n "$intruder" ] && break
-  sleep 0.05
-done
-[ -n "$intruder" ] || { echo "FAIL: the other window did not open"; exit 1; }
+intruder_open() { intruder=$(xdotool search --name '^intruder$' | head -1 || true); [ -n "$intruder" ]; }
+wait_until 100 intruder_open || { echo "FAIL: the other window did not open"; exit 1; }
 xdotool windowfocus "$intruder" 2>/dev/null || true
 sleep 1
 focus=$(xdotool getwindowfocus)

@@ -5,14 +5,12 @@ set -euo pipefail
 QMSMOV=$1
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/common.bash"
 export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win,ime QMS_TRACE_FILE="$WORK/trace"
 
 "$QMSMOV" /s 2>"$WORK/err" &
 pid=$!
-for _ in $(seq 1 200); do
-  grep -q 'cursor hidden' "$WORK/trace" 2>/dev/null && break
-  sleep 0.05
-done
+wait_trace "$WORK/trace" 'cursor hidden' || true
 grep -q 'full-screen window 800x600' "$WORK/trace" || { echo "FAIL: no full-screen window"; cat "$WORK/trace"; exit 1; }
 grep -q 'cursor hidden' "$WORK/trace" || { echo "FAIL: the cursor stays visible"; exit 1; }
 sleep 0.5  # let the server show the first frame
@@ -32,14 +30,7 @@ PY
 
 # A key press ends the saver with 0.
 xdotool key --clearmodifiers a
-set +e
-for _ in $(seq 1 100); do
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.05
-done
-wait $pid
-status=$?
-set -e
-[ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; cat "$WORK/err"; exit 1; }
+wait_exit $pid 100
+[ "$STATUS" -eq 0 ] || { echo "FAIL: exit status $STATUS"; cat "$WORK/err"; exit 1; }
 grep -q 'PostQuitMessage 0' "$WORK/trace" || { echo "FAIL: the saver did not quit by itself"; exit 1; }
 echo ok

@@ -8,6 +8,7 @@ QMSMOV=$1
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 source "$(dirname "$0")/../support/disc.bash"
+source "$(dirname "$0")/common.bash"
 test_disc "$WORK" "$WORK/windows" 1 TEN.MOV
 cp932() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 printf '[Screen Saver]\r\n%s=kH+&F\r\n[ScreenSaver.QuellMoor Movie]\r\nPWProtected=1\r\n%s=5\r\n' \
@@ -16,11 +17,7 @@ export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win,ime,wave,movie,dialog QMS_T
 
 die() { echo "FAIL: $*"; tail -40 "$WORK/trace"; cat "$WORK/err"; kill -9 $pid 2>/dev/null || true; exit 1; }
 wait_for() {  # PATTERN: waits up to 10 s for a trace line
-  for _ in $(seq 1 200); do
-    grep -q -E -- "$1" "$WORK/trace" 2>/dev/null && return 0
-    sleep 0.05
-  done
-  die "no trace line /$1/"
+  wait_trace "$WORK/trace" "$1" || die "no trace line /$1/"
 }
 
 "$QMSMOV" /s 2>"$WORK/err" &
@@ -51,16 +48,9 @@ wait_for 'DialogBox 2001 result 0'
 sleep 0.3  # the saver runs on
 
 kill -TERM $pid
-set +e
-for _ in $(seq 1 100); do
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 $pid 2>/dev/null && die "the saver did not end on SIGTERM"
-wait $pid
-status=$?
-set -e
-[ "$status" -eq 143 ] || die "exit status $status, expected 143"
+wait_exit $pid 100
+[ "$STATUS" -eq 124 ] && die "the saver did not end on SIGTERM"
+[ "$STATUS" -eq 143 ] || die "exit status $STATUS, expected 143"
 prompts=$(grep -c 'CreateWindowEx 0x[0-9A-F]* class "#32770"' "$WORK/trace" || true)
 [ "$prompts" -eq 1 ] || die "$prompts password prompts opened, expected 1"
 grep -q 'shutdown on signal 15' "$WORK/trace" || die "the signal was not taken up"

@@ -6,22 +6,17 @@ set -euo pipefail
 QMSMOV=$1
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/common.bash"
 export QMS_WINDIR="$WORK/windows" QMS_TRACE=host QMS_TRACE_FILE="$WORK/trace"
 
 before=$(cut -d' ' -f1 /proc/uptime)
 "$QMSMOV" /s 2>"$WORK/err" &
 pid=$!
-for _ in $(seq 1 200); do
-  grep -q 'keyboard and mouse' "$WORK/trace" 2>/dev/null && break
-  sleep 0.05
-done
+wait_trace "$WORK/trace" 'keyboard and mouse' || true
 after=$(cut -d' ' -f1 /proc/uptime)
 xdotool key --clearmodifiers a
-set +e
-wait $pid
-status=$?
-set -e
-[ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; cat "$WORK/err"; exit 1; }
+wait_exit $pid 200
+[ "$STATUS" -eq 0 ] || { echo "FAIL: exit status $STATUS"; cat "$WORK/err"; exit 1; }
 python3 - "$before" "$after" "$WORK/trace" <<'PY'
 import sys
 before, after, path = float(sys.argv[1]), float(sys.argv[2]), sys.argv[3]
