@@ -220,12 +220,12 @@ TEST(DecodeQueue, SameClockShowsTheSameFramesHoweverSlowTheDecoder) {
 // ahead right after it took one).
 TEST(SoundInStep, DeviceClockDriftIsCorrected) {
     const int rate = 8000;
-    movies::demo::MovieSpec spec{movies::demo::Video::Animation, 16, 16, 10, 36000,
+    movies::demo::MovieSpec plan{movies::demo::Video::Animation, 16, 16, 10, 36000,
                                  movies::demo::Sound::PcmU8,     rate, 1,  -1, 0, true};
     static qms::test::TempDir dir;
     static const std::string path = [&] {
         std::string p = (dir.path() / "LONG.MOV").string(), error;
-        if (!movies::demo::writeMovie(p, spec, error)) ADD_FAILURE() << error;
+        if (!movies::demo::writeMovie(p, plan, error)) ADD_FAILURE() << error;
         return p;
     }();
     struct Row {

@@ -1,36 +1,17 @@
 #include "win/gdi/font.h"
 
-#include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 
+#include "host/ttf/face.h"
 #include "win/kernel/cp932.h"
 
 namespace qms::gdi {
 
 namespace {
-
-// SDL2_ttf is started with the first open Font and stopped with the last.
-std::mutex ttfMutex;
-int ttfUsers = 0;
-
-bool ttfAcquire(std::string* error) {
-    std::lock_guard lock(ttfMutex);
-    if (ttfUsers == 0 && TTF_Init() != 0) {
-        if (error) *error = std::string("cannot start the font renderer: ") + TTF_GetError();
-        return false;
-    }
-    ++ttfUsers;
-    return true;
-}
-
-void ttfRelease() {
-    std::lock_guard lock(ttfMutex);
-    if (--ttfUsers == 0) TTF_Quit();
-}
 
 struct PatternDeleter {
     void operator()(FcPattern* p) const { FcPatternDestroy(p); }
@@ -217,45 +198,33 @@ std::shared_ptr<Font> Font::open(int height, std::string* error) {
     }
     const std::optional<std::string> file = findJapaneseFont(error);
     if (!file) return nullptr;
-    if (!ttfAcquire(error)) return nullptr;
     // The renderer's line height must fit the cell; IPA Gothic fits at
     // exactly the cell height, other faces may need a smaller size.
-    TTF_Font* face = nullptr;
-    for (int size = height; size >= height / 2; --size) {
-        if (face) TTF_CloseFont(face);
-        face = TTF_OpenFont(file->c_str(), size);
-        if (!face || TTF_FontHeight(face) <= height) break;
-    }
+    std::string why;
+    std::unique_ptr<host::Face> face = host::Face::open(*file, height, why);
     if (!face) {
-        if (error) *error = "cannot open the font " + *file + ": " + TTF_GetError();
-        ttfRelease();
+        if (error) *error = why;
         return nullptr;
     }
-    return std::shared_ptr<Font>(new Font(face, *file, height));
+    return std::shared_ptr<Font>(new Font(std::move(face), *file, height));
 }
 
-Font::Font(TTF_Font* face, std::string file, int height) : face_(face), file_(std::move(file)), height_(height) {
-    TTF_SetFontHinting(face_, TTF_HINTING_MONO);
-    TTF_SetFontKerning(face_, 0);
+Font::Font(std::unique_ptr<host::Face> face, std::string file, int height)
+    : face_(std::move(face)), file_(std::move(file)), height_(height) {
     // The cells are the hinted advances of a Latin letter and a kana; a face
     // without them gets the usual 1:2 cells.
     const auto advance = [&](uint32_t cp, int fallback) {
-        int adv = 0;
-        if (!TTF_GlyphIsProvided32(face_, cp) || TTF_GlyphMetrics32(face_, cp, nullptr, nullptr, nullptr, nullptr, &adv) != 0 ||
-            adv <= 0)
-            return fallback;
-        return std::min(adv, 2 * height_);
+        const std::optional<int> adv = face_->advance(cp);
+        if (!adv || *adv <= 0) return fallback;
+        return std::min(*adv, 2 * height_);
     };
     halfWidth_ = advance('A', (height_ + 1) / 2);
     fullWidth_ = std::max(halfWidth_, advance(0x3042, 2 * halfWidth_));
-    glyphTop_ = std::max(0, (height_ - TTF_FontHeight(face_)) / 2);
-    ascent_ = std::min(height_ - 1, glyphTop_ + TTF_FontAscent(face_));
+    glyphTop_ = std::max(0, (height_ - face_->lineHeight()) / 2);
+    ascent_ = std::min(height_ - 1, glyphTop_ + face_->ascent());
 }
 
-Font::~Font() {
-    TTF_CloseFont(face_);
-    ttfRelease();
-}
+Font::~Font() = default;
 
 const Font::Glyph& Font::glyph(uint16_t code) const {
     if (auto it = glyphs_.find(code); it != glyphs_.end()) return it->second;
@@ -267,18 +236,15 @@ const Font::Glyph& Font::glyph(uint16_t code) const {
         const char bytes[2] = {char(code >> 8), char(code & 0xFF)};
         const std::string_view cp932 = code > 0xFF ? std::string_view(bytes, 2) : std::string_view(bytes + 1, 1);
         const uint32_t cp = firstCodePoint(cp932::toUtf8(cp932));
-        if (cp != 0 && cp != 0xFFFD && TTF_GlyphIsProvided32(face_, cp)) {
-            if (SDL_Surface* s = TTF_RenderGlyph32_Solid(face_, cp, SDL_Color{255, 255, 255, 255})) {
-                // An 8-bit surface: index 0 is the background, anything else ink.
-                const int dx = std::max(0, (g.width - s->w) / 2);
-                for (int r = 0; r < s->h; ++r) {
-                    const int y = glyphTop_ + r;
-                    if (y < 0 || y >= height_) continue;
-                    const auto* src = static_cast<const uint8_t*>(s->pixels) + size_t(r) * size_t(s->pitch);
-                    for (int c = 0; c < s->w && dx + c < g.width; ++c)
-                        if (src[c]) g.mask[size_t(y) * size_t(g.width) + size_t(dx + c)] = 1;
-                }
-                SDL_FreeSurface(s);
+        if (cp != 0 && cp != 0xFFFD) {
+            const host::Face::Bitmap ink = face_->render(cp);
+            const int dx = std::max(0, (g.width - ink.width) / 2);
+            for (int r = 0; r < ink.height; ++r) {
+                const int y = glyphTop_ + r;
+                if (y < 0 || y >= height_) continue;
+                for (int c = 0; c < ink.width && dx + c < g.width; ++c)
+                    if (ink.ink[size_t(r) * size_t(ink.width) + size_t(c)])
+                        g.mask[size_t(y) * size_t(g.width) + size_t(dx + c)] = 1;
             }
         }
     }

@@ -1,4 +1,4 @@
-// The Japanese font of the Windows layer, over SDL2_ttf.
+// The Japanese font of the Windows layer, over the host's glyph rasteriser.
 //
 // Like the Windows 3.1 Japanese fonts it stands in for, a Font is fixed
 // pitch in character cells: every single-byte character of code page 932
@@ -20,7 +20,9 @@
 
 #include "win/gdi/canvas.h"
 
-typedef struct _TTF_Font TTF_Font;
+namespace qms::host {
+class Face;
+}
 
 namespace qms::gdi {
 
@@ -97,11 +99,11 @@ private:
         int width = 0;              // cell width
         std::vector<uint8_t> mask;  // width * height, 1 where the glyph is inked
     };
-    Font(TTF_Font* face, std::string file, int height);
+    Font(std::unique_ptr<host::Face> face, std::string file, int height);
     const Glyph& glyph(uint16_t code) const;
     int drawLine(const Canvas& canvas, int x, int y, std::string_view text, size_t underline, uint32_t color) const;
 
-    TTF_Font* face_;
+    std::unique_ptr<host::Face> face_;
     std::string file_;
     int height_;
     int halfWidth_;
