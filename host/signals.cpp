@@ -47,7 +47,7 @@ int pendingShutdownSignal() {
 }
 
 std::optional<InputEvent> pendingShutdownEvent() {
-    int sig = pending.load();
+    int sig = pendingShutdownSignal();
     if (!sig) return std::nullopt;
     InputEvent e;
     e.kind = InputEvent::Kind::Shutdown;

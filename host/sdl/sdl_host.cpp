@@ -164,7 +164,6 @@ std::unique_ptr<SdlHost> SdlHost::create(std::string& error) {
         SDL_Quit();
         return nullptr;
     }
-    h->startTicks_ = SDL_GetTicks();
     SDL_GetGlobalMouseState(&h->cx_, &h->cy_);
     h->cx_ -= h->primary_.x;  // screen coordinates start at the primary monitor
     h->cy_ -= h->primary_.y;
@@ -696,12 +695,7 @@ void SdlHost::keepInput() {
 
 std::optional<InputEvent> SdlHost::pollEvent() {
     keepInput();
-    if (int sig = pendingShutdownSignal()) {
-        InputEvent e;
-        e.kind = InputEvent::Kind::Shutdown;
-        e.signal = sig;
-        return e;
-    }
+    if (auto e = pendingShutdownEvent()) return e;
     if (daemon_ && !daemon_->follow()) {
         // The daemon's window went away without a signal: the run is over.
         log("the daemon's window is gone");

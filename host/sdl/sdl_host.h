@@ -91,7 +91,6 @@ private:
     SDL_Point dragFrom_{}, dragWindow_{};
     Mode mode_ = Mode::Configure;
     bool plain_ = false;  // saver windows are override-redirect
-    uint32_t startTicks_ = 0;
     int cx_ = 0, cy_ = 0;
     bool presented_ = false;
     // Saver mode on its own window: the keyboard and mouse are taken back
