@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all setup configure demo check test unit e2e xvfb fuzz bench soak clean install uninstall deb screenshots
+.PHONY: all setup configure demo check test unit e2e xvfb fuzz bench soak clean install uninstall deb screenshots golden
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -45,6 +45,19 @@ fuzz:
 # The README's pictures (docs/images/*.png), made headless from scripts.
 screenshots: all
 	bash tools/screenshots.sh $(BUILD) docs/images
+
+# The reference pictures of the golden-image test (tests/data/golden), made
+# again on purpose from this source: says which changed, and leaves each
+# changed picture's difference in $(TESTBUILD)/golden/ for a look before the
+# commit.
+golden: setup
+	@test -f $(TESTBUILD)/CMakeCache.txt || cmake -S . -B $(TESTBUILD) -G "$(GENERATOR)" \
+	  -DCMAKE_BUILD_TYPE=Debug -DQMS_WERROR=ON -DQMS_SANITIZE=ON
+	cmake --build $(TESTBUILD) -j $(JOBS) --target qmsmov
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 SDL_AUDIODRIVER=dummy \
+	  QMS_GOLDEN=update QMS_SOURCE_DIR=$(CURDIR) QMS_BINARY_DIR=$(CURDIR)/$(TESTBUILD) \
+	  bash tests/e2e/golden_images.sh $(TESTBUILD)/qmsmov
 
 bench: all
 	bash bench/run.sh $(BUILD)

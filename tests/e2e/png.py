@@ -39,3 +39,13 @@ class Snapshot:
 
     def pixel(self, x, y):
         return self.rows[y][3 * x:3 * x + 3]
+
+
+def write_png(path, width, height, rows):
+    """Writes rows of RGB bytes as an 8-bit RGB PNG with no other chunks."""
+    def chunk(kind, body):
+        return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+    raw = b''.join(b'\x00' + bytes(row) for row in rows)
+    with open(path, 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0))
+                + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))

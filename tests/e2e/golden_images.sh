@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The four dialogs, the message boxes and the scrolling no-disc notice, drawn
+# by the program under the headless host and compared pixel for pixel with
+# the reference pictures in tests/data/golden. A picture that differs is kept
+# in the build folder (golden/) with a difference picture beside it.
+# With QMS_GOLDEN=update (`make golden`) this run's pictures become the
+# references instead, and the pictures that changed are named.
+source "$(dirname "$0")/lib.sh"
+SRC=${QMS_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
+REFS="$SRC/tests/data/golden"
+OUT="${QMS_BINARY_DIR:-$WORK}/golden"
+SHOTS="$WORK/shots"
+mkdir -p "$SHOTS"
+
+# A fixed world: only these settings of the program reach the runs.
+while read -r name; do unset "$name"; done < <(compgen -e | grep '^QMS_' | grep -v '^QMS_\(WINDIR\|HOST\|SOURCE_DIR\|BINARY_DIR\|GOLDEN\)$' || true)
+unset XSCREENSAVER_WINDOW
+export QMS_HOST=headless QMS_SCREEN=640x480 QMS_LOCALTIME=2026-04-18T21:30:00 QMS_TICKS=0
+export QMS_WAVEOUT=0xFFFFFFFF QMS_HELP_DIR="$SRC/docs/help" QMS_TRACE=host
+
+# scene NAME SCRIPT ARGS...: one run in a fresh Windows folder (with the
+# control.ini in $ini when that is set, and with $disc as drive E: when
+# that is set), ended by the end of its script;
+# `snap @x` in SCRIPT makes the picture x.
+scene() {
+  local name=$1 script=$2
+  shift 2
+  export QMS_WINDIR="$WORK/$name/windows"
+  mkdir -p "$QMS_WINDIR"
+  if [ -n "${ini:-}" ]; then printf '%s' "$ini" | iconv -f UTF-8 -t CP932 > "$QMS_WINDIR/control.ini"; fi
+  if [ -n "${disc:-}" ]; then printf '[Drives]\r\nE=cdrom,%s\r\n' "$disc" > "$QMS_WINDIR/drives.ini"; fi
+  run "$name" "$(sed "s|^snap @\(.*\)$|snap $SHOTS/\1.png|" <<< "$script")
+end" "$@"
+  expect_status 124 "$name" "$name"
+}
+
+# The configure dialog; the change-password dialog in its set form and, over
+# a stored password, its change form; the message boxes of a wrong old
+# password, of two new passwords that differ, and of help that cannot start.
+ini='' scene configure "wait 100
+snap @configure" /c
+ini='' scene set-form "wait 100
+key alt+R
+key alt+S
+wait 50
+snap @change-password-set
+type abc
+key TAB
+type abd
+key RETURN
+wait 50
+snap @box-different-passwords" /c
+protected=$'[Screen Saver]\r\nパスワード=kH+&F\r\n[ScreenSaver.QuellMoor Movie]\r\nPWProtected=1\r\n'
+ini=$protected scene change-form "wait 100
+key alt+S
+wait 50
+snap @change-password-change
+type wrong
+key RETURN
+wait 50
+snap @box-wrong-old-password" /c
+QMS_HELP=fail ini='' scene no-help "wait 100
+key alt+R
+key alt+S
+wait 50
+key F1
+wait 50
+snap @box-no-help" /c
+
+# The saver: the no-disc notice at two moments of its scroll; over a
+# protected saver the password-entry dialog with a few characters typed and
+# a wrong password's notice; the movie toolbox's message box.
+ini='' scene notice "wait 1000
+snap @notice-1s
+wait 3500
+snap @notice-4500ms" /s
+ini=$protected scene password-entry "wait 100
+key SPACE
+wait 50
+type nope
+snap @password-entry
+key RETURN
+wait 50
+snap @invalid-password" /s
+# A disc the saver finds; the toolbox fails before any movie on it is read.
+mkdir -p "$WORK/disc"
+printf '[Define]\r\nNumMovie=1\r\n' > "$WORK/disc/QMMV.SD"
+QMS_MOVIES=no-init ini='' disc="$WORK/disc" scene no-toolbox "wait 100
+snap @box-movie-toolbox" /s
+
+if [ "${QMS_GOLDEN:-check}" = update ] && [ "$FAILED" -ne 0 ]; then
+  fail "a run failed, so no reference picture was changed"
+  finish
+fi
+# What the text is drawn with: the font file the program finds (as it looks
+# for it) and the rasteriser's packages.
+font=$(readlink -f "$(fc-match -f '%{file}' 'IPAGothic:lang=ja')")
+drawn_with="$(basename "$font") $(sha256sum < "$font" | cut -d' ' -f1)"
+drawn_with+=$(dpkg-query -W -f='; ${Package} ${Version}' libfreetype6 libsdl2-ttf-2.0-0 2>/dev/null || true)
+python3 "$(dirname "$0")/golden.py" "${QMS_GOLDEN:-check}" "$SHOTS" "$REFS" "$OUT" "$drawn_with" ||
+  fail "pictures differ from the references in $REFS (actual and difference pictures in $OUT)"
+finish
