@@ -127,4 +127,6 @@ std::string traceEscaped(std::string_view text) {
     return out;
 }
 
+std::string traceQuoted(std::string_view text) { return "\"" + traceEscaped(text) + "\""; }
+
 }  // namespace qms

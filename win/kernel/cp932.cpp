@@ -12,9 +12,7 @@ namespace {
 
 constexpr bool isTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
-constexpr unsigned char fold(unsigned char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
+constexpr unsigned char fold(unsigned char c) { return upperAscii(c); }
 
 // One iconv descriptor per direction and thread, reset before each use.
 class Converter {
@@ -105,6 +103,17 @@ int compareNoCase(std::string_view a, std::string_view b) {
     }
     if (a.size() == b.size()) return 0;
     return a.size() < b.size() ? -1 : 1;
+}
+
+bool endsWithNoCase(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && compareNoCase(s.substr(s.size() - tail.size()), tail) == 0;
+}
+
+bool equalAsciiNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (upperAscii(static_cast<unsigned char>(a[i])) != upperAscii(static_cast<unsigned char>(b[i]))) return false;
+    return true;
 }
 
 std::string toUtf8(std::string_view bytes) {

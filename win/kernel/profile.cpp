@@ -339,9 +339,6 @@ struct ProfileState {
 
 constexpr size_t kMaxCachedFiles = 16;
 
-// A UTF-8 text (a host path) quoted for one trace or message line.
-std::string quotedUtf8(std::string_view utf8) { return "\"" + traceEscaped(utf8) + "\""; }
-
 // Opens a regular file for reading without blocking on FIFOs or devices.
 // Returns the descriptor (or -1, with errno; EFBIG when it is too large) and
 // fills `st`.
@@ -382,7 +379,7 @@ bool readAll(int fd, std::string& out) {
 void warnIfOthersCanWrite(const std::string& path, const char* what) {
     struct stat sb;
     if (::stat(path.c_str(), &sb) != 0 || !(sb.st_mode & (S_IWGRP | S_IWOTH))) return;
-    std::string text = std::string(what) + " " + quotedUtf8(path) +
+    std::string text = std::string(what) + " " + traceQuoted(path) +
                        " is writable by other users: they can change the settings and turn password protection "
                        "off (chmod go-w fixes it)";
     std::fprintf(stderr, "qmsmov: %s\n", text.c_str());
@@ -467,9 +464,9 @@ std::shared_ptr<const ProfileText> loadProfileFile(const std::string& hostPath) 
     if (hasUtf8Bom(text->bytes())) {
         const ProfileText::Line& l = text->lines()[0];
         std::string_view first = trimProfileBlanks(std::string_view(text->bytes()).substr(3, l.end - 3));
-        std::string hidden = first.substr(0, 1) == "[" ? ", the section " + quotedUtf8(first) : "";
+        std::string hidden = first.substr(0, 1) == "[" ? ", the section " + traceQuoted(first) : "";
         ctx().trace().printf("profile", "%s starts with a UTF-8 byte-order mark, which hides its first line%s",
-                             quotedUtf8(hostPath).c_str(), hidden.c_str());
+                             traceQuoted(hostPath).c_str(), hidden.c_str());
     }
     if (state.cache.size() >= kMaxCachedFiles && it == state.cache.end()) state.cache.clear();
     state.cache[hostPath] = ProfileState::Cached{id, text};
@@ -566,7 +563,7 @@ bool editProfileFile(std::string path, const std::vector<ProfileEdit>& edits, st
     // Never without the lock: another writer could lose its change.
     WriteLock lock(dir + "/." + name + ".lock");
     if (!lock.held()) {
-        std::string lockName = quotedUtf8("." + name + ".lock");
+        std::string lockName = traceQuoted("." + name + ".lock");
         if (lock.error() != ELOOP) return fail("cannot lock " + lockName, lock.error());
         why = "cannot lock: " + lockName + " is a symbolic link";
         code = ERROR_LOCK_VIOLATION;
@@ -649,7 +646,7 @@ bool isSecret(LPCSTR key) {
 }
 
 // A CP932 text as a quoted UTF-8 copy, control characters and quotes escaped.
-std::string quoted(std::string_view cp932Text) { return quotedUtf8(cp932::toUtf8(cp932Text)); }
+std::string quoted(std::string_view cp932Text) { return traceQuoted(cp932::toUtf8(cp932Text)); }
 
 std::string arg(LPCSTR s) { return s ? quoted(s) : "NULL"; }
 
@@ -726,7 +723,7 @@ UINT parseProfileInt(std::string_view v) {
 // A write that failed is said on standard error with the file's host path,
 // so that the user learns which file and why whatever the program shows.
 void reportWriteFailure(LPCSTR file, const std::optional<std::string>& hostPath, const std::string& why) {
-    std::string name = hostPath ? quotedUtf8(*hostPath) : quoted(file);
+    std::string name = hostPath ? traceQuoted(*hostPath) : quoted(file);
     std::fprintf(stderr, "qmsmov: cannot write %s: %s\n", name.c_str(), why.c_str());
 }
 
