@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "res/resources.h"
 #include "user/draw_util.h"
 #include "win/gdi/icons.h"
 #include "win/gdi/look.h"
@@ -77,7 +78,7 @@ host::Framebuffer passwordDialogs() {
     c.fill(cl, color::Window);
     gdi::drawDialogFrame(c, window, sys, "", {.active = false, .sysMenu = true});
     gdi::drawIcon(c, u.at(8, 3, 32, 32, cl).left, u.at(8, 3, 32, 32, cl).top,
-                  gdi::stockIcon(gdi::StockIcon::Movie));
+                  gdi::iconFromArt(aMovieIcon));
     gdi::drawStaticText(c, u.at(36, 5, 145, 42, cl), sys,
                         sj("このスクリーン セーバーはパスワードによりプロテクトされています。Windows画面に戻るには、"
                            "このスクリーン セーバーのパスワードを入力しなければなりません。"),
@@ -112,7 +113,8 @@ host::Framebuffer passwordDialogs() {
 
 host::Framebuffer iconSheet() {
     host::Framebuffer fb = test::filled(6 * 40 + 8, 48, color::Window);
-    for (int i = 0; i < 6; ++i) gdi::drawIcon(gdi::Canvas(fb), 8 + i * 40, 8, gdi::stockIcon(gdi::StockIcon(i)));
+    for (int i = 0; i < 5; ++i) gdi::drawIcon(gdi::Canvas(fb), 8 + i * 40, 8, gdi::stockIcon(gdi::StockIcon(i)));
+    gdi::drawIcon(gdi::Canvas(fb), 8 + 5 * 40, 8, gdi::iconFromArt(aMovieIcon));  // the program's own
     return fb;
 }
 
