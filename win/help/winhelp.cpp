@@ -49,7 +49,7 @@ std::optional<std::string> topicFileName(const std::string& base, DWORD context)
     for (char& c : stem) {
         bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
         if (!ok) return std::nullopt;
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        c = char(qms::cp932::lowerAscii(static_cast<unsigned char>(c)));
     }
     return stem + "-" + std::to_string((unsigned long)context) + ".html";
 }

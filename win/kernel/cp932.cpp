@@ -4,7 +4,10 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+
+#include "win/utf8.h"
 
 namespace qms::cp932 {
 
@@ -53,12 +56,7 @@ size_t convertRun(iconv_t cd, std::string_view in, std::string& out) {
 }
 
 // Length of the UTF-8 sequence that starts with `c` (1 for a stray byte).
-size_t utf8Length(unsigned char c) {
-    if (c >= 0xF0 && c <= 0xF4) return 4;
-    if (c >= 0xE0) return c <= 0xEF ? 3 : 1;
-    if (c >= 0xC2) return 2;
-    return 1;
-}
+size_t utf8Length(unsigned char c) { return std::max<size_t>(1, utf8LengthOfLead(c)); }
 
 }  // namespace
 

@@ -16,6 +16,11 @@ constexpr unsigned char upperAscii(unsigned char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
 
+// One byte with an ASCII letter lower-cased; every other byte as it is.
+constexpr unsigned char lowerAscii(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
 // ASCII letters upper-cased; trail bytes of double-byte characters untouched.
 void upperInPlace(char* s);
 // The same on a copy (embedded zero bytes are kept and count as single bytes).

@@ -78,8 +78,7 @@ LPSTR AnsiUpper(LPSTR s) {
     // A "pointer" whose high word is zero carries one character in its low byte.
     uintptr_t value = reinterpret_cast<uintptr_t>(s);
     if (value < 0x10000) {
-        unsigned char c = static_cast<unsigned char>(value & 0xFF);
-        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+        unsigned char c = qms::cp932::upperAscii(static_cast<unsigned char>(value & 0xFF));
         return reinterpret_cast<LPSTR>(uintptr_t(c));
     }
     qms::cp932::upperInPlace(s);
