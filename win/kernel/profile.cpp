@@ -538,62 +538,50 @@ void removeStaleTemporaries(const std::string& dir, const std::string& prefix) {
     ::closedir(d);
 }
 
-// Applies the edits, in order, to the file at `path` in one replacement.
-// Returns true when the file holds them afterwards (also when it needed no
-// change); else `why` says why not, for the trace and standard error, and
-// `code` as a Windows error code.
-bool editProfileFile(std::string path, const std::vector<ProfileEdit>& edits, std::string& why, uint32_t& code) {
-    auto fail = [&](const std::string& what, int err) {
-        why = err ? what + ": " + std::strerror(err) : what;
-        code = err ? errorFromErrno(err) : ERROR_WRITE_FAULT;
-        return false;
-    };
-    // Write through symbolic links to the file they name, which need not
-    // exist yet: the links stay.
+// Sets `why` and `code` for a write that failed with `err` (0: no errno).
+bool writeFailed(std::string& why, uint32_t& code, const std::string& what, int err) {
+    why = err ? what + ": " + std::strerror(err) : what;
+    code = err ? errorFromErrno(err) : ERROR_WRITE_FAULT;
+    return false;
+}
+
+// Follows symbolic links at `path` to the file they name, which need not
+// exist yet, so that the write goes there and the links stay.
+bool followLinks(std::string& path, std::string& why, uint32_t& code) {
     struct stat lst;
     for (int hops = 0; ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode); ++hops) {
         std::error_code ec;
         std::filesystem::path target = std::filesystem::read_symlink(path, ec);
-        if (ec || hops == 40) return fail("cannot follow the symbolic link", ec ? ec.value() : ELOOP);
+        if (ec || hops == 40)
+            return writeFailed(why, code, "cannot follow the symbolic link", ec ? ec.value() : ELOOP);
         path = (std::filesystem::path(path).parent_path() / target).lexically_normal().string();
     }
-    std::filesystem::path p(path);
-    const std::string dir = p.parent_path().string();
-    const std::string name = p.filename().string();
-    // Never without the lock: another writer could lose its change.
-    WriteLock lock(dir + "/." + name + ".lock");
-    if (!lock.held()) {
-        std::string lockName = traceQuoted("." + name + ".lock");
-        if (lock.error() != ELOOP) return fail("cannot lock " + lockName, lock.error());
-        why = "cannot lock: " + lockName + " is a symbolic link";
-        code = ERROR_LOCK_VIOLATION;
+    return true;
+}
+
+// The file's bytes and mode as they are now (none and 0600 for a new file).
+bool readForEdit(const std::string& path, std::string& bytes, mode_t& mode, std::string& why, uint32_t& code) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || writeFailed(why, code, "cannot reach the file", errno);
+    if (!S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file";
+        code = ERROR_DIRECTORY;
         return false;
     }
-    const std::string tempPrefix = "." + name + ".tmp-";
-    removeStaleTemporaries(dir, tempPrefix);
-
-    // Re-read under the lock: another writer may have changed the file.
-    std::string bytes;
-    mode_t mode = 0600;
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            why = S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file";
-            code = ERROR_DIRECTORY;
-            return false;
-        }
-        int fd = openRegular(path, st);
-        if (fd < 0 || !readAll(fd, bytes)) {
-            int err = errno;
-            if (fd >= 0) ::close(fd);
-            return fail("cannot read the file", err);
-        }
-        ::close(fd);
-        mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return fail("cannot reach the file", errno);
+    int fd = openRegular(path, st);
+    if (fd < 0 || !readAll(fd, bytes)) {
+        int err = errno;
+        if (fd >= 0) ::close(fd);
+        return writeFailed(why, code, "cannot read the file", err);
     }
+    ::close(fd);
+    mode = st.st_mode & 07777;
+    return true;
+}
 
+// Applies the edits in order; false when the text already said all of them.
+bool applyEdits(std::string& bytes, const std::vector<ProfileEdit>& edits) {
     bool changed = false;
     for (const ProfileEdit& e : edits) {
         ProfileText text(bytes);
@@ -607,11 +595,16 @@ bool editProfileFile(std::string path, const std::vector<ProfileEdit>& edits, st
         bytes = std::move(*edited);
         changed = true;
     }
-    if (!changed) return true;
+    return changed;
+}
 
+// Replaces the file at `path` with `bytes` at once: a temporary file beside
+// it (`tempPrefix` in folder `dir`) with the mode, flushed, renamed over it.
+bool replaceFile(const std::string& path, const std::string& dir, const std::string& tempPrefix,
+                 const std::string& bytes, mode_t mode, std::string& why, uint32_t& code) {
     std::string temp = dir + "/" + tempPrefix + "XXXXXX";
     int fd = ::mkstemp(temp.data());
-    if (fd < 0) return fail("cannot create a temporary file beside it", errno);
+    if (fd < 0) return writeFailed(why, code, "cannot create a temporary file beside it", errno);
     bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
     int err = errno;
     ok = (::close(fd) == 0) && ok;
@@ -622,7 +615,7 @@ bool editProfileFile(std::string path, const std::vector<ProfileEdit>& edits, st
     }
     if (!ok) {
         ::unlink(temp.c_str());
-        return fail("cannot replace the file", err);
+        return writeFailed(why, code, "cannot replace the file", err);
     }
     // Make the rename itself durable.
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -630,6 +623,36 @@ bool editProfileFile(std::string path, const std::vector<ProfileEdit>& edits, st
         ::fsync(dfd);
         ::close(dfd);
     }
+    return true;
+}
+
+// Applies the edits, in order, to the file at `path` in one replacement.
+// Returns true when the file holds them afterwards (also when it needed no
+// change); else `why` says why not, for the trace and standard error, and
+// `code` as a Windows error code.
+bool editProfileFile(std::string path, const std::vector<ProfileEdit>& edits, std::string& why, uint32_t& code) {
+    if (!followLinks(path, why, code)) return false;
+    std::filesystem::path p(path);
+    const std::string dir = p.parent_path().string();
+    const std::string name = p.filename().string();
+    // Never without the lock: another writer could lose its change.
+    WriteLock lock(dir + "/." + name + ".lock");
+    if (!lock.held()) {
+        std::string lockName = traceQuoted("." + name + ".lock");
+        if (lock.error() != ELOOP) return writeFailed(why, code, "cannot lock " + lockName, lock.error());
+        why = "cannot lock: " + lockName + " is a symbolic link";
+        code = ERROR_LOCK_VIOLATION;
+        return false;
+    }
+    const std::string tempPrefix = "." + name + ".tmp-";
+    removeStaleTemporaries(dir, tempPrefix);
+
+    // Re-read under the lock: another writer may have changed the file.
+    std::string bytes;
+    mode_t mode = 0600;
+    if (!readForEdit(path, bytes, mode, why, code)) return false;
+    if (!applyEdits(bytes, edits)) return true;
+    if (!replaceFile(path, dir, tempPrefix, bytes, mode, why, code)) return false;
     ctx().state<ProfileState>().cache.erase(path);
     return true;
 }
