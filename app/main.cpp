@@ -23,6 +23,7 @@
 #include "res/resources.h"
 #include "scrnsave/skeleton.h"
 #include "win/context.h"
+#include "win/help/winhelp.h"
 #include "win/kernel/cp932.h"
 #include "win/kernel/profile.h"
 #include "win/user/dump.h"
@@ -54,6 +55,21 @@ std::string windowsFolder() {
         dir = config + "/qmsmov";
     }
     return dir;
+}
+
+// The folder of the help topics: $QMS_HELP_DIR; else, beside the program's
+// folder (PREFIX/bin or the build folder), share/qmsmov/help of an installed
+// program before docs/help of the source tree.
+std::filesystem::path helpFolder() {
+    std::string dir = env("QMS_HELP_DIR");
+    if (!dir.empty()) return dir;
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    auto root = exe.parent_path().parent_path();
+    if (auto installed = root / "share" / "qmsmov" / "help"; std::filesystem::is_directory(installed, ec))
+        return installed;
+    return root / "docs" / "help";
 }
 
 std::tm parseLocalTime(const std::string& v) {
@@ -225,6 +241,8 @@ int main(int argc, char** argv) {
 
     RegisterStringTable();
     RegisterDialogTemplates();
+    RegisterIcons();
+    qms::win::help::setHelpFolder(helpFolder());
 
     HINSTANCE previous = previousInstance(windir, host->inDaemonWindow());
     std::string cmd = qms::cp932::fromUtf8(commandLine);

@@ -263,6 +263,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memset(szAppName, 0, sizeof szAppName);
         RegisterStringTable();
         RegisterDialogTemplates();
+        RegisterIcons();
         hMainInstance = 1;
         LoadString(hMainInstance, 1007, szAppName, sizeof szAppName);
         MyHelpMessage = RegisterWindowMessage(szAppName);

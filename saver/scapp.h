@@ -1,24 +1,17 @@
 // The movie saver: its module globals and procedures, by subject.
 #pragma once
+#include "saver/scapp_texts.h"
 #include "scrnsave/skeleton.h"  // hMainInstance, szAppName and the shell's procedures
 #include "movies/toolbox.h"
 #include "win/win16.h"
 
 // ---- Settings store (scapp_ini.cpp, qmsaver_ini.cpp) ----------------------------
 // Texts loaded from the string table by GetIniEntries; sizes include the zero.
-extern char szIsPassword[22];    // 1000 "PWProtected"
-extern char szIniFile[13];       // 1001 "control.ini"
-extern char szScreenSaver[22];   // 1002 "Screen Saver"
-extern char szPassword[16];      // 1003 the password key
+// The ones the password dialogs share are in scapp_texts.h.
 extern char szSeq[16];           // 1012 the playback-order key
 extern char szLoc[16];           // 1013 the placement key
 extern char szMovieNo[16];       // 1015 "MovieNo"
 extern char szVolume[16];        // 1014 the volume key
-extern char szDifferentPW[255];  // 1004
-extern char szChangePW[30];      // 1005
-extern char szBadOldPW[255];     // 1006
-extern char szHelpFile[13];      // 1009 "control.hlp"
-extern char szNoHelpMemory[255]; // 1008
 
 // The five settings, read from the section szAppName of szIniFile.
 extern UINT seq;       // playback order: 0 in order, 1 random, 2 by hour, 3 fixed
@@ -30,7 +23,6 @@ extern INT password;   // protection flag: nonzero is on
 void GetIniEntries(void);
 void GetIniSettings(void);
 void WriteProfileInt(LPCSTR szSection, LPCSTR szKey, INT i);
-void ShowWriteError(HWND hDlg, LPCSTR szCaption);
 
 // ---- Movie disc and catalogue (scapp_disc.cpp) ------------------------------------
 extern char drive;       // letter of the drive with the movie disc, 0 when none

@@ -5,7 +5,7 @@
 #include "scrnsave/password.h"
 
 #include "res/qmsaver.h"
-#include "saver/scapp.h"
+#include "saver/scapp_texts.h"
 #include "scrnsave/skeleton.h"
 
 #define PWLEN 21                  // 20 bytes and the terminating zero

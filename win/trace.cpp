@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "win/utf8.h"
+
 namespace qms {
 
 const std::set<std::string, std::less<>>& Trace::knownChannels() {
@@ -71,37 +73,6 @@ void Trace::printf(std::string_view channel, const char* fmt, ...) const {
     write(channel, std::string_view(buf.data(), size_t(n > 0 ? n : 0)));
 }
 
-namespace {
-
-// The length of the well-formed UTF-8 character at text[i], or 0.
-size_t utf8CharAt(std::string_view text, size_t i) {
-    auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char c = at(i);
-    if (c < 0x80) return 1;
-    // The length from the first byte; the second byte's range excludes
-    // over-long forms, surrogates and code points above U+10FFFF.
-    size_t n = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0) low = 0xA0;
-        if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0) low = 0x90;
-        if (c == 0xF4) high = 0x8F;
-    }
-    if (n == 0 || i + n > text.size()) return 0;
-    if (at(i + 1) < low || at(i + 1) > high) return 0;
-    for (size_t k = 2; k < n; ++k)
-        if ((at(i + k) & 0xC0) != 0x80) return 0;
-    return n;
-}
-
-}  // namespace
-
 std::string traceEscaped(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -126,5 +97,7 @@ std::string traceEscaped(std::string_view text) {
     }
     return out;
 }
+
+std::string traceQuoted(std::string_view text) { return "\"" + traceEscaped(text) + "\""; }
 
 }  // namespace qms

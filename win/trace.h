@@ -57,5 +57,7 @@ private:
 // is not part of a well-formed UTF-8 character are written as \xNN, so that
 // no text can break a line, forge one or end its quotes early.
 std::string traceEscaped(std::string_view text);
+// The same inside its double quotes.
+std::string traceQuoted(std::string_view text);
 
 }  // namespace qms

@@ -23,6 +23,7 @@
 #include "support/isolated.h"
 #include "scrnsave/password.h"
 #include "win/help/helpwin.h"
+#include "win/help/winhelp.h"
 #include "win/user/control_procs.h"
 #include "win/user/controls.h"
 
@@ -631,7 +632,7 @@ TEST(ChangePassword, HelpShowsItsWindowWhileTheDialogRunsAndQuitsAtTheEnd) {
             std::string html = "<title>ヘルプ</title><h1>パスワード</h1>";
             for (int i = 0; i < 40; ++i) html += "<p>説明</p>";
             pages.write("control-9000.html", html);
-            setenv("QMS_HELP_DIR", pages.str().c_str(), 1);
+            qms::win::help::setHelpFolder(pages.path());
             w.context->trace().enable("help");
             w.key('H', true);  // the help button by its mnemonic
             w.key(kHelpProbeKey);

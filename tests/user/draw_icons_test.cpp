@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "res/resources.h"
 #include "user/draw_util.h"
 #include "win/gdi/icons.h"
 
@@ -8,13 +11,16 @@ namespace {
 
 using gdi::StockIcon;
 
-constexpr StockIcon kAll[] = {StockIcon::Application, StockIcon::Hand,     StockIcon::Question,
-                              StockIcon::Exclamation, StockIcon::Asterisk, StockIcon::Movie};
+constexpr StockIcon kAll[] = {StockIcon::Application, StockIcon::Hand, StockIcon::Question, StockIcon::Exclamation,
+                              StockIcon::Asterisk};
 
 TEST(DrawIcons, AllAre32By32WithTransparentCorners) {
-    for (StockIcon which : kAll) {
-        const gdi::Icon& icon = gdi::stockIcon(which);
-        SCOPED_TRACE(int(which));
+    const gdi::Icon movie = gdi::iconFromArt(aMovieIcon);  // the program's own, from its art
+    std::vector<const gdi::Icon*> all{&movie};
+    for (StockIcon which : kAll) all.push_back(&gdi::stockIcon(which));
+    for (size_t n = 0; n < all.size(); ++n) {
+        const gdi::Icon& icon = *all[n];
+        SCOPED_TRACE(n);
         ASSERT_EQ(icon.width, 32);
         ASSERT_EQ(icon.height, 32);
         ASSERT_EQ(icon.pixels.size(), 32u * 32u);
@@ -51,7 +57,7 @@ TEST(DrawIcons, SystemIconsByIdAndTheirColours) {
 TEST(DrawIcons, ClippedAtTheEdges) {
     auto fb = test::filled(20, 20, 0x00FF00FF);
     const gdi::Rect clip{2, 3, 15, 11};
-    gdi::drawIcon(gdi::Canvas(fb, clip), -10, -12, gdi::stockIcon(StockIcon::Movie));
+    gdi::drawIcon(gdi::Canvas(fb, clip), -10, -12, gdi::iconFromArt(aMovieIcon));
     gdi::drawIcon(gdi::Canvas(fb, clip), 8, 6, gdi::stockIcon(StockIcon::Hand));
     EXPECT_EQ(test::changedOutside(fb, clip, 0x00FF00FF), 0);
     EXPECT_LT(test::countColor(fb, clip, 0x00FF00FF), clip.width() * clip.height());

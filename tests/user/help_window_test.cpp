@@ -17,6 +17,7 @@
 #include "win/gdi/look.h"
 #include "win/gdi/text.h"
 #include "win/help/helpwin.h"
+#include "win/help/winhelp.h"
 #include "win/help/topic.h"
 #include "win/kernel/cp932.h"
 #include "win/user/user.h"
@@ -95,7 +96,7 @@ struct Help : ::testing::Test {
     HWND owner = 0;
 
     void SetUp() override {
-        setenv("QMS_HELP_DIR", topics.str().c_str(), 1);
+        qms::win::help::setHelpFolder(topics.path());
         world.context->trace().enable("help");
         WNDCLASS wc{};
         wc.lpfnWndProc = DefWindowProc;
@@ -104,7 +105,6 @@ struct Help : ::testing::Test {
         owner = CreateWindowEx(0, "Asker", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 1, nullptr);
         ASSERT_TRUE(owner);
     }
-    void TearDown() override { unsetenv("QMS_HELP_DIR"); }
 
     // A topic with `rows` one-line paragraphs: "段落 1", "段落 2", ...
     void writeTopic(const std::string& file, const std::string& caption, int rows) {
@@ -188,6 +188,22 @@ TEST_F(Help, WinHelpMapsTheHelpFileAndContextToATopicFile) {
         EXPECT_FALSE(WinHelp(owner, "control.hlp", HELP_CONTEXT, 9000)) << "an unreadable topic file";
     }
     EXPECT_FALSE(helpWindow());
+}
+
+// The topics come from the folder the program handed down, whatever the
+// environment says.
+TEST_F(Help, TopicsComeFromTheFolderHandedDown) {
+    writeTopic("control-9000.html", "コントロール", 1);
+    qms::test::TempDir elsewhere;
+    qms::win::help::setHelpFolder(elsewhere.path());
+    setenv("QMS_HELP_DIR", topics.str().c_str(), 1);
+    EXPECT_FALSE(WinHelp(owner, "control.hlp", HELP_CONTEXT, 9000)) << "not from $QMS_HELP_DIR";
+    unsetenv("QMS_HELP_DIR");
+    qms::win::help::setHelpFolder({});
+    EXPECT_FALSE(WinHelp(owner, "control.hlp", HELP_CONTEXT, 9000)) << "no folder, no topic";
+    qms::win::help::setHelpFolder(topics.path());
+    EXPECT_TRUE(WinHelp(owner, "control.hlp", HELP_CONTEXT, 9000));
+    EXPECT_TRUE(WinHelp(owner, "control.hlp", HELP_QUIT, 0));
 }
 
 TEST_F(Help, TheWindowShowsCaptionTitleAndTextAboveWhatAskedAndScrolls) {

@@ -8,6 +8,7 @@
 
 #include "host/ttf/face.h"
 #include "win/kernel/cp932.h"
+#include "win/utf8.h"
 
 namespace qms::gdi {
 
@@ -78,16 +79,7 @@ uint16_t charCode(std::string_view s, size_t i, size_t len) {
 }
 
 // The first code point of a UTF-8 text, 0 when there is none.
-uint32_t firstCodePoint(std::string_view u) {
-    if (u.empty()) return 0;
-    const auto b = [&](size_t i) { return i < u.size() ? uint32_t(static_cast<unsigned char>(u[i])) : 0u; };
-    const uint32_t c = b(0);
-    if (c < 0x80) return c;
-    if ((c & 0xE0) == 0xC0) return (c & 0x1F) << 6 | (b(1) & 0x3F);
-    if ((c & 0xF0) == 0xE0) return (c & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
-    if ((c & 0xF8) == 0xF0) return (c & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
-    return 0;
-}
+uint32_t firstCodePoint(std::string_view u) { return u.empty() ? 0 : utf8CodePointAt(u, 0).value_or(0); }
 
 bool isJapanese(uint16_t code) { return code > 0xFF || (code >= 0xA1 && code <= 0xDF); }
 
@@ -186,7 +178,7 @@ uint8_t mnemonicOf(std::string_view s) {
     if (label.underline == Label::npos) return 0;
     const auto c = static_cast<unsigned char>(label.text[label.underline]);
     if (charLength(label.text, label.underline) == 2) return 0;
-    return c >= 'a' && c <= 'z' ? uint8_t(c - 'a' + 'A') : c;
+    return cp932::upperAscii(c);
 }
 
 int Font::heightForPoints(int points) { return (points * 96 + 36) / 72; }

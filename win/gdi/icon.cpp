@@ -1,14 +1,39 @@
-// Icons: the program's icon resource 100 and the system icons, drawn by us.
+// Icons: the program's icon resources, registered from its art, and the
+// system icons, drawn by us.
+#include <map>
+
 #include "win/gdi/canvas.h"
 #include "win/gdi/dc.h"
 #include "win/gdi/icons.h"
 #include "win/screen.h"
 
+namespace qms::gdi {
+
+namespace {
+
+struct IconTable {
+    std::map<uint16_t, Icon> icons;
+};
+
+}  // namespace
+
+void registerIcon(uint16_t id, std::span<const std::string_view> art) {
+    win::ctx().state<IconTable>().icons[id] = iconFromArt(art);
+}
+
+const Icon* findIcon(uint16_t id) {
+    auto& icons = win::ctx().state<IconTable>().icons;
+    auto it = icons.find(id);
+    return it == icons.end() ? nullptr : &it->second;
+}
+
+}  // namespace qms::gdi
+
 namespace {
 
 // An icon handle is the resource id it came from.
 const qms::gdi::Icon* iconOf(HICON h) {
-    if (h == 100) return &qms::gdi::stockIcon(qms::gdi::StockIcon::Movie);
+    if (const qms::gdi::Icon* registered = qms::gdi::findIcon(h)) return registered;
     return qms::gdi::systemIcon(h);
 }
 
@@ -17,7 +42,7 @@ const qms::gdi::Icon* iconOf(HICON h) {
 HICON LoadIcon(HINSTANCE hInst, LPCSTR name) {
     auto id = HICON(reinterpret_cast<uintptr_t>(name));
     if (hInst == 0) return qms::gdi::systemIcon(id) ? id : HICON(0);
-    return id == 100 ? id : HICON(0);
+    return qms::gdi::findIcon(id) ? id : HICON(0);
 }
 
 BOOL DrawIcon(HDC hdc, INT x, INT y, HICON icon) {

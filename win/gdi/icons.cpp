@@ -212,45 +212,11 @@ constexpr Art kAsterisk = {{
     "................................",
 }};
 
-// A frame of film: sprocket holes, sky, sun and hills.
-constexpr Art kMovie = {{
-    "................................",
-    "................................",
-    "................................",
-    ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.",
-    ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.",
-    ".kkwwkkwwkkwwkkwwkkwwkkwwkkwwkk.",
-    ".kkwwkkwwkkwwkkwwkkwwkkwwkkwwkk.",
-    ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.",
-    ".kddddddddddddddddddddddddddddk.",
-    ".kdCCCCCCCCCCCCCCCCCCCCCCCCCCdk.",
-    ".kdCCCCCCCCCCCCCCCCCYYYYCCCCCdk.",
-    ".kdCCCCCCCCCCCCCCCCCYYYYCCCCCdk.",
-    ".kdCCCCCCCCCCCCCCCCYYYYYYCCCCdk.",
-    ".kdCCCCCCCCCCCCCCCCCYYYYCCCCCdk.",
-    ".kdCCCCCCCCCCCCCCCCCYYYYCCCCCdk.",
-    ".kdCCCCCCCCCCCCCCCCCCCCCCCCCCdk.",
-    ".kdCCCCCCCCCCCCCCCgggggggggCCdk.",
-    ".kdgggCCCCCCCCgggggggggggggggdk.",
-    ".kdggggggggggggggggggggggggggdk.",
-    ".kdggggggggggggggggggggggggggdk.",
-    ".kdggggggggggggggggggggggggggdk.",
-    ".kdggggggggggggggggggggggggggdk.",
-    ".kdggggggggggggggggggggggggggdk.",
-    ".kddddddddddddddddddddddddddddk.",
-    ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.",
-    ".kkwwkkwwkkwwkkwwkkwwkkwwkkwwkk.",
-    ".kkwwkkwwkkwwkkwwkkwwkkwwkkwwkk.",
-    ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.",
-    ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.",
-    "................................",
-    "................................",
-    "................................",
-}};
+}  // namespace
 
-Icon build(const Art& art) {
+Icon iconFromArt(std::span<const std::string_view> art) {
     Icon icon;
-    icon.width = 32;
+    icon.width = art.empty() ? 0 : int(art[0].size());
     icon.height = int(art.size());
     for (std::string_view row : art) {
         for (char c : row) {
@@ -261,11 +227,10 @@ Icon build(const Art& art) {
     return icon;
 }
 
-}  // namespace
-
 const Icon& stockIcon(StockIcon which) {
-    static const std::array<Icon, 6> icons = {build(kApplication), build(kHand),     build(kQuestion),
-                                              build(kExclamation), build(kAsterisk), build(kMovie)};
+    static const std::array<Icon, 5> icons = {iconFromArt(kApplication), iconFromArt(kHand),
+                                              iconFromArt(kQuestion), iconFromArt(kExclamation),
+                                              iconFromArt(kAsterisk)};
     return icons[size_t(which)];
 }
 

@@ -29,7 +29,7 @@ bool isInline(std::string_view name) {
     return false;
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char lowerAscii(char c) { return char(qms::cp932::lowerAscii(static_cast<unsigned char>(c))); }
 
 void appendUtf8(std::string& out, uint32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return;
@@ -138,9 +138,7 @@ private:
             size_t close = html_.find("</" + name, end + 1);
             if (close == std::string_view::npos) {
                 // Also a closing tag in capitals.
-                std::string upper = "</";
-                for (char c : name) upper += char(c - 'a' + 'A');
-                close = html_.find(upper, end + 1);
+                close = html_.find("</" + qms::cp932::upperCopy(name), end + 1);
             }
             if (close == std::string_view::npos) return html_.size();
             size_t after = html_.find('>', close);

@@ -1,10 +1,9 @@
 // Windows Help: WinHelp shows a help file's topic in the layer's own help
 // window (win/help/helpwin.h). Help file NAME.HLP with context N is the topic
 // file name-N.html (the name in lower case, see topic.h for its form). The
-// topic files live in $QMS_HELP_DIR, or in docs/help beside the folder of the executable.
-#include <unistd.h>
+// topic files live in the folder that the program hands down (setHelpFolder).
+#include "win/help/winhelp.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -17,21 +16,21 @@
 #include "win/kernel/cp932.h"
 #include "win/win16.h"
 
+namespace qms::win::help {
+
 namespace {
 
-// $QMS_HELP_DIR; else, beside the executable's folder (PREFIX/bin or the
-// build folder), share/qmsmov/help of an installed program before docs/help
-// of the source tree.
-std::filesystem::path helpFolder() {
-    if (const char* dir = getenv("QMS_HELP_DIR"); dir && *dir) return dir;
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    auto root = exe.parent_path().parent_path();
-    if (auto installed = root / "share" / "qmsmov" / "help"; std::filesystem::is_directory(installed, ec))
-        return installed;
-    return root / "docs" / "help";
-}
+struct HelpSettings {
+    std::filesystem::path folder;
+};
+
+}  // namespace
+
+void setHelpFolder(std::filesystem::path folder) { ctx().state<HelpSettings>().folder = std::move(folder); }
+
+}  // namespace qms::win::help
+
+namespace {
 
 // The file name without its folder, upper-cased: "C:\WINDOWS\control.hlp" is "CONTROL.HLP".
 std::string baseName(LPCSTR file) {
@@ -50,7 +49,7 @@ std::optional<std::string> topicFileName(const std::string& base, DWORD context)
     for (char& c : stem) {
         bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
         if (!ok) return std::nullopt;
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        c = char(qms::cp932::lowerAscii(static_cast<unsigned char>(c)));
     }
     return stem + "-" + std::to_string((unsigned long)context) + ".html";
 }
@@ -88,7 +87,7 @@ BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data) {
                 tr.printf("help", "WinHelp \"%s\" context %lu: no such help file", name.c_str(), (unsigned long)data);
                 return FALSE;
             }
-            auto folder = helpFolder();
+            const auto& folder = c.state<qms::win::help::HelpSettings>().folder;
             auto page = folder / *file;
             auto html = folder.empty() ? std::nullopt : readTopicFile(page);  // never a file of the current folder
             if (!html) {

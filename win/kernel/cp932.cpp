@@ -4,7 +4,10 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+
+#include "win/utf8.h"
 
 namespace qms::cp932 {
 
@@ -12,9 +15,7 @@ namespace {
 
 constexpr bool isTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
-constexpr unsigned char fold(unsigned char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
+constexpr unsigned char fold(unsigned char c) { return upperAscii(c); }
 
 // One iconv descriptor per direction and thread, reset before each use.
 class Converter {
@@ -55,12 +56,7 @@ size_t convertRun(iconv_t cd, std::string_view in, std::string& out) {
 }
 
 // Length of the UTF-8 sequence that starts with `c` (1 for a stray byte).
-size_t utf8Length(unsigned char c) {
-    if (c >= 0xF0 && c <= 0xF4) return 4;
-    if (c >= 0xE0) return c <= 0xEF ? 3 : 1;
-    if (c >= 0xC2) return 2;
-    return 1;
-}
+size_t utf8Length(unsigned char c) { return std::max<size_t>(1, utf8LengthOfLead(c)); }
 
 }  // namespace
 
@@ -105,6 +101,17 @@ int compareNoCase(std::string_view a, std::string_view b) {
     }
     if (a.size() == b.size()) return 0;
     return a.size() < b.size() ? -1 : 1;
+}
+
+bool endsWithNoCase(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && compareNoCase(s.substr(s.size() - tail.size()), tail) == 0;
+}
+
+bool equalAsciiNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (upperAscii(static_cast<unsigned char>(a[i])) != upperAscii(static_cast<unsigned char>(b[i]))) return false;
+    return true;
 }
 
 std::string toUtf8(std::string_view bytes) {

@@ -85,10 +85,6 @@ private:
 // are our own, so its lines are dropped.
 void quietCdio(cdio_log_level_t, const char*) {}
 
-bool endsWithNoCase(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && cp932::compareNoCase(s.substr(s.size() - tail.size()), tail) == 0;
-}
-
 ssize_t preadFully(int fd, void* buf, size_t n, uint64_t at) {
     size_t done = 0;
     while (done < n) {
@@ -218,7 +214,7 @@ std::shared_ptr<DiscImage> DiscImage::open(const std::string& path, std::string&
     image->path_ = path;
     std::string dataPath = path;
     std::optional<Layout> layout;
-    if (endsWithNoCase(path, ".cue")) {
+    if (cp932::endsWithNoCase(path, ".cue")) {
         Layout declared = kMode1_2048;
         if (!readCue(path, dataPath, declared, why)) return nullptr;
         layout = declared;
@@ -226,11 +222,11 @@ std::shared_ptr<DiscImage> DiscImage::open(const std::string& path, std::string&
     image->fd_ = ::open(dataPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat sb;
     if (image->fd_ < 0 || ::fstat(image->fd_, &sb) != 0) {
-        why = "\"" + traceEscaped(dataPath) + "\": " + std::strerror(errno);
+        why = traceQuoted(dataPath) + ": " + std::strerror(errno);
         return nullptr;
     }
     if (!S_ISREG(sb.st_mode)) {
-        why = "\"" + traceEscaped(dataPath) + "\" is not a file";
+        why = traceQuoted(dataPath) + " is not a file";
         return nullptr;
     }
     if (layout) {
@@ -324,7 +320,7 @@ std::unique_ptr<DriveFile> DiscImage::openFile(std::string_view rest, std::strin
             uint64_t end = uint64_t(found->lsn) * kBlock + found->size;
             bool within = end <= sectors_ * kBlock;
             if (!within && why)
-                *why = "\"" + traceEscaped(dir + found->filename) + "\" lies past the end of the image (a cut image?)";
+                *why = traceQuoted(dir + found->filename) + " lies past the end of the image (a cut image?)";
             if (last && !isDir && within) {
                 file = std::make_unique<ImageFile>(shared_from_this(), uint64_t(found->lsn) * kBlock,
                                                    found->size, dir + found->filename);

@@ -339,9 +339,6 @@ struct ProfileState {
 
 constexpr size_t kMaxCachedFiles = 16;
 
-// A UTF-8 text (a host path) quoted for one trace or message line.
-std::string quotedUtf8(std::string_view utf8) { return "\"" + traceEscaped(utf8) + "\""; }
-
 // Opens a regular file for reading without blocking on FIFOs or devices.
 // Returns the descriptor (or -1, with errno; EFBIG when it is too large) and
 // fills `st`.
@@ -382,7 +379,7 @@ bool readAll(int fd, std::string& out) {
 void warnIfOthersCanWrite(const std::string& path, const char* what) {
     struct stat sb;
     if (::stat(path.c_str(), &sb) != 0 || !(sb.st_mode & (S_IWGRP | S_IWOTH))) return;
-    std::string text = std::string(what) + " " + quotedUtf8(path) +
+    std::string text = std::string(what) + " " + traceQuoted(path) +
                        " is writable by other users: they can change the settings and turn password protection "
                        "off (chmod go-w fixes it)";
     std::fprintf(stderr, "qmsmov: %s\n", text.c_str());
@@ -467,9 +464,9 @@ std::shared_ptr<const ProfileText> loadProfileFile(const std::string& hostPath) 
     if (hasUtf8Bom(text->bytes())) {
         const ProfileText::Line& l = text->lines()[0];
         std::string_view first = trimProfileBlanks(std::string_view(text->bytes()).substr(3, l.end - 3));
-        std::string hidden = first.substr(0, 1) == "[" ? ", the section " + quotedUtf8(first) : "";
+        std::string hidden = first.substr(0, 1) == "[" ? ", the section " + traceQuoted(first) : "";
         ctx().trace().printf("profile", "%s starts with a UTF-8 byte-order mark, which hides its first line%s",
-                             quotedUtf8(hostPath).c_str(), hidden.c_str());
+                             traceQuoted(hostPath).c_str(), hidden.c_str());
     }
     if (state.cache.size() >= kMaxCachedFiles && it == state.cache.end()) state.cache.clear();
     state.cache[hostPath] = ProfileState::Cached{id, text};
@@ -541,62 +538,50 @@ void removeStaleTemporaries(const std::string& dir, const std::string& prefix) {
     ::closedir(d);
 }
 
-// Applies the edits, in order, to the file at `path` in one replacement.
-// Returns true when the file holds them afterwards (also when it needed no
-// change); else `why` says why not, for the trace and standard error, and
-// `code` as a Windows error code.
-bool editProfileFile(std::string path, const std::vector<ProfileEdit>& edits, std::string& why, uint32_t& code) {
-    auto fail = [&](const std::string& what, int err) {
-        why = err ? what + ": " + std::strerror(err) : what;
-        code = err ? errorFromErrno(err) : ERROR_WRITE_FAULT;
-        return false;
-    };
-    // Write through symbolic links to the file they name, which need not
-    // exist yet: the links stay.
+// Sets `why` and `code` for a write that failed with `err` (0: no errno).
+bool writeFailed(std::string& why, uint32_t& code, const std::string& what, int err) {
+    why = err ? what + ": " + std::strerror(err) : what;
+    code = err ? errorFromErrno(err) : ERROR_WRITE_FAULT;
+    return false;
+}
+
+// Follows symbolic links at `path` to the file they name, which need not
+// exist yet, so that the write goes there and the links stay.
+bool followLinks(std::string& path, std::string& why, uint32_t& code) {
     struct stat lst;
     for (int hops = 0; ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode); ++hops) {
         std::error_code ec;
         std::filesystem::path target = std::filesystem::read_symlink(path, ec);
-        if (ec || hops == 40) return fail("cannot follow the symbolic link", ec ? ec.value() : ELOOP);
+        if (ec || hops == 40)
+            return writeFailed(why, code, "cannot follow the symbolic link", ec ? ec.value() : ELOOP);
         path = (std::filesystem::path(path).parent_path() / target).lexically_normal().string();
     }
-    std::filesystem::path p(path);
-    const std::string dir = p.parent_path().string();
-    const std::string name = p.filename().string();
-    // Never without the lock: another writer could lose its change.
-    WriteLock lock(dir + "/." + name + ".lock");
-    if (!lock.held()) {
-        std::string lockName = quotedUtf8("." + name + ".lock");
-        if (lock.error() != ELOOP) return fail("cannot lock " + lockName, lock.error());
-        why = "cannot lock: " + lockName + " is a symbolic link";
-        code = ERROR_LOCK_VIOLATION;
+    return true;
+}
+
+// The file's bytes and mode as they are now (none and 0600 for a new file).
+bool readForEdit(const std::string& path, std::string& bytes, mode_t& mode, std::string& why, uint32_t& code) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || writeFailed(why, code, "cannot reach the file", errno);
+    if (!S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file";
+        code = ERROR_DIRECTORY;
         return false;
     }
-    const std::string tempPrefix = "." + name + ".tmp-";
-    removeStaleTemporaries(dir, tempPrefix);
-
-    // Re-read under the lock: another writer may have changed the file.
-    std::string bytes;
-    mode_t mode = 0600;
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            why = S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file";
-            code = ERROR_DIRECTORY;
-            return false;
-        }
-        int fd = openRegular(path, st);
-        if (fd < 0 || !readAll(fd, bytes)) {
-            int err = errno;
-            if (fd >= 0) ::close(fd);
-            return fail("cannot read the file", err);
-        }
-        ::close(fd);
-        mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return fail("cannot reach the file", errno);
+    int fd = openRegular(path, st);
+    if (fd < 0 || !readAll(fd, bytes)) {
+        int err = errno;
+        if (fd >= 0) ::close(fd);
+        return writeFailed(why, code, "cannot read the file", err);
     }
+    ::close(fd);
+    mode = st.st_mode & 07777;
+    return true;
+}
 
+// Applies the edits in order; false when the text already said all of them.
+bool applyEdits(std::string& bytes, const std::vector<ProfileEdit>& edits) {
     bool changed = false;
     for (const ProfileEdit& e : edits) {
         ProfileText text(bytes);
@@ -610,11 +595,16 @@ bool editProfileFile(std::string path, const std::vector<ProfileEdit>& edits, st
         bytes = std::move(*edited);
         changed = true;
     }
-    if (!changed) return true;
+    return changed;
+}
 
+// Replaces the file at `path` with `bytes` at once: a temporary file beside
+// it (`tempPrefix` in folder `dir`) with the mode, flushed, renamed over it.
+bool replaceFile(const std::string& path, const std::string& dir, const std::string& tempPrefix,
+                 const std::string& bytes, mode_t mode, std::string& why, uint32_t& code) {
     std::string temp = dir + "/" + tempPrefix + "XXXXXX";
     int fd = ::mkstemp(temp.data());
-    if (fd < 0) return fail("cannot create a temporary file beside it", errno);
+    if (fd < 0) return writeFailed(why, code, "cannot create a temporary file beside it", errno);
     bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
     int err = errno;
     ok = (::close(fd) == 0) && ok;
@@ -625,7 +615,7 @@ bool editProfileFile(std::string path, const std::vector<ProfileEdit>& edits, st
     }
     if (!ok) {
         ::unlink(temp.c_str());
-        return fail("cannot replace the file", err);
+        return writeFailed(why, code, "cannot replace the file", err);
     }
     // Make the rename itself durable.
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -633,6 +623,36 @@ bool editProfileFile(std::string path, const std::vector<ProfileEdit>& edits, st
         ::fsync(dfd);
         ::close(dfd);
     }
+    return true;
+}
+
+// Applies the edits, in order, to the file at `path` in one replacement.
+// Returns true when the file holds them afterwards (also when it needed no
+// change); else `why` says why not, for the trace and standard error, and
+// `code` as a Windows error code.
+bool editProfileFile(std::string path, const std::vector<ProfileEdit>& edits, std::string& why, uint32_t& code) {
+    if (!followLinks(path, why, code)) return false;
+    std::filesystem::path p(path);
+    const std::string dir = p.parent_path().string();
+    const std::string name = p.filename().string();
+    // Never without the lock: another writer could lose its change.
+    WriteLock lock(dir + "/." + name + ".lock");
+    if (!lock.held()) {
+        std::string lockName = traceQuoted("." + name + ".lock");
+        if (lock.error() != ELOOP) return writeFailed(why, code, "cannot lock " + lockName, lock.error());
+        why = "cannot lock: " + lockName + " is a symbolic link";
+        code = ERROR_LOCK_VIOLATION;
+        return false;
+    }
+    const std::string tempPrefix = "." + name + ".tmp-";
+    removeStaleTemporaries(dir, tempPrefix);
+
+    // Re-read under the lock: another writer may have changed the file.
+    std::string bytes;
+    mode_t mode = 0600;
+    if (!readForEdit(path, bytes, mode, why, code)) return false;
+    if (!applyEdits(bytes, edits)) return true;
+    if (!replaceFile(path, dir, tempPrefix, bytes, mode, why, code)) return false;
     ctx().state<ProfileState>().cache.erase(path);
     return true;
 }
@@ -649,7 +669,7 @@ bool isSecret(LPCSTR key) {
 }
 
 // A CP932 text as a quoted UTF-8 copy, control characters and quotes escaped.
-std::string quoted(std::string_view cp932Text) { return quotedUtf8(cp932::toUtf8(cp932Text)); }
+std::string quoted(std::string_view cp932Text) { return traceQuoted(cp932::toUtf8(cp932Text)); }
 
 std::string arg(LPCSTR s) { return s ? quoted(s) : "NULL"; }
 
@@ -726,7 +746,7 @@ UINT parseProfileInt(std::string_view v) {
 // A write that failed is said on standard error with the file's host path,
 // so that the user learns which file and why whatever the program shows.
 void reportWriteFailure(LPCSTR file, const std::optional<std::string>& hostPath, const std::string& why) {
-    std::string name = hostPath ? quotedUtf8(*hostPath) : quoted(file);
+    std::string name = hostPath ? traceQuoted(*hostPath) : quoted(file);
     std::fprintf(stderr, "qmsmov: cannot write %s: %s\n", name.c_str(), why.c_str());
 }
 

@@ -78,13 +78,69 @@ LPSTR AnsiUpper(LPSTR s) {
     // A "pointer" whose high word is zero carries one character in its low byte.
     uintptr_t value = reinterpret_cast<uintptr_t>(s);
     if (value < 0x10000) {
-        unsigned char c = static_cast<unsigned char>(value & 0xFF);
-        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+        unsigned char c = qms::cp932::upperAscii(static_cast<unsigned char>(value & 0xFF));
         return reinterpret_cast<LPSTR>(uintptr_t(c));
     }
     qms::cp932::upperInPlace(s);
     return s;
 }
+
+namespace {
+
+// One conversion: %[-][#][0][width][.precision][l]type.
+struct Conversion {
+    bool left = false, alt = false, zero = false, isLong = false;
+    int width = 0;
+    int precision = -1;  // -1: none given
+    char type = 0;       // 0 at the end of the format
+};
+
+// Reads the conversion after its '%' at `p`; returns where the text goes on.
+const char* parseConversion(const char* p, Conversion& c) {
+    for (;; ++p) {
+        if (*p == '-') c.left = true;
+        else if (*p == '#') c.alt = true;
+        else if (*p == '0') c.zero = true;
+        else break;
+    }
+    while (*p >= '0' && *p <= '9') c.width = c.width * 10 + (*p++ - '0');
+    if (*p == '.') {
+        ++p;
+        c.precision = 0;
+        while (*p >= '0' && *p <= '9') c.precision = c.precision * 10 + (*p++ - '0');
+    }
+    if (*p == 'l' || *p == 'L') {
+        c.isLong = true;
+        ++p;
+    }
+    c.type = *p;
+    return *p ? p + 1 : p;
+}
+
+// A text (%c, %s) padded to the width.
+void putText(Out& out, const Conversion& c, const char* s, size_t len) {
+    int padding = c.width > int(len) ? c.width - int(len) : 0;
+    if (!c.left) out.pad(c.zero ? '0' : ' ', padding);
+    out.put(s, len);
+    if (c.left) out.pad(' ', padding);
+}
+
+// A number: sign or prefix, zeros up to the precision, padding to the width.
+void putNumber(Out& out, const Conversion& c, bool negative, const char* prefix, const char* digits, int ndigits) {
+    int zeros = c.precision > ndigits ? c.precision - ndigits : 0;
+    if (c.precision == 0 && ndigits == 1 && digits[0] == '0') ndigits = 0;
+    int body = int(negative) + int(std::strlen(prefix)) + zeros + ndigits;
+    int padding = c.width > body ? c.width - body : 0;
+    if (!c.left && !c.zero) out.pad(' ', padding);
+    if (negative) out.put('-');
+    out.put(prefix, std::strlen(prefix));
+    if (!c.left && c.zero) out.pad('0', padding);
+    out.pad('0', zeros);
+    out.put(digits, size_t(ndigits));
+    if (c.left) out.pad(' ', padding);
+}
+
+}  // namespace
 
 // Formats as Windows' wsprintf does: %[-][#][0][width][.precision][l]type
 // with the types c, d, i, u, x, X, s; "%%" is a percent sign. Without `l`
@@ -101,74 +157,48 @@ INT wsprintf(LPSTR buffer, LPCSTR format, ...) {
             out.put(*p++);
             continue;
         }
-        const char* conversion = p++;
-        bool left = false, alt = false, zero = false;
-        for (;; ++p) {
-            if (*p == '-') left = true;
-            else if (*p == '#') alt = true;
-            else if (*p == '0') zero = true;
-            else break;
-        }
-        int width = 0;
-        while (*p >= '0' && *p <= '9') width = width * 10 + (*p++ - '0');
-        int precision = -1;
-        if (*p == '.') {
-            ++p;
-            precision = 0;
-            while (*p >= '0' && *p <= '9') precision = precision * 10 + (*p++ - '0');
-        }
-        bool isLong = false;
-        if (*p == 'l' || *p == 'L') {
-            isLong = true;
-            ++p;
-        }
-        char type = *p;
-        if (type) ++p;
+        const char* conversion = p;
+        Conversion c;
+        p = parseConversion(p + 1, c);
         char digits[16];
         int ndigits = 0;
         const char* prefix = "";
         bool negative = false;
-        switch (type) {
+        switch (c.type) {
         case '%':
             out.put('%');
             continue;
         case 'c': {
-            char c = static_cast<char>(va_arg(ap, int));
-            int padding = width > 1 ? width - 1 : 0;
-            if (!left) out.pad(zero ? '0' : ' ', padding);
-            out.put(c);
-            if (left) out.pad(' ', padding);
+            char ch = static_cast<char>(va_arg(ap, int));
+            putText(out, c, &ch, 1);
             continue;
         }
         case 's': {
             const char* s = va_arg(ap, const char*);
             if (!s) s = "(null)";
             size_t len = std::strlen(s);
-            if (precision >= 0 && size_t(precision) < len) len = size_t(precision);
-            int padding = width > int(len) ? width - int(len) : 0;
-            if (!left) out.pad(zero ? '0' : ' ', padding);
-            out.put(s, len);
-            if (left) out.pad(' ', padding);
+            if (c.precision >= 0 && size_t(c.precision) < len) len = size_t(c.precision);
+            putText(out, c, s, len);
             continue;
         }
         case 'd':
         case 'i': {
-            int32_t v = isLong ? va_arg(ap, int32_t) : int16_t(va_arg(ap, int));
+            int32_t v = c.isLong ? va_arg(ap, int32_t) : int16_t(va_arg(ap, int));
             negative = v < 0;
             uint32_t mag = negative ? uint32_t(0) - uint32_t(v) : uint32_t(v);
             ndigits = toDigits(mag, 10, false, digits);
             break;
         }
         case 'u': {
-            uint32_t v = isLong ? va_arg(ap, uint32_t) : uint16_t(va_arg(ap, int));
+            uint32_t v = c.isLong ? va_arg(ap, uint32_t) : uint16_t(va_arg(ap, int));
             ndigits = toDigits(v, 10, false, digits);
             break;
         }
         case 'x':
         case 'X': {
-            uint32_t v = isLong ? va_arg(ap, uint32_t) : uint16_t(va_arg(ap, int));
-            ndigits = toDigits(v, 16, type == 'X', digits);
-            if (alt && v) prefix = type == 'X' ? "0X" : "0x";
+            uint32_t v = c.isLong ? va_arg(ap, uint32_t) : uint16_t(va_arg(ap, int));
+            ndigits = toDigits(v, 16, c.type == 'X', digits);
+            if (c.alt && v) prefix = c.type == 'X' ? "0X" : "0x";
             break;
         }
         default:
@@ -176,18 +206,7 @@ INT wsprintf(LPSTR buffer, LPCSTR format, ...) {
             out.put(conversion, size_t(p - conversion));
             continue;
         }
-        // A number: sign or prefix, zeros up to the precision, padding to the width.
-        int zeros = precision > ndigits ? precision - ndigits : 0;
-        if (precision == 0 && ndigits == 1 && digits[0] == '0') ndigits = 0;
-        int body = int(negative) + int(std::strlen(prefix)) + zeros + ndigits;
-        int padding = width > body ? width - body : 0;
-        if (!left && !zero) out.pad(' ', padding);
-        if (negative) out.put('-');
-        out.put(prefix, std::strlen(prefix));
-        if (!left && zero) out.pad('0', padding);
-        out.pad('0', zeros);
-        out.put(digits, size_t(ndigits));
-        if (left) out.pad(' ', padding);
+        putNumber(out, c, negative, prefix, digits, ndigits);
     }
     va_end(ap);
     return INT(out.finish());

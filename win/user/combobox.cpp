@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "win/gdi/look.h"
+#include "win/kernel/cp932.h"
 #include "win/user/control_procs.h"
 
 namespace qms::win::user {
@@ -188,7 +189,7 @@ void paintField(HWND h) {
     });
 }
 
-uint8_t upperAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
+using qms::cp932::upperAscii;
 
 }  // namespace
 

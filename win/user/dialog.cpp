@@ -101,10 +101,7 @@ HWND mnemonicTarget(HWND dlg, uint8_t ch, HWND from) {
     return 0;
 }
 
-uint8_t upperChar(WPARAM c) {
-    uint8_t b = uint8_t(c);
-    return (b >= 'a' && b <= 'z') ? uint8_t(b - 32) : b;
-}
+uint8_t upperChar(WPARAM c) { return qms::cp932::upperAscii(uint8_t(c)); }
 
 // Keys for a password field reach it, and it does what they ask, untraced.
 void deliver(LPMSG msg) {

@@ -1,4 +1,4 @@
-// String resources and the tick count.
+// String resources: the program's string table and LoadString.
 #include "win/kernel/resources.h"
 
 #include <cstring>
@@ -53,5 +53,3 @@ INT LoadString(HINSTANCE hInst, UINT id, LPSTR buffer, INT bufferMax) {
     buffer[n] = 0;
     return INT(n);
 }
-
-DWORD GetTickCount() { return qms::win::ctx().host().ticks(); }

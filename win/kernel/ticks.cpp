@@ -1,0 +1,5 @@
+// The tick count: milliseconds since the system started, from the host's clock.
+#include "win/context.h"
+#include "win/win16.h"
+
+DWORD GetTickCount() { return qms::win::ctx().host().ticks(); }
