@@ -58,6 +58,10 @@ bool isPushButton(HWND h) {
     return code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
 }
 
+// Pixels of dialog units: a quarter of the base width, an eighth of the
+// base height.
+POINT dialogUnitsToPixels(POINT base, INT x, INT y) { return POINT{INT(x * base.x / 4), INT(y * base.y / 8)}; }
+
 bool canTakeFocus(HWND h) { return IsWindowVisible(h) && IsWindowEnabled(h); }
 
 // Moves the focus to a control and keeps the default push button right:
@@ -143,12 +147,6 @@ void registerDialogTemplate(UINT id, const DialogTemplate& t) {
     held.t.caption = held.caption.c_str();
 }
 
-POINT dialogUnitsToPixels(HWND dlg, INT x, INT y) {
-    DialogData* d = dialogData(dlg);
-    POINT base = d ? d->base : POINT{8, 16};
-    return POINT{INT(x * base.x / 4), INT(y * base.y / 8)};
-}
-
 std::shared_ptr<qms::gdi::Font> dialogFontOf(HWND dlg) {
     DialogData* d = dialogData(dlg);
     return d && d->font ? d->font : gdi::systemFont();
@@ -208,11 +206,12 @@ INT DialogBox(HINSTANCE hInst, LPCSTR templateName, HWND owner, DLGPROC proc) {
     DWORD style = t.style & ~DWORD(WS_VISIBLE);
     if (t.style & DS_MODALFRAME) style |= WS_DLGFRAME;
     RECT in = frameInsets(style, 0);
-    INT px = INT(t.x * data->base.x / 4), py = INT(t.y * data->base.y / 8);
-    INT cx = INT(t.cx * data->base.x / 4), cy = INT(t.cy * data->base.y / 8);
+    POINT pos = dialogUnitsToPixels(data->base, t.x, t.y);
+    POINT size = dialogUnitsToPixels(data->base, t.cx, t.cy);
 
-    HWND dlg = CreateWindowEx(0, kDialogClass, t.caption, style, INT(origin.x + px), INT(origin.y + py),
-                              INT(cx + in.left + in.right), INT(cy + in.top + in.bottom), owner, 0, hInst, nullptr);
+    HWND dlg = CreateWindowEx(0, kDialogClass, t.caption, style, INT(origin.x + pos.x), INT(origin.y + pos.y),
+                              INT(size.x + in.left + in.right), INT(size.y + in.top + in.bottom), owner, 0, hInst,
+                              nullptr);
     if (!dlg) {
         tr.printf("dialog", "DialogBox %u: the window cannot be made", id);
         return -1;
@@ -220,10 +219,10 @@ INT DialogBox(HINSTANCE hInst, LPCSTR templateName, HWND owner, DLGPROC proc) {
     get(dlg).data = data;
 
     for (const DialogItem& item : t.items) {
-        INT x = INT(item.x * data->base.x / 4), y = INT(item.y * data->base.y / 8);
-        INT w = INT(item.cx * data->base.x / 4), h = INT(item.cy * data->base.y / 8);
-        HWND c = CreateWindowEx(0, item.className, item.text, item.style | WS_CHILD | WS_VISIBLE, x, y, w, h, dlg,
-                                HMENU(WORD(item.id)), hInst, nullptr);
+        POINT at = dialogUnitsToPixels(data->base, item.x, item.y);
+        POINT extent = dialogUnitsToPixels(data->base, item.cx, item.cy);
+        HWND c = CreateWindowEx(0, item.className, item.text, item.style | WS_CHILD | WS_VISIBLE, at.x, at.y,
+                                extent.x, extent.y, dlg, HMENU(WORD(item.id)), hInst, nullptr);
         if (c && (t.style & DS_SETFONT)) SendMessage(c, WM_SETFONT, 1, TRUE);
         if (c && item.kanaMnemonic) {
             std::string kana = cp932::fromUtf8(item.kanaMnemonic);
@@ -277,7 +276,7 @@ LRESULT DefDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         std::shared_ptr<void> hold = get(dlg).data;
         BOOL handled = d->proc(dlg, msg, wParam, lParam);
         if (!IsWindow(dlg)) return handled;
-        if (handled) return msg == WM_INITDIALOG || msg == WM_CTLCOLOR ? handled : get(dlg).msgResult;
+        if (handled) return msg == WM_INITDIALOG || msg == WM_CTLCOLOR ? handled : 0;
     }
     if (!find(dlg)) return 0;
     if (systemMenuDefault(dlg, msg, wParam, lParam)) return 0;
@@ -461,10 +460,6 @@ BOOL IsDialogMessage(HWND dlg, LPMSG msg) {
 LONG SendDlgItemMessage(HWND dlg, INT id, UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND c = GetDlgItem(dlg, id);
     return c ? SendMessage(c, msg, wParam, lParam) : 0;
-}
-
-void SetDlgItemText(HWND dlg, INT id, LPCSTR text) {
-    if (HWND c = GetDlgItem(dlg, id)) SetWindowText(c, text);
 }
 
 INT GetDlgItemText(HWND dlg, INT id, LPSTR buffer, INT max) {

@@ -10,8 +10,6 @@
 
 namespace qms::win::user {
 
-UserState::UserState(Context& c) : context(c) {}
-
 UserState& state() { return ctx().state<UserState>(); }
 
 Window* find(HWND hwnd) {
@@ -230,11 +228,6 @@ BOOL RegisterClass(const WNDCLASS* wc) {
     return TRUE;
 }
 
-BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
-    auto& s = state();
-    return s.classes.erase(upperKey(className)) ? TRUE : FALSE;
-}
-
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, INT x, INT y,
                     INT width, INT height, HWND parent, HMENU menu, HINSTANCE hInst, LPVOID param) {
     auto& s = state();
@@ -322,12 +315,6 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     if (!find(hwnd)) return 0;  // destroyed while it was being created
     if (show) ShowWindow(hwnd, SW_SHOW);
     return find(hwnd) ? hwnd : HWND(0);
-}
-
-HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, INT x, INT y, INT width, INT height,
-                  HWND parent, HMENU menu, HINSTANCE hInst, LPVOID param) {
-    return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu, hInst,
-                          param);
 }
 
 BOOL DestroyWindow(HWND hwnd) {
@@ -539,22 +526,8 @@ LONG GetWindowLong(HWND hwnd, INT index) {
     switch (index) {
         case GWL_STYLE: return LONG(w->style);
         case GWL_EXSTYLE: return LONG(w->exStyle);
-        case DWL_MSGRESULT: return w->msgResult;
         default: return 0;
     }
-}
-
-LONG SetWindowLong(HWND hwnd, INT index, LONG value) {
-    Window* w = find(hwnd);
-    if (!w) return 0;
-    LONG old = GetWindowLong(hwnd, index);
-    switch (index) {
-        case GWL_STYLE: w->style = DWORD(value); break;
-        case GWL_EXSTYLE: w->exStyle = DWORD(value); break;
-        case DWL_MSGRESULT: w->msgResult = value; break;
-        default: break;
-    }
-    return old;
 }
 
 WORD GetWindowWord(HWND hwnd, INT index) {
@@ -574,8 +547,6 @@ INT GetWindowText(HWND hwnd, LPSTR buffer, INT max) {
     if (!buffer || max <= 0) return 0;
     return INT(SendMessage(hwnd, WM_GETTEXT, WPARAM(max), PtrToLParam(buffer)));
 }
-
-INT GetWindowTextLength(HWND hwnd) { return INT(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
 
 void GetClientRect(HWND hwnd, LPRECT rect) {
     Window* w = find(hwnd);
