@@ -373,6 +373,74 @@ HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous) {
     return ctl;
 }
 
+namespace {
+
+// The dialog manager's keys: Tab and Shift+Tab, the arrows within a group,
+// Enter for the default push button, Esc for IDCANCEL; false for a key the
+// focused control wants or that the manager leaves to it.
+bool dialogKey(HWND dlg, const MSG& msg, HWND focus, LRESULT code) {
+    switch (msg.wParam) {
+        case VK_TAB:
+            if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
+            if (HWND next = GetNextDlgTabItem(dlg, focus, GetKeyState(VK_SHIFT) < 0)) focusControl(dlg, next);
+            return true;
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+            if (code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS)) return false;
+            if (focus) {
+                bool back = msg.wParam == VK_LEFT || msg.wParam == VK_UP;
+                HWND next = GetNextDlgGroupItem(dlg, focus, back ? TRUE : FALSE);
+                if (next && next != focus) focusControl(dlg, next);
+            }
+            return true;
+        case VK_RETURN: {
+            if (code & DLGC_WANTALLKEYS) return false;
+            WORD id;
+            if (focus && (code & DLGC_DEFPUSHBUTTON))
+                id = WORD(GetDlgCtrlID(focus));
+            else
+                id = LOWORD(SendMessage(dlg, DM_GETDEFID, 0, 0));
+            HWND btn = GetDlgItem(dlg, INT(id));
+            if (btn && !IsWindowEnabled(btn)) {
+                MessageBeep(0);
+                return true;
+            }
+            SendMessage(dlg, WM_COMMAND, id, MAKELPARAM(btn, BN_CLICKED));
+            return true;
+        }
+        case VK_ESCAPE: {
+            if (code & DLGC_WANTALLKEYS) return false;
+            HWND cancel = GetDlgItem(dlg, IDCANCEL);
+            if (cancel && !IsWindowEnabled(cancel)) return true;
+            SendMessage(dlg, WM_COMMAND, IDCANCEL, MAKELPARAM(cancel, BN_CLICKED));
+            return true;
+        }
+        default: return false;
+    }
+}
+
+// A mnemonic, typed alone or with Alt: a label gives the focus to the
+// control after it, a button is clicked. A plain character that no control
+// takes is swallowed; false leaves the message to go on.
+bool dialogMnemonic(HWND dlg, const MSG& msg, HWND focus) {
+    uint8_t ch = upperChar(msg.wParam);
+    if (msg.message == WM_SYSCHAR && ch == ' ') return false;  // the system menu
+    HWND target = mnemonicTarget(dlg, ch, focus);
+    if (!target) return msg.message == WM_CHAR;
+    if (isStatic(target) || isGroupBox(target)) {
+        HWND next = GetNextDlgTabItem(dlg, target, FALSE);
+        if (next) focusControl(dlg, next);
+    } else if (canTakeFocus(target)) {
+        focusControl(dlg, target);
+        if (isPushButton(target) || isButton(target)) SendMessage(target, kClickMessage, 0, 0);
+    }
+    return true;
+}
+
+}  // namespace
+
 BOOL IsDialogMessage(HWND dlg, LPMSG msg) {
     if (!msg || !find(dlg)) return FALSE;
     if (msg->hwnd != dlg && dialogOf(msg->hwnd) != dlg) return FALSE;
@@ -383,77 +451,20 @@ BOOL IsDialogMessage(HWND dlg, LPMSG msg) {
         if (isPasswordFieldInput(*msg)) hush.emplace(ctx().trace());
         code = SendMessage(focus, WM_GETDLGCODE, msg->wParam, PtrToLParam(msg));
     }
+    bool taken = false;
     switch (msg->message) {
-        case WM_KEYDOWN:
-            switch (msg->wParam) {
-                case VK_TAB:
-                    if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) break;
-                    if (HWND next = GetNextDlgTabItem(dlg, focus, GetKeyState(VK_SHIFT) < 0)) focusControl(dlg, next);
-                    return TRUE;
-                case VK_LEFT:
-                case VK_UP:
-                case VK_RIGHT:
-                case VK_DOWN:
-                    if (code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS)) break;
-                    if (focus) {
-                        bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
-                        HWND next = GetNextDlgGroupItem(dlg, focus, back ? TRUE : FALSE);
-                        if (next && next != focus) focusControl(dlg, next);
-                    }
-                    return TRUE;
-                case VK_RETURN: {
-                    if (code & DLGC_WANTALLKEYS) break;
-                    WORD id;
-                    if (focus && (code & DLGC_DEFPUSHBUTTON))
-                        id = WORD(GetDlgCtrlID(focus));
-                    else
-                        id = LOWORD(SendMessage(dlg, DM_GETDEFID, 0, 0));
-                    HWND btn = GetDlgItem(dlg, INT(id));
-                    if (btn && !IsWindowEnabled(btn)) {
-                        MessageBeep(0);
-                        return TRUE;
-                    }
-                    SendMessage(dlg, WM_COMMAND, id, MAKELPARAM(btn, BN_CLICKED));
-                    return TRUE;
-                }
-                case VK_ESCAPE: {
-                    if (code & DLGC_WANTALLKEYS) break;
-                    HWND cancel = GetDlgItem(dlg, IDCANCEL);
-                    if (cancel && !IsWindowEnabled(cancel)) return TRUE;
-                    SendMessage(dlg, WM_COMMAND, IDCANCEL, MAKELPARAM(cancel, BN_CLICKED));
-                    return TRUE;
-                }
-                default: break;
-            }
-            break;
+        case WM_KEYDOWN: taken = dialogKey(dlg, *msg, focus, code); break;
         case WM_SYSKEYDOWN:
             // Alt+F4 is the system menu's Close: greyed, it does nothing.
-            if (msg->wParam == VK_F4 && (msg->lParam & (1L << 29)) && systemMenuItemGrayed(dlg, SC_CLOSE)) return TRUE;
+            taken = msg->wParam == VK_F4 && (msg->lParam & (1L << 29)) && systemMenuItemGrayed(dlg, SC_CLOSE);
             break;
         case WM_CHAR:
             if (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) break;
             [[fallthrough]];
-        case WM_SYSCHAR: {
-            uint8_t ch = upperChar(msg->wParam);
-            if (msg->message == WM_SYSCHAR && ch == ' ') break;  // the system menu
-            HWND target = mnemonicTarget(dlg, ch, focus);
-            if (!target) {
-                if (msg->message == WM_CHAR) return TRUE;  // not for any control: swallowed
-                break;
-            }
-            if (isStatic(target) || isGroupBox(target)) {
-                // A label gives the focus to the control after it.
-                HWND next = GetNextDlgTabItem(dlg, target, FALSE);
-                if (next) focusControl(dlg, next);
-            } else if (canTakeFocus(target)) {
-                focusControl(dlg, target);
-                if (isPushButton(target) || isButton(target)) SendMessage(target, kClickMessage, 0, 0);
-            }
-            return TRUE;
-        }
+        case WM_SYSCHAR: taken = dialogMnemonic(dlg, *msg, focus); break;
         default: break;
     }
-    deliver(msg);
+    if (!taken) deliver(msg);
     return TRUE;
 }
 

@@ -228,6 +228,23 @@ BOOL RegisterClass(const WNDCLASS* wc) {
     return TRUE;
 }
 
+// WM_NCCREATE and WM_CREATE for a window just made: it is shown only once
+// its creation is done, so that what WM_CREATE opens (a message box, say)
+// is not hidden behind it. 0 when the creation failed or the window went.
+static HWND sendCreation(Window& w, CREATESTRUCT& cs) {
+    HWND hwnd = w.hwnd;
+    LPARAM lp = PtrToLParam(&cs);
+    bool show = w.style & WS_VISIBLE;
+    w.style &= ~DWORD(WS_VISIBLE);
+    if (!SendMessage(hwnd, WM_NCCREATE, 0, lp) || SendMessage(hwnd, WM_CREATE, 0, lp) == -1) {
+        DestroyWindow(hwnd);
+        return 0;
+    }
+    if (!find(hwnd)) return 0;  // destroyed while it was being created
+    if (show) ShowWindow(hwnd, SW_SHOW);
+    return find(hwnd) ? hwnd : HWND(0);
+}
+
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, INT x, INT y,
                     INT width, INT height, HWND parent, HMENU menu, HINSTANCE hInst, LPVOID param) {
     auto& s = state();
@@ -303,18 +320,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     cs.lpszName = windowName;
     cs.lpszClass = className;
     cs.dwExStyle = exStyle;
-    LPARAM lp = PtrToLParam(&cs);
-    // The window is shown only once its creation is done: what WM_CREATE
-    // opens (a message box, say) is not hidden behind it.
-    bool show = raw->style & WS_VISIBLE;
-    raw->style &= ~DWORD(WS_VISIBLE);
-    if (!SendMessage(hwnd, WM_NCCREATE, 0, lp) || SendMessage(hwnd, WM_CREATE, 0, lp) == -1) {
-        DestroyWindow(hwnd);
-        return 0;
-    }
-    if (!find(hwnd)) return 0;  // destroyed while it was being created
-    if (show) ShowWindow(hwnd, SW_SHOW);
-    return find(hwnd) ? hwnd : HWND(0);
+    return sendCreation(*raw, cs);
 }
 
 BOOL DestroyWindow(HWND hwnd) {
