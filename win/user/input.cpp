@@ -232,8 +232,6 @@ void takeHostEvent(const host::InputEvent& e) {
 
 }  // namespace
 
-// The first input message for the filter, given its window; input that no
-// window takes is dropped on the way.
 bool takeInput(LPMSG out, HWND hwnd, UINT first, UINT last, bool remove) {
     auto& s = state();
     while (!s.input.empty()) {

@@ -1,7 +1,7 @@
 // The message queue and loop: send, post, get and dispatch, scheduled
 // messages, and the modal loop. Input reaches it through input.cpp.
 #include <algorithm>
-#include <cstdlib>
+#include <cstdio>
 #include <optional>
 
 #include "host/ticks.h"
