@@ -48,10 +48,6 @@ struct ControllerEntry {
     RECT box{};  // client coordinates
     LONG flags = 0;
     HWND hwnd = 0;
-    // The controller shows no bar and takes no user input, so being active
-    // and visible changes nothing on screen; the state is kept for callers.
-    bool active = true;
-    bool visible = true;
     int16_t volume = 0x0100;
     uint64_t drawnSerial = 0;
     bool redraw = false;
@@ -499,20 +495,14 @@ void DisposeMovieController(MovieController mc) {
     trace("DisposeMovieController %lu", static_cast<unsigned long>(mc));
 }
 
-ComponentResult MCActivate(MovieController mc, HWND, BOOL activate) {
-    auto& s = state();
-    ControllerEntry* c = findController(s, mc);
-    if (!c) return invalidController;
-    c->active = activate != FALSE;
-    return noErr;
+// The controller shows no bar and takes no user input, so being active or
+// visible changes nothing on screen: both only check the controller.
+ComponentResult MCActivate(MovieController mc, HWND, BOOL) {
+    return findController(state(), mc) ? noErr : invalidController;
 }
 
-ComponentResult MCSetVisible(MovieController mc, BOOL visible) {
-    auto& s = state();
-    ControllerEntry* c = findController(s, mc);
-    if (!c) return invalidController;
-    c->visible = visible != FALSE;
-    return noErr;
+ComponentResult MCSetVisible(MovieController mc, BOOL) {
+    return findController(state(), mc) ? noErr : invalidController;
 }
 
 ComponentResult MCDoAction(MovieController mc, INT action, void* param) {

@@ -246,7 +246,6 @@ void* LParamToPtr(LPARAM lp);
 #define GWW_HINSTANCE (-6)
 #define GWW_HWNDPARENT (-8)
 #define GWW_ID (-12)
-#define DWL_MSGRESULT 0
 
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
@@ -293,7 +292,6 @@ void* LParamToPtr(LPARAM lp);
 #define IDI_QUESTION MAKEINTRESOURCE(32514)
 #define IDI_EXCLAMATION MAKEINTRESOURCE(32515)
 #define IDI_ASTERISK MAKEINTRESOURCE(32516)
-#define IDC_ARROW MAKEINTRESOURCE(32512)
 
 // ---- Hooks -------------------------------------------------------------------
 #define WH_MSGFILTER (-1)
@@ -531,12 +529,9 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT* of, UINT style);
 
 // ---- USER -------------------------------------------------------------------------------------
 BOOL RegisterClass(const WNDCLASS* wc);
-BOOL UnregisterClass(LPCSTR className, HINSTANCE hInst);
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, INT x,
                     INT y, INT width, INT height, HWND parent, HMENU menu, HINSTANCE hInst,
                     LPVOID param);
-HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, INT x, INT y, INT width,
-                  INT height, HWND parent, HMENU menu, HINSTANCE hInst, LPVOID param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);
@@ -554,11 +549,9 @@ HWND GetParent(HWND hwnd);
 HWND GetDlgItem(HWND dlg, INT id);
 INT GetDlgCtrlID(HWND hwnd);
 LONG GetWindowLong(HWND hwnd, INT index);
-LONG SetWindowLong(HWND hwnd, INT index, LONG value);
 WORD GetWindowWord(HWND hwnd, INT index);
 void SetWindowText(HWND hwnd, LPCSTR text);
 INT GetWindowText(HWND hwnd, LPSTR buffer, INT max);
-INT GetWindowTextLength(HWND hwnd);
 void GetClientRect(HWND hwnd, LPRECT rect);
 void GetWindowRect(HWND hwnd, LPRECT rect);
 void ClientToScreen(HWND hwnd, LPPOINT pt);
@@ -572,7 +565,6 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove);
 BOOL TranslateMessage(const MSG* msg);
 LONG DispatchMessage(const MSG* msg);
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 UINT RegisterWindowMessage(LPCSTR name);
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
@@ -583,7 +575,6 @@ BOOL KillTimer(HWND hwnd, UINT id);
 FARPROC SetWindowsHook(INT kind, FARPROC proc);
 BOOL UnhookWindowsHook(INT kind, FARPROC proc);
 DWORD DefHookProc(INT code, WPARAM wParam, LPARAM lParam, FARPROC* next);
-BOOL CallMsgFilter(LPMSG msg, INT code);
 
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
@@ -593,10 +584,8 @@ HWND SetCapture(HWND hwnd);
 void ReleaseCapture();
 HWND GetCapture();
 HCURSOR SetCursor(HCURSOR cursor);
-HCURSOR LoadCursor(HINSTANCE hInst, LPCSTR name);
 void GetCursorPos(LPPOINT pt);
 void SetCursorPos(INT x, INT y);
-INT ShowCursor(BOOL show);
 INT GetSystemMetrics(INT index);
 INT GetKeyState(INT vk);
 HICON LoadIcon(HINSTANCE hInst, LPCSTR name);
@@ -607,7 +596,6 @@ BOOL EndDialog(HWND dlg, INT result);
 LRESULT DefDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL IsDialogMessage(HWND dlg, LPMSG msg);
 LONG SendDlgItemMessage(HWND dlg, INT id, UINT msg, WPARAM wParam, LPARAM lParam);
-void SetDlgItemText(HWND dlg, INT id, LPCSTR text);
 INT GetDlgItemText(HWND dlg, INT id, LPSTR buffer, INT max);
 BOOL CheckDlgButton(HWND dlg, INT id, UINT check);
 UINT IsDlgButtonChecked(HWND dlg, INT id);

@@ -191,67 +191,208 @@ void paintField(HWND h) {
 
 using qms::cp932::upperAscii;
 
+// The closed control is as high as its field, whatever the template says;
+// the template's height is that of the field and the open list together.
+LRESULT comboCreate(HWND hwnd) {
+    ComboData& d = data(hwnd);
+    Window& w = get(hwnd);
+    d.listHeight = w.rect.bottom - w.rect.top;
+    auto font = controlFont(hwnd);
+    int fieldHeight = font ? qms::gdi::comboFieldHeight(*font) : 22;
+    w.rect.bottom = INT(w.rect.top + fieldHeight);
+    return 0;
+}
+
+LRESULT comboDestroy(HWND hwnd) {
+    if (data(hwnd).list) {
+        HWND list = data(hwnd).list;
+        data(hwnd).list = 0;
+        data(hwnd).dropped = false;
+        DestroyWindow(list);
+    }
+    if (GetCapture() == hwnd) ReleaseCapture();
+    return 0;
+}
+
+LRESULT comboDlgCode(HWND hwnd, LPARAM lParam) {
+    LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+    const MSG* m = static_cast<const MSG*>(LParamToPtr(lParam));
+    if (data(hwnd).dropped && m && m->message == WM_KEYDOWN && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE))
+        code |= DLGC_WANTALLKEYS;  // Enter and Esc close the open list
+    return code;
+}
+
+LRESULT comboAddString(HWND hwnd, LPARAM lParam) {
+    const char* t = static_cast<const char*>(LParamToPtr(lParam));
+    data(hwnd).items.emplace_back(t ? t : "");
+    redraw(hwnd);
+    return count(hwnd) - 1;
+}
+
+LRESULT comboResetContent(HWND hwnd) {
+    data(hwnd).items.clear();
+    data(hwnd).sel = data(hwnd).hover = -1;
+    data(hwnd).top = 0;
+    redraw(hwnd);
+    return 0;
+}
+
+LRESULT comboSetCurSel(HWND hwnd, WPARAM wParam) {
+    ComboData& d = data(hwnd);
+    int i = short(wParam);
+    d.sel = d.hover = (i >= 0 && i < count(hwnd)) ? i : -1;
+    keepVisible(hwnd, d.sel);
+    redraw(hwnd);
+    return d.sel >= 0 ? d.sel : CB_ERR;
+}
+
+LRESULT comboGetLBText(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    int i = short(wParam);
+    char* buf = static_cast<char*>(LParamToPtr(lParam));
+    if (i < 0 || i >= count(hwnd) || !buf) return CB_ERR;
+    const std::string& t = data(hwnd).items[size_t(i)];
+    std::memcpy(buf, t.c_str(), t.size() + 1);
+    return LRESULT(t.size());
+}
+
+LRESULT comboSetFocus(HWND hwnd) {
+    data(hwnd).focused = true;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    notifyParent(hwnd, CBN_SETFOCUS);
+    return 0;
+}
+
+LRESULT comboKillFocus(HWND hwnd) {
+    closeList(hwnd, true);
+    if (!find(hwnd)) return 0;
+    data(hwnd).focused = false;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    notifyParent(hwnd, CBN_KILLFOCUS);
+    return 0;
+}
+
+void toggleList(HWND hwnd) {
+    if (data(hwnd).dropped)
+        closeList(hwnd, true);
+    else
+        openList(hwnd);
+}
+
+LRESULT comboKeyDown(HWND hwnd, WPARAM wParam) {
+    ComboData& d = data(hwnd);
+    int page = visibleItems(hwnd);
+    int pageStep = page - 1 > 0 ? page - 1 : 1;
+    switch (wParam) {
+        case VK_F4: toggleList(hwnd); break;
+        case VK_RETURN: closeList(hwnd, true); break;
+        case VK_ESCAPE: closeList(hwnd, false); break;
+        case VK_UP:
+        case VK_LEFT: setSel(hwnd, d.sel < 0 ? 0 : d.sel - 1); break;
+        case VK_DOWN:
+        case VK_RIGHT: setSel(hwnd, d.sel < 0 ? 0 : d.sel + 1); break;
+        case VK_HOME: setSel(hwnd, 0); break;
+        case VK_END: setSel(hwnd, count(hwnd) - 1); break;
+        case VK_PRIOR: setSel(hwnd, d.sel < 0 ? 0 : d.sel - pageStep); break;
+        case VK_NEXT: setSel(hwnd, d.sel < 0 ? 0 : d.sel + pageStep); break;
+        default: break;
+    }
+    return 0;
+}
+
+// A letter selects the next item that starts with it.
+LRESULT comboChar(HWND hwnd, WPARAM wParam) {
+    uint8_t c = upperAscii(uint8_t(wParam));
+    int n = count(hwnd);
+    if (c < 0x20 || n == 0) return 0;
+    int from = data(hwnd).sel;
+    for (int k = 1; k <= n; ++k) {
+        int i = ((from < 0 ? -1 : from) + k) % n;
+        const std::string& t = data(hwnd).items[size_t(i)];
+        if (!t.empty() && upperAscii(uint8_t(t[0])) == c) {
+            setSel(hwnd, i);
+            break;
+        }
+    }
+    return 0;
+}
+
+// A press on the closed control takes the focus and opens the list, the
+// button held; on the open list it starts tracking an item; anywhere else
+// it closes the list.
+LRESULT comboPress(HWND hwnd, LPARAM lParam) {
+    ComboData& d = data(hwnd);
+    if (!d.dropped) {
+        if (HWND dlg = dialogOf(hwnd))
+            SendMessage(dlg, WM_NEXTDLGCTL, hwnd, TRUE);
+        else
+            SetFocus(hwnd);
+        if (GetFocus() != hwnd) return 0;
+        openList(hwnd);
+        if (!data(hwnd).dropped) return 0;
+        data(hwnd).tracking = true;
+        data(hwnd).buttonPressed = true;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    }
+    bool inList = false;
+    int item = itemAtClient(hwnd, lParam, &inList);
+    if (!inList) {
+        closeList(hwnd, true);
+        return 0;
+    }
+    d.tracking = true;
+    if (item >= 0) {
+        d.hover = item;
+        redraw(hwnd);
+    }
+    return 0;
+}
+
+LRESULT comboMouseMove(HWND hwnd, LPARAM lParam) {
+    ComboData& d = data(hwnd);
+    if (!d.dropped || !d.tracking) return 0;
+    bool inList = false;
+    int item = itemAtClient(hwnd, lParam, &inList);
+    if (item >= 0 && item != d.hover) {
+        d.hover = item;
+        redraw(hwnd);
+    }
+    return 0;
+}
+
+// Released on an item it selects it and closes the list; released on the
+// field the list stays open.
+LRESULT comboRelease(HWND hwnd, LPARAM lParam) {
+    ComboData& d = data(hwnd);
+    if (d.buttonPressed) {
+        d.buttonPressed = false;
+        InvalidateRect(hwnd, nullptr, FALSE);
+    }
+    if (!d.dropped) return 0;
+    bool inList = false;
+    int item = itemAtClient(hwnd, lParam, &inList);
+    if (inList && item >= 0) {
+        setSel(hwnd, item);
+        closeList(hwnd, true);
+    } else {
+        d.tracking = false;
+    }
+    return 0;
+}
+
 }  // namespace
 
 LRESULT comboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_CREATE: {
-            ComboData& d = data(hwnd);
-            Window& w = get(hwnd);
-            d.listHeight = w.rect.bottom - w.rect.top;
-            // The closed control is as high as its field, whatever the template says.
-            auto font = controlFont(hwnd);
-            int fieldHeight = font ? qms::gdi::comboFieldHeight(*font) : 22;
-            w.rect.bottom = INT(w.rect.top + fieldHeight);
-            return 0;
-        }
-        case WM_DESTROY:
-            if (data(hwnd).list) {
-                HWND list = data(hwnd).list;
-                data(hwnd).list = 0;
-                data(hwnd).dropped = false;
-                DestroyWindow(list);
-            }
-            if (GetCapture() == hwnd) ReleaseCapture();
-            return 0;
-        case WM_GETDLGCODE: {
-            LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-            const MSG* m = static_cast<const MSG*>(LParamToPtr(lParam));
-            if (data(hwnd).dropped && m && m->message == WM_KEYDOWN &&
-                (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE))
-                code |= DLGC_WANTALLKEYS;  // Enter and Esc close the open list
-            return code;
-        }
-        case CB_ADDSTRING: {
-            const char* t = static_cast<const char*>(LParamToPtr(lParam));
-            data(hwnd).items.emplace_back(t ? t : "");
-            redraw(hwnd);
-            return count(hwnd) - 1;
-        }
-        case CB_RESETCONTENT:
-            data(hwnd).items.clear();
-            data(hwnd).sel = data(hwnd).hover = -1;
-            data(hwnd).top = 0;
-            redraw(hwnd);
-            return 0;
+        case WM_CREATE: return comboCreate(hwnd);
+        case WM_DESTROY: return comboDestroy(hwnd);
+        case WM_GETDLGCODE: return comboDlgCode(hwnd, lParam);
+        case CB_ADDSTRING: return comboAddString(hwnd, lParam);
+        case CB_RESETCONTENT: return comboResetContent(hwnd);
         case CB_GETCOUNT: return count(hwnd);
         case CB_GETCURSEL: return data(hwnd).sel;
-        case CB_SETCURSEL: {
-            ComboData& d = data(hwnd);
-            int i = short(wParam);
-            d.sel = d.hover = (i >= 0 && i < count(hwnd)) ? i : -1;
-            keepVisible(hwnd, d.sel);
-            redraw(hwnd);
-            return d.sel >= 0 ? d.sel : CB_ERR;
-        }
-        case CB_GETLBTEXT: {
-            int i = short(wParam);
-            char* buf = static_cast<char*>(LParamToPtr(lParam));
-            if (i < 0 || i >= count(hwnd) || !buf) return CB_ERR;
-            const std::string& t = data(hwnd).items[size_t(i)];
-            std::memcpy(buf, t.c_str(), t.size() + 1);
-            return LRESULT(t.size());
-        }
+        case CB_SETCURSEL: return comboSetCurSel(hwnd, wParam);
+        case CB_GETLBTEXT: return comboGetLBText(hwnd, wParam, lParam);
         case CB_SHOWDROPDOWN:
             if (wParam)
                 openList(hwnd);
@@ -259,128 +400,23 @@ LRESULT comboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 closeList(hwnd, true);
             return TRUE;
         case CB_GETDROPPEDSTATE: return data(hwnd).dropped ? TRUE : FALSE;
-        case WM_SETFOCUS:
-            data(hwnd).focused = true;
-            InvalidateRect(hwnd, nullptr, FALSE);
-            notifyParent(hwnd, CBN_SETFOCUS);
-            return 0;
-        case WM_KILLFOCUS:
-            closeList(hwnd, true);
-            if (!find(hwnd)) return 0;
-            data(hwnd).focused = false;
-            InvalidateRect(hwnd, nullptr, FALSE);
-            notifyParent(hwnd, CBN_KILLFOCUS);
-            return 0;
+        case WM_SETFOCUS: return comboSetFocus(hwnd);
+        case WM_KILLFOCUS: return comboKillFocus(hwnd);
         case WM_ENABLE:
             if (!wParam) closeList(hwnd, true);
             InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         case WM_CANCELMODE: closeList(hwnd, true); return 0;
-        case WM_KEYDOWN: {
-            ComboData& d = data(hwnd);
-            int page = visibleItems(hwnd);
-            switch (wParam) {
-                case VK_F4:
-                    if (d.dropped)
-                        closeList(hwnd, true);
-                    else
-                        openList(hwnd);
-                    return 0;
-                case VK_RETURN: closeList(hwnd, true); return 0;
-                case VK_ESCAPE: closeList(hwnd, false); return 0;
-                case VK_UP:
-                case VK_LEFT: setSel(hwnd, d.sel < 0 ? 0 : d.sel - 1); return 0;
-                case VK_DOWN:
-                case VK_RIGHT: setSel(hwnd, d.sel < 0 ? 0 : d.sel + 1); return 0;
-                case VK_HOME: setSel(hwnd, 0); return 0;
-                case VK_END: setSel(hwnd, count(hwnd) - 1); return 0;
-                case VK_PRIOR: setSel(hwnd, d.sel < 0 ? 0 : d.sel - (page - 1 > 0 ? page - 1 : 1)); return 0;
-                case VK_NEXT: setSel(hwnd, d.sel < 0 ? 0 : d.sel + (page - 1 > 0 ? page - 1 : 1)); return 0;
-                default: return 0;
-            }
-        }
+        case WM_KEYDOWN: return comboKeyDown(hwnd, wParam);
         case WM_SYSKEYDOWN:
-            if (wParam == VK_DOWN || wParam == VK_UP) {
-                if (data(hwnd).dropped)
-                    closeList(hwnd, true);
-                else
-                    openList(hwnd);
-                return 0;
-            }
-            return DefWindowProc(hwnd, msg, wParam, lParam);
-        case WM_CHAR: {
-            // A letter selects the next item that starts with it.
-            uint8_t c = upperAscii(uint8_t(wParam));
-            int n = count(hwnd);
-            if (c < 0x20 || n == 0) return 0;
-            int from = data(hwnd).sel;
-            for (int k = 1; k <= n; ++k) {
-                int i = ((from < 0 ? -1 : from) + k) % n;
-                const std::string& t = data(hwnd).items[size_t(i)];
-                if (!t.empty() && upperAscii(uint8_t(t[0])) == c) {
-                    setSel(hwnd, i);
-                    break;
-                }
-            }
+            if (wParam != VK_DOWN && wParam != VK_UP) return DefWindowProc(hwnd, msg, wParam, lParam);
+            toggleList(hwnd);
             return 0;
-        }
+        case WM_CHAR: return comboChar(hwnd, wParam);
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: {
-            ComboData& d = data(hwnd);
-            if (!d.dropped) {
-                if (HWND dlg = dialogOf(hwnd))
-                    SendMessage(dlg, WM_NEXTDLGCTL, hwnd, TRUE);
-                else
-                    SetFocus(hwnd);
-                if (GetFocus() != hwnd) return 0;
-                openList(hwnd);
-                if (!data(hwnd).dropped) return 0;
-                data(hwnd).tracking = true;
-                data(hwnd).buttonPressed = true;
-                InvalidateRect(hwnd, nullptr, FALSE);
-                return 0;
-            }
-            bool inList = false;
-            int item = itemAtClient(hwnd, lParam, &inList);
-            if (inList) {
-                d.tracking = true;
-                if (item >= 0) {
-                    d.hover = item;
-                    redraw(hwnd);
-                }
-                return 0;
-            }
-            closeList(hwnd, true);  // a click on the field or outside closes it
-            return 0;
-        }
-        case WM_MOUSEMOVE: {
-            ComboData& d = data(hwnd);
-            if (!d.dropped || !d.tracking) return 0;
-            bool inList = false;
-            int item = itemAtClient(hwnd, lParam, &inList);
-            if (item >= 0 && item != d.hover) {
-                d.hover = item;
-                redraw(hwnd);
-            }
-            return 0;
-        }
-        case WM_LBUTTONUP: {
-            ComboData& d = data(hwnd);
-            if (d.buttonPressed) {
-                d.buttonPressed = false;
-                InvalidateRect(hwnd, nullptr, FALSE);
-            }
-            if (!d.dropped) return 0;
-            bool inList = false;
-            int item = itemAtClient(hwnd, lParam, &inList);
-            if (inList && item >= 0) {
-                setSel(hwnd, item);
-                closeList(hwnd, true);
-            } else {
-                d.tracking = false;  // released on the field: the list stays open
-            }
-            return 0;
-        }
+        case WM_LBUTTONDBLCLK: return comboPress(hwnd, lParam);
+        case WM_MOUSEMOVE: return comboMouseMove(hwnd, lParam);
+        case WM_LBUTTONUP: return comboRelease(hwnd, lParam);
         case WM_PAINT: paintField(hwnd); return 0;
         case WM_ERASEBKGND: return 1;
         default: return DefWindowProc(hwnd, msg, wParam, lParam);

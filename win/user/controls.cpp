@@ -5,6 +5,7 @@
 
 #include "win/user/control_procs.h"
 
+#include <array>
 #include <cstring>
 
 #include "win/gdi/canvas.h"
@@ -98,111 +99,157 @@ void drawPlainFrame(HWND hwnd) {
     });
 }
 
+// What a button's type decides: how it paints, what it tells the dialog
+// manager, whether it keeps a check mark. Types without a look of their own
+// so far only show where they are.
+struct ButtonType {
+    void (*paint)(HWND);
+    LRESULT dlgCode;
+    bool checks = false;     // keeps a check mark (BM_SETCHECK, BM_GETCHECK)
+    bool autoCheck = false;  // a click toggles the mark
+    bool frameOnly = false;  // a group box: takes no input, clicks pass through it
+};
+
+const ButtonType& buttonType(HWND hwnd) {
+    static const auto table = [] {
+        std::array<ButtonType, BS_TYPEMASK + 1> t;
+        t.fill(ButtonType{drawPlainFrame, DLGC_BUTTON});
+        t[BS_PUSHBUTTON] = {drawPushButton, DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON};
+        t[BS_DEFPUSHBUTTON] = {drawPushButton, DLGC_BUTTON | DLGC_DEFPUSHBUTTON};
+        t[BS_CHECKBOX] = {drawCheckBox, DLGC_BUTTON, true};
+        t[BS_AUTOCHECKBOX] = {drawCheckBox, DLGC_BUTTON, true, true};
+        t[BS_GROUPBOX] = {drawGroupBox, DLGC_STATIC, false, false, true};
+        return t;
+    }();
+    return table[kind(hwnd)];
+}
+
+// A control's text changes: it is drawn again with the new one.
+LRESULT setTextAndRepaint(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    DefWindowProc(hwnd, WM_SETTEXT, wParam, lParam);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+void buttonSetState(HWND hwnd, bool pushed) { SendMessage(hwnd, BM_SETSTATE, pushed ? TRUE : FALSE, 0); }
+
+LRESULT buttonFocusOrEnable(HWND hwnd, UINT msg) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+    ButtonData& d = buttonData(hwnd);
+    if (msg == WM_KILLFOCUS && d.pushed) {
+        d.pushed = false;
+        d.tracking = false;
+        ReleaseCapture();
+    }
+    return 0;
+}
+
+LRESULT buttonSetStyle(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    Window& w = get(hwnd);
+    w.style = (w.style & ~DWORD(BS_TYPEMASK)) | (DWORD(wParam) & BS_TYPEMASK);
+    if (lParam) InvalidateRect(hwnd, nullptr, FALSE);
+    return 0;
+}
+
+LRESULT buttonSetCheck(HWND hwnd, WPARAM wParam) {
+    if (buttonType(hwnd).checks) {
+        buttonData(hwnd).checked = wParam != 0;
+        InvalidateRect(hwnd, nullptr, FALSE);
+    }
+    return 0;
+}
+
+LRESULT buttonClick(HWND hwnd) {
+    const ButtonType& t = buttonType(hwnd);
+    if (t.frameOnly) return 0;
+    if (t.autoCheck) SendMessage(hwnd, BM_SETCHECK, buttonData(hwnd).checked ? 0 : 1, 0);
+    notifyParent(hwnd, BN_CLICKED);
+    return 0;
+}
+
+LRESULT buttonPress(HWND hwnd) {
+    if (buttonType(hwnd).frameOnly) return 0;
+    if (HWND dlg = dialogOf(hwnd))
+        SendMessage(dlg, WM_NEXTDLGCTL, hwnd, TRUE);
+    else
+        SetFocus(hwnd);
+    SetCapture(hwnd);
+    buttonData(hwnd).tracking = true;
+    buttonSetState(hwnd, true);
+    return 0;
+}
+
+// While the button is held it looks pushed only with the pointer over it.
+LRESULT buttonMouseMove(HWND hwnd, LPARAM lParam) {
+    if (!buttonData(hwnd).tracking) return 0;
+    RECT r;
+    GetClientRect(hwnd, &r);
+    POINT p{INT(short(LOWORD(lParam))), INT(short(HIWORD(lParam)))};
+    bool inside = PtInRect(&r, p);
+    if (inside != buttonData(hwnd).pushed) buttonSetState(hwnd, inside);
+    return 0;
+}
+
+LRESULT buttonRelease(HWND hwnd) {
+    ButtonData& d = buttonData(hwnd);
+    if (!d.tracking) return 0;
+    bool inside = d.pushed;
+    d.tracking = false;
+    ReleaseCapture();
+    buttonSetState(hwnd, false);
+    if (inside) SendMessage(hwnd, kClickMessage, 0, 0);
+    return 0;
+}
+
+LRESULT buttonCancelMode(HWND hwnd) {
+    if (buttonData(hwnd).tracking) {
+        buttonData(hwnd).tracking = false;
+        buttonSetState(hwnd, false);
+    }
+    return 0;
+}
+
+// Space pushes the button and clicks it when it comes up again.
+LRESULT buttonKey(HWND hwnd, bool down, WPARAM wParam) {
+    ButtonData& d = buttonData(hwnd);
+    if (wParam != VK_SPACE) return 0;
+    if (down && !buttonType(hwnd).frameOnly && !d.pushed) {
+        buttonSetState(hwnd, true);
+    } else if (!down && d.pushed && !d.tracking) {
+        buttonSetState(hwnd, false);
+        SendMessage(hwnd, kClickMessage, 0, 0);
+    }
+    return 0;
+}
+
 LRESULT buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    DWORD k = kind(hwnd);
-    bool push = k == BS_PUSHBUTTON || k == BS_DEFPUSHBUTTON;
-    bool check = k == BS_CHECKBOX || k == BS_AUTOCHECKBOX;
     switch (msg) {
         case WM_NCHITTEST:
-            // A group box is a frame around other controls: clicks pass through it.
-            if (k == BS_GROUPBOX) return HTTRANSPARENT;
+            if (buttonType(hwnd).frameOnly) return HTTRANSPARENT;
             return DefWindowProc(hwnd, msg, wParam, lParam);
-        case WM_GETDLGCODE:
-            if (k == BS_GROUPBOX) return DLGC_STATIC;
-            if (push) return DLGC_BUTTON | (k == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-            return DLGC_BUTTON;
-        case WM_PAINT:
-            if (push)
-                drawPushButton(hwnd);
-            else if (k == BS_GROUPBOX)
-                drawGroupBox(hwnd);
-            else if (check)
-                drawCheckBox(hwnd);
-            else
-                drawPlainFrame(hwnd);
-            return 0;
+        case WM_GETDLGCODE: return buttonType(hwnd).dlgCode;
+        case WM_PAINT: buttonType(hwnd).paint(hwnd); return 0;
         case WM_ERASEBKGND: return 1;
-        case WM_CANCELMODE:
-            if (buttonData(hwnd).tracking) {
-                buttonData(hwnd).tracking = false;
-                SendMessage(hwnd, BM_SETSTATE, FALSE, 0);
-            }
-            return 0;
+        case WM_CANCELMODE: return buttonCancelMode(hwnd);
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
-        case WM_ENABLE:
-            InvalidateRect(hwnd, nullptr, FALSE);
-            if (msg == WM_KILLFOCUS && buttonData(hwnd).pushed) {
-                buttonData(hwnd).pushed = false;
-                buttonData(hwnd).tracking = false;
-                ReleaseCapture();
-            }
-            return 0;
-        case BM_SETSTYLE: {
-            Window& w = get(hwnd);
-            w.style = (w.style & ~DWORD(BS_TYPEMASK)) | (DWORD(wParam) & BS_TYPEMASK);
-            if (lParam) InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
-        }
-        case BM_GETCHECK: return check && buttonData(hwnd).checked ? 1 : 0;
-        case BM_SETCHECK:
-            if (check) {
-                buttonData(hwnd).checked = wParam != 0;
-                InvalidateRect(hwnd, nullptr, FALSE);
-            }
-            return 0;
+        case WM_ENABLE: return buttonFocusOrEnable(hwnd, msg);
+        case BM_SETSTYLE: return buttonSetStyle(hwnd, wParam, lParam);
+        case BM_GETCHECK: return buttonType(hwnd).checks && buttonData(hwnd).checked ? 1 : 0;
+        case BM_SETCHECK: return buttonSetCheck(hwnd, wParam);
         case BM_GETSTATE: return buttonData(hwnd).pushed ? BST_PUSHED : 0;
         case BM_SETSTATE:
             buttonData(hwnd).pushed = wParam != 0;
             InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
-        case kClickMessage:
-            if (k == BS_GROUPBOX) return 0;
-            if (k == BS_AUTOCHECKBOX) SendMessage(hwnd, BM_SETCHECK, buttonData(hwnd).checked ? 0 : 1, 0);
-            notifyParent(hwnd, BN_CLICKED);
-            return 0;
+        case kClickMessage: return buttonClick(hwnd);
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            if (k == BS_GROUPBOX) return 0;
-            if (HWND dlg = dialogOf(hwnd))
-                SendMessage(dlg, WM_NEXTDLGCTL, hwnd, TRUE);
-            else
-                SetFocus(hwnd);
-            SetCapture(hwnd);
-            buttonData(hwnd).tracking = true;
-            SendMessage(hwnd, BM_SETSTATE, TRUE, 0);
-            return 0;
-        case WM_MOUSEMOVE:
-            if (buttonData(hwnd).tracking) {
-                RECT r;
-                GetClientRect(hwnd, &r);
-                POINT p{INT(short(LOWORD(lParam))), INT(short(HIWORD(lParam)))};
-                bool inside = PtInRect(&r, p);
-                if (inside != buttonData(hwnd).pushed) SendMessage(hwnd, BM_SETSTATE, inside ? TRUE : FALSE, 0);
-            }
-            return 0;
-        case WM_LBUTTONUP:
-            if (buttonData(hwnd).tracking) {
-                bool inside = buttonData(hwnd).pushed;
-                buttonData(hwnd).tracking = false;
-                ReleaseCapture();
-                SendMessage(hwnd, BM_SETSTATE, FALSE, 0);
-                if (inside) SendMessage(hwnd, kClickMessage, 0, 0);
-            }
-            return 0;
-        case WM_KEYDOWN:
-            if (wParam == VK_SPACE && k != BS_GROUPBOX && !buttonData(hwnd).pushed) SendMessage(hwnd, BM_SETSTATE, TRUE, 0);
-            return 0;
-        case WM_KEYUP:
-            if (wParam == VK_SPACE && buttonData(hwnd).pushed && !buttonData(hwnd).tracking) {
-                SendMessage(hwnd, BM_SETSTATE, FALSE, 0);
-                SendMessage(hwnd, kClickMessage, 0, 0);
-            }
-            return 0;
-        case WM_SETTEXT:
-            DefWindowProc(hwnd, msg, wParam, lParam);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
+        case WM_LBUTTONDBLCLK: return buttonPress(hwnd);
+        case WM_MOUSEMOVE: return buttonMouseMove(hwnd, lParam);
+        case WM_LBUTTONUP: return buttonRelease(hwnd);
+        case WM_KEYDOWN: return buttonKey(hwnd, true, wParam);
+        case WM_KEYUP: return buttonKey(hwnd, false, wParam);
+        case WM_SETTEXT: return setTextAndRepaint(hwnd, wParam, lParam);
         default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
@@ -215,10 +262,7 @@ LRESULT staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT: drawStatic(hwnd); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
-        case WM_SETTEXT:
-            DefWindowProc(hwnd, msg, wParam, lParam);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
+        case WM_SETTEXT: return setTextAndRepaint(hwnd, wParam, lParam);
         default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }

@@ -58,6 +58,10 @@ bool isPushButton(HWND h) {
     return code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
 }
 
+// Pixels of dialog units: a quarter of the base width, an eighth of the
+// base height.
+POINT dialogUnitsToPixels(POINT base, INT x, INT y) { return POINT{INT(x * base.x / 4), INT(y * base.y / 8)}; }
+
 bool canTakeFocus(HWND h) { return IsWindowVisible(h) && IsWindowEnabled(h); }
 
 // Moves the focus to a control and keeps the default push button right:
@@ -140,12 +144,6 @@ void registerDialogTemplate(UINT id, const DialogTemplate& t) {
     held.t.caption = held.caption.c_str();
 }
 
-POINT dialogUnitsToPixels(HWND dlg, INT x, INT y) {
-    DialogData* d = dialogData(dlg);
-    POINT base = d ? d->base : POINT{8, 16};
-    return POINT{INT(x * base.x / 4), INT(y * base.y / 8)};
-}
-
 std::shared_ptr<qms::gdi::Font> dialogFontOf(HWND dlg) {
     DialogData* d = dialogData(dlg);
     return d && d->font ? d->font : gdi::systemFont();
@@ -205,11 +203,12 @@ INT DialogBox(HINSTANCE hInst, LPCSTR templateName, HWND owner, DLGPROC proc) {
     DWORD style = t.style & ~DWORD(WS_VISIBLE);
     if (t.style & DS_MODALFRAME) style |= WS_DLGFRAME;
     RECT in = frameInsets(style, 0);
-    INT px = INT(t.x * data->base.x / 4), py = INT(t.y * data->base.y / 8);
-    INT cx = INT(t.cx * data->base.x / 4), cy = INT(t.cy * data->base.y / 8);
+    POINT pos = dialogUnitsToPixels(data->base, t.x, t.y);
+    POINT size = dialogUnitsToPixels(data->base, t.cx, t.cy);
 
-    HWND dlg = CreateWindowEx(0, kDialogClass, t.caption, style, INT(origin.x + px), INT(origin.y + py),
-                              INT(cx + in.left + in.right), INT(cy + in.top + in.bottom), owner, 0, hInst, nullptr);
+    HWND dlg = CreateWindowEx(0, kDialogClass, t.caption, style, INT(origin.x + pos.x), INT(origin.y + pos.y),
+                              INT(size.x + in.left + in.right), INT(size.y + in.top + in.bottom), owner, 0, hInst,
+                              nullptr);
     if (!dlg) {
         tr.printf("dialog", "DialogBox %u: the window cannot be made", id);
         return -1;
@@ -217,10 +216,10 @@ INT DialogBox(HINSTANCE hInst, LPCSTR templateName, HWND owner, DLGPROC proc) {
     get(dlg).data = data;
 
     for (const DialogItem& item : t.items) {
-        INT x = INT(item.x * data->base.x / 4), y = INT(item.y * data->base.y / 8);
-        INT w = INT(item.cx * data->base.x / 4), h = INT(item.cy * data->base.y / 8);
-        HWND c = CreateWindowEx(0, item.className, item.text, item.style | WS_CHILD | WS_VISIBLE, x, y, w, h, dlg,
-                                HMENU(WORD(item.id)), hInst, nullptr);
+        POINT at = dialogUnitsToPixels(data->base, item.x, item.y);
+        POINT extent = dialogUnitsToPixels(data->base, item.cx, item.cy);
+        HWND c = CreateWindowEx(0, item.className, item.text, item.style | WS_CHILD | WS_VISIBLE, at.x, at.y,
+                                extent.x, extent.y, dlg, HMENU(WORD(item.id)), hInst, nullptr);
         if (c && (t.style & DS_SETFONT)) SendMessage(c, WM_SETFONT, 1, TRUE);
         if (c && item.kanaMnemonic) {
             std::string kana = cp932::fromUtf8(item.kanaMnemonic);
@@ -274,7 +273,7 @@ LRESULT DefDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         std::shared_ptr<void> hold = get(dlg).data;
         BOOL handled = d->proc(dlg, msg, wParam, lParam);
         if (!IsWindow(dlg)) return handled;
-        if (handled) return msg == WM_INITDIALOG || msg == WM_CTLCOLOR ? handled : get(dlg).msgResult;
+        if (handled) return msg == WM_INITDIALOG || msg == WM_CTLCOLOR ? handled : 0;
     }
     if (!find(dlg)) return 0;
     if (systemMenuDefault(dlg, msg, wParam, lParam)) return 0;
@@ -371,6 +370,74 @@ HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous) {
     return ctl;
 }
 
+namespace {
+
+// The dialog manager's keys: Tab and Shift+Tab, the arrows within a group,
+// Enter for the default push button, Esc for IDCANCEL; false for a key the
+// focused control wants or that the manager leaves to it.
+bool dialogKey(HWND dlg, const MSG& msg, HWND focus, LRESULT code) {
+    switch (msg.wParam) {
+        case VK_TAB:
+            if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
+            if (HWND next = GetNextDlgTabItem(dlg, focus, GetKeyState(VK_SHIFT) < 0)) focusControl(dlg, next);
+            return true;
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+            if (code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS)) return false;
+            if (focus) {
+                bool back = msg.wParam == VK_LEFT || msg.wParam == VK_UP;
+                HWND next = GetNextDlgGroupItem(dlg, focus, back ? TRUE : FALSE);
+                if (next && next != focus) focusControl(dlg, next);
+            }
+            return true;
+        case VK_RETURN: {
+            if (code & DLGC_WANTALLKEYS) return false;
+            WORD id;
+            if (focus && (code & DLGC_DEFPUSHBUTTON))
+                id = WORD(GetDlgCtrlID(focus));
+            else
+                id = LOWORD(SendMessage(dlg, DM_GETDEFID, 0, 0));
+            HWND btn = GetDlgItem(dlg, INT(id));
+            if (btn && !IsWindowEnabled(btn)) {
+                MessageBeep(0);
+                return true;
+            }
+            SendMessage(dlg, WM_COMMAND, id, MAKELPARAM(btn, BN_CLICKED));
+            return true;
+        }
+        case VK_ESCAPE: {
+            if (code & DLGC_WANTALLKEYS) return false;
+            HWND cancel = GetDlgItem(dlg, IDCANCEL);
+            if (cancel && !IsWindowEnabled(cancel)) return true;
+            SendMessage(dlg, WM_COMMAND, IDCANCEL, MAKELPARAM(cancel, BN_CLICKED));
+            return true;
+        }
+        default: return false;
+    }
+}
+
+// A mnemonic, typed alone or with Alt: a label gives the focus to the
+// control after it, a button is clicked. A plain character that no control
+// takes is swallowed; false leaves the message to go on.
+bool dialogMnemonic(HWND dlg, const MSG& msg, HWND focus) {
+    uint8_t ch = upperChar(msg.wParam);
+    if (msg.message == WM_SYSCHAR && ch == ' ') return false;  // the system menu
+    HWND target = mnemonicTarget(dlg, ch, focus);
+    if (!target) return msg.message == WM_CHAR;
+    if (isStatic(target) || isGroupBox(target)) {
+        HWND next = GetNextDlgTabItem(dlg, target, FALSE);
+        if (next) focusControl(dlg, next);
+    } else if (canTakeFocus(target)) {
+        focusControl(dlg, target);
+        if (isPushButton(target) || isButton(target)) SendMessage(target, kClickMessage, 0, 0);
+    }
+    return true;
+}
+
+}  // namespace
+
 BOOL IsDialogMessage(HWND dlg, LPMSG msg) {
     if (!msg || !find(dlg)) return FALSE;
     if (msg->hwnd != dlg && dialogOf(msg->hwnd) != dlg) return FALSE;
@@ -381,87 +448,26 @@ BOOL IsDialogMessage(HWND dlg, LPMSG msg) {
         if (isPasswordFieldInput(*msg)) hush.emplace(ctx().trace());
         code = SendMessage(focus, WM_GETDLGCODE, msg->wParam, PtrToLParam(msg));
     }
+    bool taken = false;
     switch (msg->message) {
-        case WM_KEYDOWN:
-            switch (msg->wParam) {
-                case VK_TAB:
-                    if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) break;
-                    if (HWND next = GetNextDlgTabItem(dlg, focus, GetKeyState(VK_SHIFT) < 0)) focusControl(dlg, next);
-                    return TRUE;
-                case VK_LEFT:
-                case VK_UP:
-                case VK_RIGHT:
-                case VK_DOWN:
-                    if (code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS)) break;
-                    if (focus) {
-                        bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
-                        HWND next = GetNextDlgGroupItem(dlg, focus, back ? TRUE : FALSE);
-                        if (next && next != focus) focusControl(dlg, next);
-                    }
-                    return TRUE;
-                case VK_RETURN: {
-                    if (code & DLGC_WANTALLKEYS) break;
-                    WORD id;
-                    if (focus && (code & DLGC_DEFPUSHBUTTON))
-                        id = WORD(GetDlgCtrlID(focus));
-                    else
-                        id = LOWORD(SendMessage(dlg, DM_GETDEFID, 0, 0));
-                    HWND btn = GetDlgItem(dlg, INT(id));
-                    if (btn && !IsWindowEnabled(btn)) {
-                        MessageBeep(0);
-                        return TRUE;
-                    }
-                    SendMessage(dlg, WM_COMMAND, id, MAKELPARAM(btn, BN_CLICKED));
-                    return TRUE;
-                }
-                case VK_ESCAPE: {
-                    if (code & DLGC_WANTALLKEYS) break;
-                    HWND cancel = GetDlgItem(dlg, IDCANCEL);
-                    if (cancel && !IsWindowEnabled(cancel)) return TRUE;
-                    SendMessage(dlg, WM_COMMAND, IDCANCEL, MAKELPARAM(cancel, BN_CLICKED));
-                    return TRUE;
-                }
-                default: break;
-            }
-            break;
+        case WM_KEYDOWN: taken = dialogKey(dlg, *msg, focus, code); break;
         case WM_SYSKEYDOWN:
             // Alt+F4 is the system menu's Close: greyed, it does nothing.
-            if (msg->wParam == VK_F4 && (msg->lParam & (1L << 29)) && systemMenuItemGrayed(dlg, SC_CLOSE)) return TRUE;
+            taken = msg->wParam == VK_F4 && (msg->lParam & (1L << 29)) && systemMenuItemGrayed(dlg, SC_CLOSE);
             break;
         case WM_CHAR:
             if (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) break;
             [[fallthrough]];
-        case WM_SYSCHAR: {
-            uint8_t ch = upperChar(msg->wParam);
-            if (msg->message == WM_SYSCHAR && ch == ' ') break;  // the system menu
-            HWND target = mnemonicTarget(dlg, ch, focus);
-            if (!target) {
-                if (msg->message == WM_CHAR) return TRUE;  // not for any control: swallowed
-                break;
-            }
-            if (isStatic(target) || isGroupBox(target)) {
-                // A label gives the focus to the control after it.
-                HWND next = GetNextDlgTabItem(dlg, target, FALSE);
-                if (next) focusControl(dlg, next);
-            } else if (canTakeFocus(target)) {
-                focusControl(dlg, target);
-                if (isPushButton(target) || isButton(target)) SendMessage(target, kClickMessage, 0, 0);
-            }
-            return TRUE;
-        }
+        case WM_SYSCHAR: taken = dialogMnemonic(dlg, *msg, focus); break;
         default: break;
     }
-    deliver(msg);
+    if (!taken) deliver(msg);
     return TRUE;
 }
 
 LONG SendDlgItemMessage(HWND dlg, INT id, UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND c = GetDlgItem(dlg, id);
     return c ? SendMessage(c, msg, wParam, lParam) : 0;
-}
-
-void SetDlgItemText(HWND dlg, INT id, LPCSTR text) {
-    if (HWND c = GetDlgItem(dlg, id)) SetWindowText(c, text);
 }
 
 INT GetDlgItemText(HWND dlg, INT id, LPSTR buffer, INT max) {

@@ -34,9 +34,6 @@ struct DialogTemplate {
 
 void registerDialogTemplate(UINT id, const DialogTemplate& t);
 
-// Pixels of dialog units for a dialog's font.
-POINT dialogUnitsToPixels(HWND dlg, INT x, INT y);
-
 // The font a dialog and its controls draw with.
 std::shared_ptr<qms::gdi::Font> dialogFontOf(HWND dlg);
 

@@ -184,6 +184,138 @@ size_t indexAt(HWND h, LPARAM lParam) {
     return qms::gdi::editIndexAt(box, *font, d.text, short(LOWORD(lParam)), password(h));
 }
 
+// The creation text is the field's first text; the window keeps none.
+LRESULT editCreate(HWND hwnd) {
+    EditData& d = data(hwnd);
+    Window& w = get(hwnd);
+    replaceText(d, w.text);
+    if (password(hwnd)) {
+        wipe(w.text);
+        d.noDumps = noCoreDumps();
+    }
+    d.caret = d.anchor = 0;
+    return 0;
+}
+
+LRESULT editSetText(HWND hwnd, LPARAM lParam) {
+    EditData& d = data(hwnd);
+    const char* t = static_cast<const char*>(LParamToPtr(lParam));
+    std::string next;
+    next.reserve(std::max(d.text.capacity(), size_t(32)));
+    next.append(t ? t : "");
+    replaceText(d, std::move(next));
+    d.caret = d.anchor = 0;
+    d.pendingLead = -1;
+    changed(hwnd);
+    return TRUE;
+}
+
+LRESULT editGetText(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    char* buf = static_cast<char*>(LParamToPtr(lParam));
+    if (!buf || wParam == 0) return 0;
+    const std::string& t = data(hwnd).text;
+    size_t n = std::min<size_t>(t.size(), size_t(wParam) - 1);
+    std::copy_n(t.data(), n, buf);
+    buf[n] = 0;
+    return LRESULT(n);
+}
+
+LRESULT editSetSel(HWND hwnd, LPARAM lParam) {
+    EditData& d = data(hwnd);
+    size_t a = LOWORD(lParam), b = HIWORD(lParam);
+    if (HIWORD(lParam) == 0xFFFF) b = d.text.size();
+    if (LOWORD(lParam) == 0xFFFF) a = b;
+    d.anchor = std::min(a, d.text.size());
+    d.caret = std::min(b, d.text.size());
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return 0;
+}
+
+LRESULT editSetFocus(HWND hwnd) {
+    data(hwnd).focused = true;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    notify(hwnd, EN_SETFOCUS);
+    return 0;
+}
+
+void endDrag(EditData& d) {
+    if (d.dragging) {
+        d.dragging = false;
+        ReleaseCapture();
+    }
+}
+
+LRESULT editKillFocus(HWND hwnd) {
+    EditData& d = data(hwnd);
+    d.focused = false;
+    d.pendingLead = -1;
+    endDrag(d);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    notify(hwnd, EN_KILLFOCUS);
+    return 0;
+}
+
+// Deletes the selection, or else the character that `neighbour` finds from
+// the caret (none at the end of the text: the neighbour is the caret).
+void deleteOrNeighbour(HWND hwnd, size_t (*neighbour)(const std::string&, size_t)) {
+    EditData& d = data(hwnd);
+    if (!deleteSelection(d)) {
+        size_t to = neighbour(d.text, d.caret);
+        if (to == d.caret) return;
+        d.anchor = to;
+        deleteSelection(d);
+    }
+    changed(hwnd);
+}
+
+LRESULT editChar(HWND hwnd, WPARAM wParam) {
+    EditData& d = data(hwnd);
+    uint8_t c = uint8_t(wParam);
+    if (d.pendingLead >= 0) {
+        char pair[2] = {char(d.pendingLead), char(c)};
+        d.pendingLead = -1;
+        insertBytes(hwnd, pair, 2);
+    } else if (c == VK_BACK) {
+        deleteOrNeighbour(hwnd, prevChar);
+    } else if (c < 0x20 || c == 0x7F) {
+        // Enter, Tab, Esc and the like are not text.
+    } else if (cp932::isLeadByte(c)) {
+        d.pendingLead = c;
+    } else {
+        char one = char(c);
+        insertBytes(hwnd, &one, 1);
+    }
+    return 0;
+}
+
+LRESULT editKeyDown(HWND hwnd, WPARAM wParam) {
+    EditData& d = data(hwnd);
+    bool shift = GetKeyState(VK_SHIFT) < 0;
+    bool collapse = !shift && d.caret != d.anchor;  // an arrow ends the selection at its side
+    switch (wParam) {
+        case VK_LEFT: moveCaret(hwnd, collapse ? selLow(d) : prevChar(d.text, d.caret), shift); break;
+        case VK_RIGHT: moveCaret(hwnd, collapse ? selHigh(d) : nextChar(d.text, d.caret), shift); break;
+        case VK_HOME: moveCaret(hwnd, 0, shift); break;
+        case VK_END: moveCaret(hwnd, d.text.size(), shift); break;
+        case VK_DELETE: deleteOrNeighbour(hwnd, nextChar); break;
+        default: break;
+    }
+    return 0;
+}
+
+LRESULT editPress(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (GetFocus() != hwnd) SetFocus(hwnd);
+    if (GetFocus() != hwnd) return 0;
+    if (msg == WM_LBUTTONDBLCLK) {
+        SendMessage(hwnd, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+        return 0;
+    }
+    moveCaret(hwnd, indexAt(hwnd, lParam), (wParam & MK_SHIFT) != 0);
+    data(hwnd).dragging = true;
+    SetCapture(hwnd);
+    return 0;
+}
+
 }  // namespace
 
 bool isPasswordField(HWND hwnd) {
@@ -198,153 +330,25 @@ bool isPasswordFieldInput(const MSG& msg) {
 
 LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_CREATE: {
-            EditData& d = data(hwnd);
-            Window& w = get(hwnd);
-            // The creation text is the field's first text; the window keeps none.
-            replaceText(d, w.text);
-            if (password(hwnd)) {
-                wipe(w.text);
-                d.noDumps = noCoreDumps();
-            }
-            d.caret = d.anchor = 0;
-            return 0;
-        }
+        case WM_CREATE: return editCreate(hwnd);
         case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        case WM_SETTEXT: {
-            EditData& d = data(hwnd);
-            const char* t = static_cast<const char*>(LParamToPtr(lParam));
-            std::string next;
-            next.reserve(std::max(d.text.capacity(), size_t(32)));
-            next.append(t ? t : "");
-            replaceText(d, std::move(next));
-            d.caret = d.anchor = 0;
-            d.pendingLead = -1;
-            changed(hwnd);
-            return TRUE;
-        }
-        case WM_GETTEXT: {
-            char* buf = static_cast<char*>(LParamToPtr(lParam));
-            if (!buf || wParam == 0) return 0;
-            const std::string& t = data(hwnd).text;
-            size_t n = std::min<size_t>(t.size(), size_t(wParam) - 1);
-            std::copy_n(t.data(), n, buf);
-            buf[n] = 0;
-            return LRESULT(n);
-        }
+        case WM_SETTEXT: return editSetText(hwnd, lParam);
+        case WM_GETTEXT: return editGetText(hwnd, wParam, lParam);
         case WM_GETTEXTLENGTH: return LRESULT(data(hwnd).text.size());
         case EM_LIMITTEXT: data(hwnd).limit = wParam ? size_t(wParam) : kDefaultLimit; return 0;
-        case EM_SETSEL: {
-            EditData& d = data(hwnd);
-            size_t a = LOWORD(lParam), b = HIWORD(lParam);
-            if (HIWORD(lParam) == 0xFFFF) b = d.text.size();
-            if (LOWORD(lParam) == 0xFFFF) a = b;
-            d.anchor = std::min(a, d.text.size());
-            d.caret = std::min(b, d.text.size());
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
-        }
-        case EM_GETSEL: {
-            EditData& d = data(hwnd);
-            return MAKELONG(WORD(selLow(d)), WORD(selHigh(d)));
-        }
-        case WM_SETFOCUS:
-            data(hwnd).focused = true;
-            InvalidateRect(hwnd, nullptr, FALSE);
-            notify(hwnd, EN_SETFOCUS);
-            return 0;
-        case WM_KILLFOCUS: {
-            EditData& d = data(hwnd);
-            d.focused = false;
-            d.pendingLead = -1;
-            if (d.dragging) {
-                d.dragging = false;
-                ReleaseCapture();
-            }
-            InvalidateRect(hwnd, nullptr, FALSE);
-            notify(hwnd, EN_KILLFOCUS);
-            return 0;
-        }
+        case EM_SETSEL: return editSetSel(hwnd, lParam);
+        case EM_GETSEL: return MAKELONG(WORD(selLow(data(hwnd))), WORD(selHigh(data(hwnd))));
+        case WM_SETFOCUS: return editSetFocus(hwnd);
+        case WM_KILLFOCUS: return editKillFocus(hwnd);
         case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
-        case WM_CHAR: {
-            EditData& d = data(hwnd);
-            uint8_t c = uint8_t(wParam);
-            if (d.pendingLead >= 0) {
-                char pair[2] = {char(d.pendingLead), char(c)};
-                d.pendingLead = -1;
-                insertBytes(hwnd, pair, 2);
-                return 0;
-            }
-            if (c == VK_BACK) {
-                if (!deleteSelection(d)) {
-                    if (d.caret == 0) return 0;
-                    d.anchor = prevChar(d.text, d.caret);
-                    deleteSelection(d);
-                }
-                changed(hwnd);
-                return 0;
-            }
-            if (c < 0x20 || c == 0x7F) return 0;  // Enter, Tab, Esc and the like are not text
-            if (cp932::isLeadByte(c)) {
-                d.pendingLead = c;
-                return 0;
-            }
-            char one = char(c);
-            insertBytes(hwnd, &one, 1);
-            return 0;
-        }
-        case WM_KEYDOWN: {
-            EditData& d = data(hwnd);
-            bool shift = GetKeyState(VK_SHIFT) < 0;
-            switch (wParam) {
-                case VK_LEFT:
-                    if (!shift && d.caret != d.anchor)
-                        moveCaret(hwnd, selLow(d), false);
-                    else
-                        moveCaret(hwnd, prevChar(d.text, d.caret), shift);
-                    return 0;
-                case VK_RIGHT:
-                    if (!shift && d.caret != d.anchor)
-                        moveCaret(hwnd, selHigh(d), false);
-                    else
-                        moveCaret(hwnd, nextChar(d.text, d.caret), shift);
-                    return 0;
-                case VK_HOME: moveCaret(hwnd, 0, shift); return 0;
-                case VK_END: moveCaret(hwnd, d.text.size(), shift); return 0;
-                case VK_DELETE:
-                    if (!deleteSelection(d)) {
-                        if (d.caret >= d.text.size()) return 0;
-                        d.anchor = nextChar(d.text, d.caret);
-                        deleteSelection(d);
-                    }
-                    changed(hwnd);
-                    return 0;
-                default: return 0;
-            }
-        }
+        case WM_CHAR: return editChar(hwnd, wParam);
+        case WM_KEYDOWN: return editKeyDown(hwnd, wParam);
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: {
-            if (GetFocus() != hwnd) SetFocus(hwnd);
-            if (GetFocus() != hwnd) return 0;
-            EditData& d = data(hwnd);
-            if (msg == WM_LBUTTONDBLCLK) {
-                SendMessage(hwnd, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
-                return 0;
-            }
-            moveCaret(hwnd, indexAt(hwnd, lParam), (wParam & MK_SHIFT) != 0);
-            d.dragging = true;
-            SetCapture(hwnd);
-            return 0;
-        }
+        case WM_LBUTTONDBLCLK: return editPress(hwnd, msg, wParam, lParam);
         case WM_MOUSEMOVE:
             if (data(hwnd).dragging) moveCaret(hwnd, indexAt(hwnd, lParam), true);
             return 0;
-        case WM_LBUTTONUP:
-            if (data(hwnd).dragging) {
-                data(hwnd).dragging = false;
-                ReleaseCapture();
-            }
-            return 0;
+        case WM_LBUTTONUP: endDrag(data(hwnd)); return 0;
         case WM_PAINT: paint(hwnd); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_NCDESTROY:

@@ -4,6 +4,7 @@
 // (code; position and itself in lParam) and moves only when the parent sets
 // the new position.
 #include <algorithm>
+#include <optional>
 
 #include "win/gdi/look.h"
 #include "win/user/control_procs.h"
@@ -99,10 +100,108 @@ void paint(HWND h) {
 
 POINT pointOf(LPARAM lParam) { return POINT{INT(short(LOWORD(lParam))), INT(short(HIWORD(lParam)))}; }
 
+// The scroll code of a key; none for a key the bar does not take.
+std::optional<WORD> keyCode(WPARAM vk) {
+    switch (vk) {
+        case VK_LEFT:
+        case VK_UP: return SB_LINEUP;
+        case VK_RIGHT:
+        case VK_DOWN: return SB_LINEDOWN;
+        case VK_PRIOR: return SB_PAGEUP;
+        case VK_NEXT: return SB_PAGEDOWN;
+        case VK_HOME: return SB_TOP;
+        case VK_END: return SB_BOTTOM;
+        default: return std::nullopt;
+    }
+}
+
+// A press on the thumb drags it; one on an arrow or a page area steps at
+// once and then repeats while it is held.
+LRESULT scrollPress(HWND hwnd, LPARAM lParam) {
+    using P = qms::gdi::ScrollPart;
+    ScrollData& d = data(hwnd);
+    if (GetWindowLong(hwnd, GWL_STYLE) & WS_TABSTOP) {
+        if (HWND dlg = dialogOf(hwnd))
+            SendMessage(dlg, WM_NEXTDLGCTL, hwnd, TRUE);
+        else
+            SetFocus(hwnd);
+    }
+    if (!find(hwnd)) return 0;
+    d.cursor = pointOf(lParam);
+    auto l = layout(hwnd);
+    P part = hitTest(hwnd, l, d.cursor);
+    if (part == P::None) return 0;
+    SetCapture(hwnd);
+    if (part == P::Thumb) {
+        d.dragging = true;
+        d.grab = alongFromThumb(hwnd, l, d.cursor);
+        d.trackPos = std::clamp(d.pos, d.min, d.max);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    }
+    d.pressed = part;
+    step(hwnd);
+    if (find(hwnd) && data(hwnd).pressed != P::None) SetTimer(hwnd, kRepeatTimer, kRepeatDelay, nullptr);
+    return 0;
+}
+
+LRESULT scrollRepeat(HWND hwnd, WPARAM id) {
+    if (id != kRepeatTimer) return 0;
+    if (data(hwnd).pressed == qms::gdi::ScrollPart::None) {
+        KillTimer(hwnd, kRepeatTimer);
+        return 0;
+    }
+    SetTimer(hwnd, kRepeatTimer, kRepeatRate, nullptr);
+    step(hwnd);
+    return 0;
+}
+
+LRESULT scrollMouseMove(HWND hwnd, LPARAM lParam) {
+    ScrollData& d = data(hwnd);
+    d.cursor = pointOf(lParam);
+    if (d.dragging) {
+        auto l = layout(hwnd);
+        INT p = vertical(hwnd) ? INT(qms::gdi::vscrollPosForThumb(l, d.min, d.max, d.cursor.y - d.grab))
+                               : INT(qms::gdi::hscrollPosForThumb(l, d.min, d.max, d.cursor.x - d.grab));
+        if (p != d.trackPos) {
+            d.trackPos = p;
+            InvalidateRect(hwnd, nullptr, FALSE);
+            tell(hwnd, SB_THUMBTRACK, p);
+        }
+    } else if (d.pressed != qms::gdi::ScrollPart::None) {
+        bool over = hitTest(hwnd, layout(hwnd), d.cursor) == d.pressed;
+        if (over != d.overPressed) {
+            d.overPressed = over;
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+    }
+    return 0;
+}
+
+// The press ends: a dragged thumb lands where it is, a held part stops.
+LRESULT scrollRelease(HWND hwnd) {
+    ScrollData& d = data(hwnd);
+    if (GetCapture() == hwnd) ReleaseCapture();
+    if (d.dragging) {
+        d.dragging = false;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        tell(hwnd, SB_THUMBPOSITION, d.trackPos);
+        tell(hwnd, SB_ENDSCROLL);
+        return 0;
+    }
+    if (d.pressed != qms::gdi::ScrollPart::None) {
+        d.pressed = qms::gdi::ScrollPart::None;
+        d.overPressed = false;
+        KillTimer(hwnd, kRepeatTimer);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        tell(hwnd, SB_ENDSCROLL);
+    }
+    return 0;
+}
+
 }  // namespace
 
 LRESULT scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    using P = qms::gdi::ScrollPart;
     switch (msg) {
         case WM_GETDLGCODE: return DLGC_WANTARROWS;
         case WM_SETFOCUS:
@@ -111,112 +210,18 @@ LRESULT scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
-        case WM_KEYDOWN: {
-            WORD code;
-            switch (wParam) {
-                case VK_LEFT:
-                case VK_UP: code = SB_LINEUP; break;
-                case VK_RIGHT:
-                case VK_DOWN: code = SB_LINEDOWN; break;
-                case VK_PRIOR: code = SB_PAGEUP; break;
-                case VK_NEXT: code = SB_PAGEDOWN; break;
-                case VK_HOME: code = SB_TOP; break;
-                case VK_END: code = SB_BOTTOM; break;
-                default: return 0;
-            }
-            tell(hwnd, code);
+        case WM_KEYDOWN:
+            if (auto code = keyCode(wParam)) tell(hwnd, *code);
             return 0;
-        }
         case WM_KEYUP:
-            switch (wParam) {
-                case VK_LEFT:
-                case VK_UP:
-                case VK_RIGHT:
-                case VK_DOWN:
-                case VK_PRIOR:
-                case VK_NEXT:
-                case VK_HOME:
-                case VK_END: tell(hwnd, SB_ENDSCROLL); return 0;
-                default: return 0;
-            }
+            if (keyCode(wParam)) tell(hwnd, SB_ENDSCROLL);
+            return 0;
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: {
-            ScrollData& d = data(hwnd);
-            if (GetWindowLong(hwnd, GWL_STYLE) & WS_TABSTOP) {
-                if (HWND dlg = dialogOf(hwnd))
-                    SendMessage(dlg, WM_NEXTDLGCTL, hwnd, TRUE);
-                else
-                    SetFocus(hwnd);
-            }
-            if (!find(hwnd)) return 0;
-            d.cursor = pointOf(lParam);
-            auto l = layout(hwnd);
-            P part = hitTest(hwnd, l, d.cursor);
-            if (part == P::None) return 0;
-            SetCapture(hwnd);
-            if (part == P::Thumb) {
-                d.dragging = true;
-                d.grab = alongFromThumb(hwnd, l, d.cursor);
-                d.trackPos = std::clamp(d.pos, d.min, d.max);
-                InvalidateRect(hwnd, nullptr, FALSE);
-                return 0;
-            }
-            d.pressed = part;
-            step(hwnd);
-            if (find(hwnd) && data(hwnd).pressed != P::None) SetTimer(hwnd, kRepeatTimer, kRepeatDelay, nullptr);
-            return 0;
-        }
-        case WM_TIMER:
-            if (wParam == kRepeatTimer) {
-                if (data(hwnd).pressed == P::None) {
-                    KillTimer(hwnd, kRepeatTimer);
-                    return 0;
-                }
-                SetTimer(hwnd, kRepeatTimer, kRepeatRate, nullptr);
-                step(hwnd);
-            }
-            return 0;
-        case WM_MOUSEMOVE: {
-            ScrollData& d = data(hwnd);
-            d.cursor = pointOf(lParam);
-            if (d.dragging) {
-                auto l = layout(hwnd);
-                INT p = vertical(hwnd) ? INT(qms::gdi::vscrollPosForThumb(l, d.min, d.max, d.cursor.y - d.grab))
-                                       : INT(qms::gdi::hscrollPosForThumb(l, d.min, d.max, d.cursor.x - d.grab));
-                if (p != d.trackPos) {
-                    d.trackPos = p;
-                    InvalidateRect(hwnd, nullptr, FALSE);
-                    tell(hwnd, SB_THUMBTRACK, p);
-                }
-            } else if (d.pressed != P::None) {
-                bool over = hitTest(hwnd, layout(hwnd), d.cursor) == d.pressed;
-                if (over != d.overPressed) {
-                    d.overPressed = over;
-                    InvalidateRect(hwnd, nullptr, FALSE);
-                }
-            }
-            return 0;
-        }
+        case WM_LBUTTONDBLCLK: return scrollPress(hwnd, lParam);
+        case WM_TIMER: return scrollRepeat(hwnd, wParam);
+        case WM_MOUSEMOVE: return scrollMouseMove(hwnd, lParam);
         case WM_CANCELMODE:  // the capture was taken away: the press ends here
-        case WM_LBUTTONUP: {
-            ScrollData& d = data(hwnd);
-            if (GetCapture() == hwnd) ReleaseCapture();
-            if (d.dragging) {
-                d.dragging = false;
-                InvalidateRect(hwnd, nullptr, FALSE);
-                tell(hwnd, SB_THUMBPOSITION, d.trackPos);
-                tell(hwnd, SB_ENDSCROLL);
-                return 0;
-            }
-            if (d.pressed != P::None) {
-                d.pressed = P::None;
-                d.overPressed = false;
-                KillTimer(hwnd, kRepeatTimer);
-                InvalidateRect(hwnd, nullptr, FALSE);
-                tell(hwnd, SB_ENDSCROLL);
-            }
-            return 0;
-        }
+        case WM_LBUTTONUP: return scrollRelease(hwnd);
         case WM_PAINT: paint(hwnd); return 0;
         case WM_ERASEBKGND: return 1;
         default: return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -115,6 +115,101 @@ int nextItem(const Popup& p, int from, int dir) {
     return from;
 }
 
+// Makes the menu's pop-up window below the system-menu box, its first item
+// selected; 0 when it cannot be made.
+HWND openPopup(HWND top, const qms::gdi::Font& font, std::shared_ptr<Popup> popup) {
+    registerPopupClass();
+    popup->owner = top;
+    popup->items = itemsOf(top);
+    const RECT& wr = get(top).rect;
+    qms::gdi::Rect box = qms::gdi::sysMenuBoxRect(qms::gdi::Rect{wr.left, wr.top, wr.right, wr.bottom});
+    std::vector<qms::gdi::MenuItem> look;
+    for (const Item& i : popup->items) look.push_back({i.text, grayed(i), i.cmd == 0});
+    popup->layout = qms::gdi::layoutMenu(font, box.left, box.bottom, look);
+    popup->selected = nextItem(*popup, -1, 1);
+    const auto& f = popup->layout.frame;
+    HWND menu = CreateWindowEx(WS_EX_TOPMOST, "#32768", "", WS_POPUP | WS_DISABLED, INT(f.left), INT(f.top),
+                               INT(f.width()), INT(f.height()), top, 0, get(top).instance, nullptr);
+    if (!menu) return 0;
+    get(menu).data = std::move(popup);
+    ShowWindow(menu, SW_SHOW);
+    bringToTop(menu);
+    SetCapture(menu);
+    return menu;
+}
+
+// An open menu while its modal loop runs: what the keys and the mouse do
+// to it, and what was chosen.
+struct Tracking {
+    HWND menu = 0;
+    Popup& popup;
+    UINT chosen = 0;
+    bool done = false;
+
+    void select(int i) {
+        if (i != popup.selected) {
+            popup.selected = i;
+            InvalidateRect(menu, nullptr, FALSE);
+        }
+    }
+
+    void choose(int i) {
+        if (i < 0 || size_t(i) >= popup.items.size()) return;
+        const Item& it = popup.items[size_t(i)];
+        if (it.cmd == 0 || grayed(it)) return;  // a greyed item cannot be chosen
+        chosen = it.cmd;
+        done = true;
+    }
+
+    void key(WPARAM vk) {
+        switch (vk) {
+            case VK_UP: select(nextItem(popup, popup.selected, -1)); break;
+            case VK_DOWN: select(nextItem(popup, popup.selected, 1)); break;
+            case VK_RETURN: choose(popup.selected); break;
+            case VK_ESCAPE:
+            case VK_MENU: done = true; break;
+            default:
+                for (size_t i = 0; i < popup.items.size(); ++i)
+                    if (popup.items[i].cmd && qms::gdi::mnemonicOf(popup.items[i].text) == uint8_t(vk)) {
+                        select(int(i));
+                        choose(int(i));
+                        break;
+                    }
+                break;
+        }
+    }
+
+    void mouse(const MSG& m) {
+        int i = qms::gdi::menuItemAt(popup.layout, m.pt.x, m.pt.y);
+        bool inside = popup.layout.frame.contains(m.pt.x, m.pt.y);
+        if (m.message == WM_MOUSEMOVE) {
+            if (i >= 0 && popup.items[size_t(i)].cmd) select(i);
+        } else if (m.message == WM_LBUTTONUP) {
+            if (inside) choose(i);  // the release that opened it, outside, does nothing
+        } else if (!inside) {
+            done = true;  // a click elsewhere closes the menu and goes nowhere
+        }
+    }
+
+    // True for the messages the menu takes; the others go on as usual.
+    bool handle(const MSG& m) {
+        switch (m.message) {
+            case WM_KEYDOWN:
+            case WM_SYSKEYDOWN: key(m.wParam); return true;
+            case WM_KEYUP:
+            case WM_SYSKEYUP:
+            case WM_CHAR:
+            case WM_SYSCHAR: return true;
+            case WM_MOUSEMOVE:
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONUP:
+            case WM_RBUTTONDOWN:
+            case WM_MBUTTONDOWN: mouse(m); return true;
+            default: return false;
+        }
+    }
+};
+
 }  // namespace
 
 bool systemMenuItemGrayed(HWND top, UINT cmd) {
@@ -137,95 +232,18 @@ void trackSystemMenu(HWND top) {
     auto font = gdi::systemFont();
     if (!font) return;
     auto& tr = ctx().trace();
-    registerPopupClass();
     auto popup = std::make_shared<Popup>();
-    popup->owner = top;
-    popup->items = itemsOf(top);
-    const RECT& wr = get(top).rect;
-    qms::gdi::Rect box = qms::gdi::sysMenuBoxRect(qms::gdi::Rect{wr.left, wr.top, wr.right, wr.bottom});
-    std::vector<qms::gdi::MenuItem> look;
-    for (const Item& i : popup->items) look.push_back({i.text, grayed(i), i.cmd == 0});
-    popup->layout = qms::gdi::layoutMenu(*font, box.left, box.bottom, look);
-    popup->selected = nextItem(*popup, -1, 1);
-    const auto& f = popup->layout.frame;
-    HWND menu = CreateWindowEx(WS_EX_TOPMOST, "#32768", "", WS_POPUP | WS_DISABLED, INT(f.left), INT(f.top),
-                               INT(f.width()), INT(f.height()), top, 0, get(top).instance, nullptr);
+    HWND menu = openPopup(top, *font, popup);
     if (!menu) return;
-    get(menu).data = popup;
-    ShowWindow(menu, SW_SHOW);
-    bringToTop(menu);
-    HWND oldCapture = SetCapture(menu);
-    (void)oldCapture;
     tr.printf("win", "system menu of %s open", describe(top).c_str());
-
-    UINT chosen = 0;
-    bool done = false;
-    auto choose = [&](int i) {
-        if (i < 0 || size_t(i) >= popup->items.size()) return;
-        const Item& it = popup->items[size_t(i)];
-        if (it.cmd == 0 || grayed(it)) return;  // a greyed item cannot be chosen
-        chosen = it.cmd;
-        done = true;
-    };
-    auto select = [&](int i) {
-        if (i != popup->selected) {
-            popup->selected = i;
-            InvalidateRect(menu, nullptr, FALSE);
-        }
-    };
+    Tracking t{menu, *popup};
     runModalLoop(
-        MSGF_MENU, [&] { return done || !find(menu) || !find(top); },
-        [&](MSG& m) {
-            switch (m.message) {
-                case WM_KEYDOWN:
-                case WM_SYSKEYDOWN:
-                    switch (m.wParam) {
-                        case VK_UP: select(nextItem(*popup, popup->selected, -1)); break;
-                        case VK_DOWN: select(nextItem(*popup, popup->selected, 1)); break;
-                        case VK_RETURN: choose(popup->selected); break;
-                        case VK_ESCAPE:
-                        case VK_MENU: done = true; break;
-                        default: {
-                            uint8_t c = uint8_t(m.wParam);
-                            for (size_t i = 0; i < popup->items.size(); ++i)
-                                if (popup->items[i].cmd && qms::gdi::mnemonicOf(popup->items[i].text) == c) {
-                                    select(int(i));
-                                    choose(int(i));
-                                    break;
-                                }
-                            break;
-                        }
-                    }
-                    break;
-                case WM_KEYUP:
-                case WM_SYSKEYUP:
-                case WM_CHAR:
-                case WM_SYSCHAR: break;
-                case WM_MOUSEMOVE:
-                case WM_LBUTTONDOWN:
-                case WM_LBUTTONUP:
-                case WM_RBUTTONDOWN:
-                case WM_MBUTTONDOWN: {
-                    int i = qms::gdi::menuItemAt(popup->layout, m.pt.x, m.pt.y);
-                    bool inside = popup->layout.frame.contains(m.pt.x, m.pt.y);
-                    if (m.message == WM_MOUSEMOVE) {
-                        if (i >= 0 && popup->items[size_t(i)].cmd) select(i);
-                    } else if (m.message == WM_LBUTTONUP) {
-                        if (inside) choose(i);  // the release that opened it, outside, does nothing
-                    } else if (!inside) {
-                        done = true;  // a click elsewhere closes the menu and goes nowhere
-                    }
-                    break;
-                }
-                default: return false;
-            }
-            return true;
-        });
+        MSGF_MENU, [&] { return t.done || !find(menu) || !find(top); }, [&](MSG& m) { return t.handle(m); });
     if (GetCapture() == menu) ReleaseCapture();
     if (find(menu)) DestroyWindow(menu);
-    if (chosen) {
-        tr.printf("win", "system menu of %s chose 0x%04X", describe(top).c_str(), chosen);
-        if (find(top)) PostMessage(top, WM_SYSCOMMAND, WPARAM(chosen), 0);
+    if (t.chosen) {
+        tr.printf("win", "system menu of %s chose 0x%04X", describe(top).c_str(), t.chosen);
+        if (find(top)) PostMessage(top, WM_SYSCOMMAND, WPARAM(t.chosen), 0);
     } else {
         tr.printf("win", "system menu of %s closed", describe(top).c_str());
     }

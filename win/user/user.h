@@ -56,7 +56,6 @@ struct Window {
     RECT invalidRect{};  // client coordinates
     // Private per-window data of the layer's own classes (dialogs, controls).
     std::shared_ptr<void> data;
-    LONG msgResult = 0;  // DWL_MSGRESULT of dialogs
     uint8_t kanaMnemonic = 0;  // a dialog control's second mnemonic (CP932 byte)
 };
 
@@ -82,9 +81,6 @@ struct KeyText {
 };
 
 struct UserState {
-    explicit UserState(Context& c);
-
-    Context& context;
     std::map<std::string, std::unique_ptr<WindowClass>> classes;  // key: upper-cased name
     std::map<HWND, std::unique_ptr<Window>> windows;
     std::vector<HWND> zorder;  // top-level windows, top first
@@ -109,13 +105,11 @@ struct UserState {
     std::vector<FARPROC> msgFilterHooks;  // newest first
     std::map<std::string, UINT> registeredMessages;  // key: upper-cased name
     UINT nextRegistered = 0xC000;
-    std::vector<FARPROC> procInstances;
 
     HWND focus = 0;
     HWND active = 0;
     HWND capture = 0;
     HCURSOR cursor = 1;  // the arrow, as the desktop left it
-    int cursorShowCount = 0;
     bool altDown = false;
     bool shiftDown = false;
     bool ctrlDown = false;
@@ -144,8 +138,19 @@ void destroyAllWindows();
 std::string messageName(UINT msg);
 std::string describe(HWND hwnd);
 
+// A message as the queue makes it: stamped with the tick count and the
+// cursor position.
+MSG makeMsg(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+// True when a message passes GetMessage's filter (a window and its
+// children, a range of message numbers; 0 and 0 for all).
+bool inFilter(const MSG& m, HWND hwnd, UINT first, UINT last);
+
 // The program's own queue work: pulls host input into the input queue.
 void pumpHostInput(bool wait, std::optional<uint32_t> deadline);
+// Takes the first waiting input message that passes the filter, given its
+// window (removed from the queue when `remove`); input that no window
+// takes is dropped on the way.
+bool takeInput(LPMSG out, HWND hwnd, UINT first, UINT last, bool remove);
 // Ends the run for the host (shutdown, end of script), once: the quit
 // message with `exitCode` unwinds the loops up to the program's entry, and
 // endTask() then destroys the windows that are left.

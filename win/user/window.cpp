@@ -10,8 +10,6 @@
 
 namespace qms::win::user {
 
-UserState::UserState(Context& c) : context(c) {}
-
 UserState& state() { return ctx().state<UserState>(); }
 
 Window* find(HWND hwnd) {
@@ -230,9 +228,21 @@ BOOL RegisterClass(const WNDCLASS* wc) {
     return TRUE;
 }
 
-BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
-    auto& s = state();
-    return s.classes.erase(upperKey(className)) ? TRUE : FALSE;
+// WM_NCCREATE and WM_CREATE for a window just made: it is shown only once
+// its creation is done, so that what WM_CREATE opens (a message box, say)
+// is not hidden behind it. 0 when the creation failed or the window went.
+static HWND sendCreation(Window& w, CREATESTRUCT& cs) {
+    HWND hwnd = w.hwnd;
+    LPARAM lp = PtrToLParam(&cs);
+    bool show = w.style & WS_VISIBLE;
+    w.style &= ~DWORD(WS_VISIBLE);
+    if (!SendMessage(hwnd, WM_NCCREATE, 0, lp) || SendMessage(hwnd, WM_CREATE, 0, lp) == -1) {
+        DestroyWindow(hwnd);
+        return 0;
+    }
+    if (!find(hwnd)) return 0;  // destroyed while it was being created
+    if (show) ShowWindow(hwnd, SW_SHOW);
+    return find(hwnd) ? hwnd : HWND(0);
 }
 
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, INT x, INT y,
@@ -310,24 +320,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     cs.lpszName = windowName;
     cs.lpszClass = className;
     cs.dwExStyle = exStyle;
-    LPARAM lp = PtrToLParam(&cs);
-    // The window is shown only once its creation is done: what WM_CREATE
-    // opens (a message box, say) is not hidden behind it.
-    bool show = raw->style & WS_VISIBLE;
-    raw->style &= ~DWORD(WS_VISIBLE);
-    if (!SendMessage(hwnd, WM_NCCREATE, 0, lp) || SendMessage(hwnd, WM_CREATE, 0, lp) == -1) {
-        DestroyWindow(hwnd);
-        return 0;
-    }
-    if (!find(hwnd)) return 0;  // destroyed while it was being created
-    if (show) ShowWindow(hwnd, SW_SHOW);
-    return find(hwnd) ? hwnd : HWND(0);
-}
-
-HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, INT x, INT y, INT width, INT height,
-                  HWND parent, HMENU menu, HINSTANCE hInst, LPVOID param) {
-    return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu, hInst,
-                          param);
+    return sendCreation(*raw, cs);
 }
 
 BOOL DestroyWindow(HWND hwnd) {
@@ -539,22 +532,8 @@ LONG GetWindowLong(HWND hwnd, INT index) {
     switch (index) {
         case GWL_STYLE: return LONG(w->style);
         case GWL_EXSTYLE: return LONG(w->exStyle);
-        case DWL_MSGRESULT: return w->msgResult;
         default: return 0;
     }
-}
-
-LONG SetWindowLong(HWND hwnd, INT index, LONG value) {
-    Window* w = find(hwnd);
-    if (!w) return 0;
-    LONG old = GetWindowLong(hwnd, index);
-    switch (index) {
-        case GWL_STYLE: w->style = DWORD(value); break;
-        case GWL_EXSTYLE: w->exStyle = DWORD(value); break;
-        case DWL_MSGRESULT: w->msgResult = value; break;
-        default: break;
-    }
-    return old;
 }
 
 WORD GetWindowWord(HWND hwnd, INT index) {
@@ -574,8 +553,6 @@ INT GetWindowText(HWND hwnd, LPSTR buffer, INT max) {
     if (!buffer || max <= 0) return 0;
     return INT(SendMessage(hwnd, WM_GETTEXT, WPARAM(max), PtrToLParam(buffer)));
 }
-
-INT GetWindowTextLength(HWND hwnd) { return INT(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
 
 void GetClientRect(HWND hwnd, LPRECT rect) {
     Window* w = find(hwnd);

@@ -1,0 +1,7 @@
+// The warning beep: the hosts have no speaker, so it is written down.
+#include "win/context.h"
+#include "win/win16.h"
+
+using namespace qms::win;
+
+void MessageBeep(UINT) { ctx().trace().printf("win", "MessageBeep"); }
