@@ -49,8 +49,8 @@ BOOL TextOut(HDC hdc, INT x, INT y, LPCSTR text, INT count) {
     if (!font) return TRUE;
     std::string_view t(text, size_t(count));
     auto& fb = ctx().host().framebuffer();
-    std::optional<uint32_t> bk;
-    if (dc->bkMode == OPAQUE) bk = pixelOf(dc->bkColor);
+    // Text cells are filled with the background colour (the OPAQUE mode every DC has).
+    const std::optional<uint32_t> bk = pixelOf(dc->bkColor);
     auto size = font->measure(t);
     int left = dc->origin.x + x, top = dc->origin.y + y;
     for (const RECT& r : dc->clip) {

@@ -5,6 +5,7 @@
 #include "win/gdi/text.h"
 #include "win/screen.h"
 #include "win/user/user.h"
+#include "win/user/visible_region.h"
 
 namespace qms::win::user {
 
@@ -20,7 +21,7 @@ void paintNonClient(HWND hwnd, bool active) {
     look.active = active;
     look.caption = (w->style & WS_CAPTION) == WS_CAPTION;
     look.sysMenu = (w->style & WS_SYSMENU) != 0;
-    for (const RECT& c : gdi::visibleRegion(hwnd, false)) {
+    for (const RECT& c : visibleRegion(hwnd, false)) {
         qms::gdi::Canvas cv(fb, qms::gdi::Rect{c.left, c.top, c.right, c.bottom});
         if (in.left >= qms::gdi::kDialogFrame && font)
             qms::gdi::drawDialogFrame(cv, r, *font, w->text, look);
