@@ -4,6 +4,9 @@
 #include "win/gdi/icons.h"
 
 namespace qms {
+
+namespace gdi = win::gdi;
+
 namespace {
 
 using gdi::StockIcon;

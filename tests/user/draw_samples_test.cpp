@@ -11,6 +11,9 @@
 #include "win/kernel/cp932.h"
 
 namespace qms {
+
+namespace gdi = win::gdi;
+
 namespace {
 
 namespace color = gdi::color;

@@ -7,7 +7,7 @@
 
 #include "win/kernel/cp932.h"
 
-namespace qms::gdi {
+namespace qms::win::gdi {
 
 // Bytes of the character at `i`: 2 for a lead byte with its trail byte, else 1.
 inline size_t charLength(std::string_view s, size_t i) {
@@ -20,4 +20,4 @@ inline uint16_t charCode(std::string_view s, size_t i, size_t len) {
     return len == 2 ? uint16_t(b0 << 8 | static_cast<unsigned char>(s[i + 1])) : b0;
 }
 
-}  // namespace qms::gdi
+}  // namespace qms::win::gdi

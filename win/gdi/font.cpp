@@ -9,7 +9,7 @@
 #include "win/gdi/font_lookup.h"
 #include "win/kernel/cp932.h"
 
-namespace qms::gdi {
+namespace qms::win::gdi {
 
 namespace {
 
@@ -133,4 +133,4 @@ int Font::draw(const Canvas& canvas, int x, int y, std::string_view text, uint32
     return drawLine(canvas, x, y, text, Label::npos, color);
 }
 
-}  // namespace qms::gdi
+}  // namespace qms::win::gdi

@@ -25,7 +25,7 @@ namespace qms::host {
 class Face;
 }
 
-namespace qms::gdi {
+namespace qms::win::gdi {
 
 class Font {
 public:
@@ -100,4 +100,4 @@ private:
     mutable std::unordered_map<uint16_t, Glyph> glyphs_;
 };
 
-}  // namespace qms::gdi
+}  // namespace qms::win::gdi

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace qms::gdi {
+namespace qms::win::gdi {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::optional<std::string> findJapaneseFont(std::string* error) {
     return std::nullopt;
 }
 
-}  // namespace qms::gdi
+}  // namespace qms::win::gdi

@@ -6,7 +6,7 @@
 
 #include "win/gdi/canvas.h"
 
-namespace qms::gdi {
+namespace qms::win::gdi {
 
 struct Icon {
     int width = 0;
@@ -32,4 +32,4 @@ const Icon* systemIcon(unsigned id);
 // what is under them.
 void drawIcon(const Canvas& canvas, int x, int y, const Icon& icon);
 
-}  // namespace qms::gdi
+}  // namespace qms::win::gdi

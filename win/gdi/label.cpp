@@ -5,7 +5,7 @@
 #include "win/gdi/characters.h"
 #include "win/gdi/font.h"
 
-namespace qms::gdi {
+namespace qms::win::gdi {
 
 Label parseLabel(std::string_view s) {
     Label label;
@@ -45,4 +45,4 @@ int Font::drawLabel(const Canvas& canvas, int x, int y, std::string_view s, uint
     return drawLine(canvas, x, y, label.text, label.underline, color);
 }
 
-}  // namespace qms::gdi
+}  // namespace qms::win::gdi

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace qms::gdi {
+namespace qms::win::gdi {
 
 // A label with its '&' marks resolved: "&&" is a literal '&', "&X" shows X
 // underlined. Only the first marked character is underlined.
@@ -20,4 +20,4 @@ Label parseLabel(std::string_view label);
 // 0 when there is none or when it is a double-byte character.
 uint8_t mnemonicOf(std::string_view label);
 
-}  // namespace qms::gdi
+}  // namespace qms::win::gdi

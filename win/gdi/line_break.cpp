@@ -4,7 +4,7 @@
 #include "win/gdi/characters.h"
 #include "win/gdi/font.h"
 
-namespace qms::gdi {
+namespace qms::win::gdi {
 
 namespace {
 
@@ -119,4 +119,4 @@ int Font::drawWrapped(const Canvas& canvas, const Rect& box, std::string_view te
     return int(lines.size()) * height_;
 }
 
-}  // namespace qms::gdi
+}  // namespace qms::win::gdi

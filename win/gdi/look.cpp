@@ -4,7 +4,7 @@
 
 #include "win/gdi/characters.h"
 
-namespace qms::gdi {
+namespace qms::win::gdi {
 
 namespace {
 
@@ -526,4 +526,4 @@ MessageBoxLayout layoutMessageBox(const Font& font, std::string_view text, bool 
     return l;
 }
 
-}  // namespace qms::gdi
+}  // namespace qms::win::gdi
