@@ -2,6 +2,7 @@
 #include "win/gdi/dc.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "win/screen.h"
 
@@ -20,6 +21,12 @@ constexpr Brush kStockBrushes[] = {{RGB(255, 255, 255)}, {RGB(192, 192, 192)}, {
 
 const Brush* findBrush(HBRUSH h) {
     return h >= 1 && h <= NULL_BRUSH + 1 ? &kStockBrushes[h - 1] : nullptr;
+}
+
+// Sets one of the DC's colours and returns the one it had (0 without a DC).
+COLORREF exchangeColor(HDC hdc, COLORREF DeviceContext::*which, COLORREF color) {
+    DeviceContext* dc = findDc(hdc);
+    return dc ? std::exchange(dc->*which, color) : 0;
 }
 
 }  // namespace
@@ -121,21 +128,9 @@ BOOL PatBlt(HDC hdc, INT x, INT y, INT width, INT height, DWORD rop) {
     return TRUE;
 }
 
-COLORREF SetBkColor(HDC hdc, COLORREF color) {
-    DeviceContext* dc = findDc(hdc);
-    if (!dc) return 0;
-    COLORREF old = dc->bkColor;
-    dc->bkColor = color;
-    return old;
-}
+COLORREF SetBkColor(HDC hdc, COLORREF color) { return exchangeColor(hdc, &DeviceContext::bkColor, color); }
 
-COLORREF SetTextColor(HDC hdc, COLORREF color) {
-    DeviceContext* dc = findDc(hdc);
-    if (!dc) return 0;
-    COLORREF old = dc->textColor;
-    dc->textColor = color;
-    return old;
-}
+COLORREF SetTextColor(HDC hdc, COLORREF color) { return exchangeColor(hdc, &DeviceContext::textColor, color); }
 
 void SetRect(LPRECT r, INT left, INT top, INT right, INT bottom) {
     if (r) *r = RECT{left, top, right, bottom};
