@@ -95,7 +95,7 @@ int Font::offsetOf(std::string_view text, size_t index) const {
     int x = 0;
     for (size_t i = 0; i < text.size() && i < index;) {
         const size_t len = charLength(text, i);
-        x += len == 2 ? maxCharWidth() : charWidth();
+        x += cellWidth(len);
         i += len;
     }
     return x;
@@ -108,7 +108,7 @@ int Font::drawLine(const Canvas& canvas, int x, int y, std::string_view text, si
     const int x0 = x;
     for (size_t i = 0; i < text.size();) {
         const size_t len = charLength(text, i);
-        const int cw = len == 2 ? maxCharWidth() : charWidth();
+        const int cw = cellWidth(len);
         const Rect cell{x, y, x + cw, y + height_};
         const Rect visible = cell.intersect(clip);
         if (!visible.empty()) {

@@ -52,7 +52,7 @@ void wrapParagraph(const Font& font, std::string_view para, int width, std::vect
                 brk = i;
                 resume = i;
             }
-            const int cw = len == 2 ? font.maxCharWidth() : font.charWidth();
+            const int cw = font.cellWidth(len);
             if (w + cw > width && i > start) {
                 overflow = true;
                 break;
