@@ -547,6 +547,8 @@ void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 void ValidateRect(HWND hwnd, const RECT* rect);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 void EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+HDC GetDC(HWND hwnd);
+INT ReleaseDC(HWND hwnd, HDC hdc);
 HWND GetParent(HWND hwnd);
 HWND GetDlgItem(HWND dlg, INT id);
 INT GetDlgCtrlID(HWND hwnd);
@@ -621,8 +623,6 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags);
 
 // ---- GDI ----------------------------------------------------------------------------------------
-HDC GetDC(HWND hwnd);
-INT ReleaseDC(HWND hwnd, HDC hdc);
 HGDIOBJ GetStockObject(INT index);
 INT FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 BOOL PatBlt(HDC hdc, INT x, INT y, INT width, INT height, DWORD rop);
