@@ -12,7 +12,7 @@
 namespace qms::movies {
 
 // A rectangle in framebuffer pixels: left/top inside, right/bottom outside.
-using Box = qms::gdi::Rect;
+using Box = qms::win::gdi::Rect;
 
 // Pixels the blitter draws into: `width` x `height`, rows `stride` pixels
 // apart. It writes nothing outside them.

@@ -13,13 +13,13 @@
 #include "host/ticks.h"
 #include "movies/engine.h"
 #include "win/context.h"
-#include "win/gdi/dc.h"
 #include "win/kernel/cp932.h"
 #include "win/kernel/drive_file.h"
 #include "win/kernel/drives.h"
 #include "win/mmsystem/waveout.h"
 #include "win/screen.h"
 #include "win/user/schedule.h"
+#include "win/user/visible_region.h"
 
 namespace qms::movies {
 
@@ -194,7 +194,7 @@ DrawPath drawVisible(Player& p, host::Framebuffer& fb, host::Framebuffer& scratc
     Box onScreen{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, fb.width),
                  std::min(box.bottom, fb.height)};
     if (onScreen.width() <= 0 || onScreen.height() <= 0) return DrawPath::None;
-    std::vector<RECT> parts = win::gdi::visibleRegion(hwnd, true);
+    std::vector<RECT> parts = win::user::visibleRegion(hwnd, true);
     for (RECT& r : parts)
         r = RECT{INT(std::max<int>(r.left, onScreen.left)), INT(std::max<int>(r.top, onScreen.top)),
                  INT(std::min<int>(r.right, onScreen.right)), INT(std::min<int>(r.bottom, onScreen.bottom))};

@@ -44,5 +44,5 @@ const std::string_view aMovieIcon[32] = {
 
 void RegisterIcons()
 {
-    qms::gdi::registerIcon(100, aMovieIcon);
+    qms::win::gdi::registerIcon(100, aMovieIcon);
 }

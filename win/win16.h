@@ -456,9 +456,6 @@ void* LParamToPtr(LPARAM lp);
 #define WHITENESS 0x00FF0062L
 #define PATCOPY 0x00F00021L
 
-#define TRANSPARENT 1
-#define OPAQUE 2
-
 #define COLOR_WINDOW 5
 #define COLOR_WINDOWTEXT 8
 #define COLOR_BTNFACE 15
@@ -545,6 +542,8 @@ void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 void ValidateRect(HWND hwnd, const RECT* rect);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 void EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+HDC GetDC(HWND hwnd);
+INT ReleaseDC(HWND hwnd, HDC hdc);
 HWND GetParent(HWND hwnd);
 HWND GetDlgItem(HWND dlg, INT id);
 INT GetDlgCtrlID(HWND hwnd);
@@ -612,25 +611,17 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags);
 
 // ---- GDI ----------------------------------------------------------------------------------------
-HDC GetDC(HWND hwnd);
-INT ReleaseDC(HWND hwnd, HDC hdc);
 HGDIOBJ GetStockObject(INT index);
-HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj);
-HBRUSH CreateSolidBrush(COLORREF color);
-BOOL DeleteObject(HGDIOBJ obj);
 INT FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 BOOL PatBlt(HDC hdc, INT x, INT y, INT width, INT height, DWORD rop);
 BOOL TextOut(HDC hdc, INT x, INT y, LPCSTR text, INT count);
 DWORD GetTextExtent(HDC hdc, LPCSTR text, INT count);
 COLORREF SetBkColor(HDC hdc, COLORREF color);
 COLORREF SetTextColor(HDC hdc, COLORREF color);
-INT SetBkMode(HDC hdc, INT mode);
 void SetRect(LPRECT rect, INT left, INT top, INT right, INT bottom);
 void SetRectEmpty(LPRECT rect);
 void OffsetRect(LPRECT rect, INT dx, INT dy);
-void InflateRect(LPRECT rect, INT dx, INT dy);
 BOOL PtInRect(const RECT* rect, POINT pt);
-BOOL IsRectEmpty(const RECT* rect);
 
 // ---- MMSYSTEM --------------------------------------------------------------------------------
 UINT waveOutGetVolume(UINT device, DWORD* volume);

@@ -20,7 +20,7 @@ TEST(Icons, TheProgramsIconComesFromItsResources) {
     EXPECT_EQ(LoadIcon(0, MAKEINTRESOURCE(100)), 0) << "not a system icon";
 
     // Drawn as its art says: every opaque pixel in its colour, the rest left.
-    const qms::gdi::Icon art = qms::gdi::iconFromArt(aMovieIcon);
+    const qms::win::gdi::Icon art = qms::win::gdi::iconFromArt(aMovieIcon);
     ASSERT_EQ(art.width, 32);
     ASSERT_EQ(art.height, 32);
     auto& fb = world.host.fb;

@@ -145,7 +145,7 @@ TEST_F(Controls, EditWithoutAutoScrollStopsAtItsVisibleWidth) {
         SetFocus(e);
         RECT c;
         GetClientRect(e, &c);
-        const qms::gdi::Rect textBox = qms::gdi::editTextRect({0, 0, c.right, c.bottom}, *font);
+        const qms::win::gdi::Rect textBox = qms::win::gdi::editTextRect({0, 0, c.right, c.bottom}, *font);
         const size_t shown = size_t(textBox.width() / font->charWidth());
         ASSERT_LT(shown, typed.size());
         chars(e, typed);
@@ -165,7 +165,7 @@ TEST_F(Controls, EditWithoutAutoScrollStopsAtItsVisibleWidth) {
         RECT cs = qms::win::user::clientRectScreen(qms::win::user::get(e));
         for (int y = cs.top + 1; y < cs.bottom - 1; ++y)
             for (int x = cs.left + textBox.right; x < cs.right - 1; ++x)
-                ASSERT_EQ(fb.at(x, y), qms::gdi::color::Window) << x << "," << y;
+                ASSERT_EQ(fb.at(x, y), qms::win::gdi::color::Window) << x << "," << y;
         DestroyWindow(e);
     }
 }
@@ -235,7 +235,7 @@ TEST_F(Controls, ComboBoxOpensOnAClickAndTakesAClickInItsList) {
     EXPECT_NE(list, parent);
     auto font = qms::win::gdi::systemFont();
     ASSERT_TRUE(font);
-    int third = field.bottom + 1 + 2 * qms::gdi::comboItemHeight(*font) + 2;
+    int third = field.bottom + 1 + 2 * qms::win::gdi::comboItemHeight(*font) + 2;
     mouse(K::ButtonDown, 50, third);
     mouse(K::ButtonUp, 50, third);
     pump();
@@ -263,7 +263,7 @@ TEST_F(Controls, ScrollBarRangePositionKeysAndMouse) {
     EXPECT_EQ(GetScrollPos(s, SB_CTL), 3) << "the bar moves only when its parent sets it";
 
     // The arrows and the page areas, by mouse.
-    auto l = qms::gdi::layoutHScroll(qms::gdi::Rect{0, 0, 142, 17}, 0, 7, 3);
+    auto l = qms::win::gdi::layoutHScroll(qms::win::gdi::Rect{0, 0, 142, 17}, 0, 7, 3);
     struct Case {
         int x;
         const char* code;
@@ -297,7 +297,7 @@ TEST_F(Controls, VerticalScrollBarTellsItsParentWithWmVscroll) {
     HWND s = child("scrollbar", SBS_VERT, 200, 10, 17, 150, 4);
     SetScrollRange(s, SB_CTL, 0, 20, TRUE);
     SetScrollPos(s, SB_CTL, 10, TRUE);
-    auto l = qms::gdi::layoutVScroll(qms::gdi::Rect{0, 0, 17, 150}, 0, 20, 10);
+    auto l = qms::win::gdi::layoutVScroll(qms::win::gdi::Rect{0, 0, 17, 150}, 0, 20, 10);
     struct Case {
         int y;
         const char* code;
@@ -422,10 +422,10 @@ TEST_F(Controls, MessageBoxDisablesItsOwnerWhileUp) {
         SetWindowsHook(WH_MSGFILTER, FARPROC(probeHook));
         auto font = qms::win::gdi::systemFont();
         ASSERT_TRUE(font);
-        auto l = qms::gdi::layoutMessageBox(*font, "Text", false, 1, "Cap", 640);
-        auto sz = qms::gdi::dialogWindowSize(l.client, true);
+        auto l = qms::win::gdi::layoutMessageBox(*font, "Text", false, 1, "Cap", 640);
+        auto sz = qms::win::gdi::dialogWindowSize(l.client, true);
         int x = (640 - sz.cx) / 2, y = (480 - sz.cy) / 2;
-        auto client = qms::gdi::dialogClientRect(qms::gdi::rectXYWH(x, y, sz.cx, sz.cy), true);
+        auto client = qms::win::gdi::dialogClientRect(qms::win::gdi::rectXYWH(x, y, sz.cx, sz.cy), true);
         int bx = client.left + (l.buttons[0].left + l.buttons[0].right) / 2;
         int by = client.top + (l.buttons[0].top + l.buttons[0].bottom) / 2;
         mouse(K::ButtonDown, bx, by);

@@ -9,6 +9,9 @@
 #include "win/kernel/cp932.h"
 
 namespace qms {
+
+namespace gdi = win::gdi;
+
 namespace {
 
 using gdi::Rect;

@@ -7,6 +7,9 @@
 #include "win/gdi/icons.h"
 
 namespace qms {
+
+namespace gdi = win::gdi;
+
 namespace {
 
 using gdi::StockIcon;

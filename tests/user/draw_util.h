@@ -13,6 +13,8 @@
 
 namespace qms::test {
 
+namespace gdi = win::gdi;
+
 inline std::shared_ptr<gdi::Font> openFont(int height) {
     std::string error;
     auto font = gdi::Font::open(height, &error);

@@ -227,17 +227,17 @@ TEST_F(Help, TheWindowShowsCaptionTitleAndTextAboveWhatAskedAndScrolls) {
     EXPECT_GE(wr.left, 0);
     EXPECT_LE(wr.right, fb.width) << "inside the screen";
     EXPECT_LE(wr.bottom, fb.height);
-    const qms::gdi::Rect bar = qms::gdi::captionBarRect({wr.left, wr.top, wr.right, wr.bottom});
-    EXPECT_GT(qms::test::countColor(fb, bar, qms::gdi::color::ActiveCaption), bar.width() * bar.height() / 2);
-    EXPECT_GT(qms::test::countColor(fb, bar, qms::gdi::color::CaptionText), 20) << "the caption's text";
+    const qms::win::gdi::Rect bar = qms::win::gdi::captionBarRect({wr.left, wr.top, wr.right, wr.bottom});
+    EXPECT_GT(qms::test::countColor(fb, bar, qms::win::gdi::color::ActiveCaption), bar.width() * bar.height() / 2);
+    EXPECT_GT(qms::test::countColor(fb, bar, qms::win::gdi::color::CaptionText), 20) << "the caption's text";
 
     // The topic's title, bold, on the first row of the client area.
     RECT c = qms::win::user::clientRectScreen(qms::win::user::get(h));
-    qms::gdi::Rect titleRow{c.left, c.top + 4, c.right, c.top + 4 + font->height()};
-    auto expected = qms::test::filled(fb.width, fb.height, qms::gdi::color::Window);
-    qms::gdi::Canvas ec(expected);
-    font->draw(ec, c.left + 8, c.top + 4, fromUtf8("ヘルプの題"), qms::gdi::color::WindowText);
-    font->draw(ec, c.left + 9, c.top + 4, fromUtf8("ヘルプの題"), qms::gdi::color::WindowText);
+    qms::win::gdi::Rect titleRow{c.left, c.top + 4, c.right, c.top + 4 + font->height()};
+    auto expected = qms::test::filled(fb.width, fb.height, qms::win::gdi::color::Window);
+    qms::win::gdi::Canvas ec(expected);
+    font->draw(ec, c.left + 8, c.top + 4, fromUtf8("ヘルプの題"), qms::win::gdi::color::WindowText);
+    font->draw(ec, c.left + 9, c.top + 4, fromUtf8("ヘルプの題"), qms::win::gdi::color::WindowText);
     for (int y = titleRow.top; y < titleRow.bottom; ++y)
         for (int x = titleRow.left; x < titleRow.right; ++x)
             ASSERT_EQ(fb.at(x, y), expected.at(x, y)) << "title at " << x << "," << y;

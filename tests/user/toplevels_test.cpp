@@ -27,9 +27,9 @@ TEST(TopLevels, VisibleOnesTopMostFirstWithTheirCaptionBars) {
     ASSERT_EQ(world.host.mode, qms::host::Mode::Configure);
     qms::win::user::reportTopLevels();
 
-    using qms::gdi::captionBarRect;
-    using qms::gdi::Rect;
-    using qms::gdi::sysMenuBoxRect;
+    using qms::win::gdi::captionBarRect;
+    using qms::win::gdi::Rect;
+    using qms::win::gdi::sysMenuBoxRect;
     Rect dialogBar = captionBarRect(Rect{40, 30, 340, 230}), boxBar = captionBarRect(Rect{100, 120, 400, 270});
     struct Row {
         const char* title;

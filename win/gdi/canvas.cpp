@@ -1,6 +1,6 @@
 #include "win/gdi/canvas.h"
 
-namespace qms::gdi {
+namespace qms::win::gdi {
 
 void Canvas::fill(const Rect& r, uint32_t color) const {
     const Rect c = r.intersect(clip_);
@@ -31,4 +31,4 @@ void Canvas::dottedFrame(const Rect& r, uint32_t color) const {
     }
 }
 
-}  // namespace qms::gdi
+}  // namespace qms::win::gdi

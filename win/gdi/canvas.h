@@ -7,7 +7,7 @@
 
 #include "host/framebuffer.h"
 
-namespace qms::gdi {
+namespace qms::win::gdi {
 
 // Half-open rectangle in screen pixels: [left, right) x [top, bottom).
 struct Rect {
@@ -65,4 +65,4 @@ private:
     Rect clip_;
 };
 
-}  // namespace qms::gdi
+}  // namespace qms::win::gdi

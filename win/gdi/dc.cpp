@@ -1,30 +1,57 @@
-// Device contexts, brushes, rectangles and fills over the framebuffer.
+// Device contexts, the stock brushes, rectangles and fills over the framebuffer.
 #include "win/gdi/dc.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "win/screen.h"
-#include "win/user/user.h"
 
 namespace qms::win::gdi {
 
-GdiState& gdiState() {
-    auto& s = ctx().state<GdiState>();
-    if (s.brushes.empty()) {
-        // The stock brushes, handles 1..6.
-        const COLORREF colors[] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
-                                   RGB(64, 64, 64),    RGB(0, 0, 0),       0};
-        for (int i = 0; i <= NULL_BRUSH; ++i)
-            s.brushes[HGDIOBJ(i + 1)] = Brush{colors[i], i == NULL_BRUSH, true};
-    }
-    return s;
+namespace {
+
+struct Brush {
+    COLORREF color = 0;
+    bool hollow = false;
+};
+
+// The stock brushes, handles 1..6 (WHITE_BRUSH + 1 .. NULL_BRUSH + 1).
+constexpr Brush kStockBrushes[] = {{RGB(255, 255, 255)}, {RGB(192, 192, 192)}, {RGB(128, 128, 128)},
+                                   {RGB(64, 64, 64)},    {RGB(0, 0, 0)},       {0, true}};
+
+const Brush* findBrush(HBRUSH h) {
+    return h >= 1 && h <= NULL_BRUSH + 1 ? &kStockBrushes[h - 1] : nullptr;
 }
 
+// Sets one of the DC's colours and returns the one it had (0 without a DC).
+COLORREF exchangeColor(HDC hdc, COLORREF DeviceContext::*which, COLORREF color) {
+    DeviceContext* dc = findDc(hdc);
+    return dc ? std::exchange(dc->*which, color) : 0;
+}
+
+}  // namespace
+
 DeviceContext* findDc(HDC hdc) {
-    auto& s = gdiState();
+    auto& s = ctx().state<GdiState>();
     auto it = s.dcs.find(hdc);
     return it == s.dcs.end() ? nullptr : &it->second;
 }
+
+HDC openDc(POINT origin, std::vector<RECT> clip) {
+    auto& s = ctx().state<GdiState>();
+    DeviceContext dc;
+    dc.origin = origin;
+    dc.clip = std::move(clip);
+    dc.brush = HBRUSH(GetStockObject(WHITE_BRUSH));
+    // The lowest free handle, as Windows hands DCs out of a small cache: a
+    // handle tells nothing of how many DCs were taken and given back before.
+    HDC h = 0x2000;
+    while (s.dcs.count(h)) h = HDC(h + 1);
+    s.dcs.emplace(h, std::move(dc));
+    return h;
+}
+
+bool closeDc(HDC hdc) { return ctx().state<GdiState>().dcs.erase(hdc) != 0; }
 
 void subtractRect(std::vector<RECT>& rects, const RECT& c) {
     std::vector<RECT> out;
@@ -42,65 +69,20 @@ void subtractRect(std::vector<RECT>& rects, const RECT& c) {
     rects.swap(out);
 }
 
-static RECT intersect(const RECT& a, const RECT& b) {
+RECT intersection(const RECT& a, const RECT& b) {
     return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                 std::min(a.bottom, b.bottom)};
-}
-
-std::vector<RECT> visibleRegion(HWND hwnd, bool client) {
-    using namespace qms::win::user;
-    std::vector<RECT> rects;
-    Window* w = find(hwnd);
-    if (!w || !IsWindowVisible(hwnd)) return rects;
-    auto& h = ctx().host();
-    RECT r = client ? clientRectScreen(*w) : w->rect;
-    r = intersect(r, RECT{0, 0, INT(h.screenWidth()), INT(h.screenHeight())});
-    // Children draw only inside their parents' client areas.
-    for (Window* p = w; isChild(*p) && find(p->parent); p = find(p->parent)) r = intersect(r, clientRectScreen(*find(p->parent)));
-    if (r.right <= r.left || r.bottom <= r.top) return rects;
-    rects.push_back(r);
-    // Windows above the top-level window cover it.
-    HWND top = topLevelOf(hwnd);
-    for (HWND z : state().zorder) {
-        if (z == top) break;
-        Window* o = find(z);
-        if (o && (o->style & WS_VISIBLE)) subtractRect(rects, o->rect);
-    }
-    return rects;
 }
 
 void fillScreenRect(DeviceContext& dc, const RECT& r, uint32_t pixel) {
     auto& fb = ctx().host().framebuffer();
     for (const RECT& c : dc.clip) {
-        RECT x = intersect(r, c);
-        x = intersect(x, RECT{0, 0, INT(fb.width), INT(fb.height)});
+        RECT x = intersection(r, c);
+        x = intersection(x, RECT{0, 0, INT(fb.width), INT(fb.height)});
         for (int y = x.top; y < x.bottom; ++y) std::fill(fb.row(y) + x.left, fb.row(y) + x.right, pixel);
         invalidateScreenArea(x.left, x.top, x.right, x.bottom);
     }
 }
-
-static HDC makeDc(HWND hwnd, bool client) {
-    using namespace qms::win::user;
-    auto& s = gdiState();
-    DeviceContext dc;
-    dc.hwnd = hwnd;
-    if (Window* w = find(hwnd)) {
-        RECT r = client ? clientRectScreen(*w) : w->rect;
-        dc.origin = POINT{r.left, r.top};
-    }
-    dc.clip = hwnd ? visibleRegion(hwnd, client)
-                   : std::vector<RECT>{RECT{0, 0, INT(ctx().host().screenWidth()), INT(ctx().host().screenHeight())}};
-    dc.brush = HBRUSH(GetStockObject(WHITE_BRUSH));
-    dc.font = HFONT(SYSTEM_FONT);
-    // The lowest free handle, as Windows hands DCs out of a small cache: a
-    // handle tells nothing of how many DCs were taken and given back before.
-    HDC h = 0x2000;
-    while (s.dcs.count(h)) h = HDC(h + 1);
-    s.dcs.emplace(h, std::move(dc));
-    return h;
-}
-
-HDC GetWindowDC(HWND hwnd) { return makeDc(hwnd, false); }
 
 }  // namespace qms::win::gdi
 
@@ -108,82 +90,21 @@ using namespace qms;
 using namespace qms::win;
 using namespace qms::win::gdi;
 
-HDC GetDC(HWND hwnd) {
-    if (hwnd && !qms::win::user::find(hwnd)) return 0;
-    return makeDc(hwnd, true);
-}
-
-INT ReleaseDC(HWND, HDC hdc) { return gdiState().dcs.erase(hdc) ? 1 : 0; }
-
-HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
-    using namespace qms::win::user;
-    Window* w = find(hwnd);
-    if (!w || !ps) return 0;
-    if (w->needNcPaint) {
-        w->needNcPaint = false;
-        SendMessage(hwnd, WM_NCPAINT, 0, 0);
-    }
-    w = find(hwnd);
-    if (!w) return 0;
-    ps->rcPaint = w->invalidRect;
-    ps->fErase = w->needErase ? TRUE : FALSE;
-    w->invalid = false;
-    w->needErase = false;
-    ps->hdc = GetDC(hwnd);
-    if (ps->fErase) ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, ps->hdc, 0) ? FALSE : TRUE;
-    return ps->hdc;
-}
-
-void EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
-    if (ps) ReleaseDC(hwnd, ps->hdc);
-}
-
 HGDIOBJ GetStockObject(INT index) {
-    gdiState();
     if (index >= WHITE_BRUSH && index <= NULL_BRUSH) return HGDIOBJ(index + 1);
     if (index == SYSTEM_FONT) return HGDIOBJ(SYSTEM_FONT);
     return 0;
 }
 
-HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
-    DeviceContext* dc = findDc(hdc);
-    if (!dc) return 0;
-    if (gdiState().brushes.count(obj)) {
-        HGDIOBJ old = dc->brush;
-        dc->brush = obj;
-        return old;
-    }
-    HGDIOBJ old = dc->font;
-    dc->font = obj;
-    return old;
-}
-
-HBRUSH CreateSolidBrush(COLORREF color) {
-    auto& s = gdiState();
-    while (s.brushes.count(s.nextObject)) s.nextObject = HGDIOBJ(s.nextObject + 1);
-    HBRUSH h = s.nextObject;
-    s.brushes[h] = Brush{color, false, false};
-    return h;
-}
-
-BOOL DeleteObject(HGDIOBJ obj) {
-    auto& s = gdiState();
-    auto it = s.brushes.find(obj);
-    if (it == s.brushes.end() || it->second.stock) return FALSE;
-    s.brushes.erase(it);
-    return TRUE;
-}
-
 INT FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     DeviceContext* dc = findDc(hdc);
     if (!dc || !rect) return 0;
-    auto& s = gdiState();
-    auto it = s.brushes.find(brush);
-    if (it == s.brushes.end()) return 0;
-    if (it->second.hollow) return 1;
+    const Brush* b = findBrush(brush);
+    if (!b) return 0;
+    if (b->hollow) return 1;
     RECT r = *rect;
     OffsetRect(&r, dc->origin.x, dc->origin.y);
-    fillScreenRect(*dc, r, pixelOf(it->second.color));
+    fillScreenRect(*dc, r, pixelOf(b->color));
     return 1;
 }
 
@@ -200,36 +121,16 @@ BOOL PatBlt(HDC hdc, INT x, INT y, INT width, INT height, DWORD rop) {
     else if (rop == WHITENESS)
         pixel = 0xFFFFFF;
     else if (rop == PATCOPY)
-        pixel = pixelOf(gdiState().brushes[dc->brush].color);
+        pixel = pixelOf(findBrush(dc->brush)->color);
     else
         return FALSE;
     fillScreenRect(*dc, r, pixel);
     return TRUE;
 }
 
-COLORREF SetBkColor(HDC hdc, COLORREF color) {
-    DeviceContext* dc = findDc(hdc);
-    if (!dc) return 0;
-    COLORREF old = dc->bkColor;
-    dc->bkColor = color;
-    return old;
-}
+COLORREF SetBkColor(HDC hdc, COLORREF color) { return exchangeColor(hdc, &DeviceContext::bkColor, color); }
 
-COLORREF SetTextColor(HDC hdc, COLORREF color) {
-    DeviceContext* dc = findDc(hdc);
-    if (!dc) return 0;
-    COLORREF old = dc->textColor;
-    dc->textColor = color;
-    return old;
-}
-
-INT SetBkMode(HDC hdc, INT mode) {
-    DeviceContext* dc = findDc(hdc);
-    if (!dc) return 0;
-    INT old = dc->bkMode;
-    dc->bkMode = mode;
-    return old;
-}
+COLORREF SetTextColor(HDC hdc, COLORREF color) { return exchangeColor(hdc, &DeviceContext::textColor, color); }
 
 void SetRect(LPRECT r, INT left, INT top, INT right, INT bottom) {
     if (r) *r = RECT{left, top, right, bottom};
@@ -245,16 +146,6 @@ void OffsetRect(LPRECT r, INT dx, INT dy) {
     r->bottom = INT(r->bottom + dy);
 }
 
-void InflateRect(LPRECT r, INT dx, INT dy) {
-    if (!r) return;
-    r->left = INT(r->left - dx);
-    r->right = INT(r->right + dx);
-    r->top = INT(r->top - dy);
-    r->bottom = INT(r->bottom + dy);
-}
-
 BOOL PtInRect(const RECT* r, POINT pt) {
     return r && pt.x >= r->left && pt.x < r->right && pt.y >= r->top && pt.y < r->bottom ? TRUE : FALSE;
 }
-
-BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top ? TRUE : FALSE; }

@@ -1,6 +1,6 @@
-// Device contexts over the screen's framebuffer. A window's DC draws in its
-// client (or whole-window) coordinates, clipped to the parts of the window
-// that no window above it covers.
+// Device contexts over the screen's framebuffer. A DC draws relative to its
+// origin on the screen and only inside its clip rectangles; which those are
+// for a window is USER's business (GetDC, BeginPaint), not GDI's.
 #pragma once
 #include <map>
 #include <vector>
@@ -12,39 +12,28 @@
 namespace qms::win::gdi {
 
 struct DeviceContext {
-    HWND hwnd = 0;
     POINT origin{};               // screen position of the DC's (0,0)
     std::vector<RECT> clip;       // screen rectangles that may be drawn
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF bkColor = RGB(255, 255, 255);
-    INT bkMode = OPAQUE;
     HBRUSH brush = 0;
-    HFONT font = 0;
-};
-
-struct Brush {
-    COLORREF color = 0;
-    bool hollow = false;
-    bool stock = false;
 };
 
 struct GdiState {
     std::map<HDC, DeviceContext> dcs;
-    std::map<HGDIOBJ, Brush> brushes;
-    HGDIOBJ nextObject = 0x3000;
 };
 
-GdiState& gdiState();
+// A new DC with its (0,0) at `origin` on the screen, drawing only inside
+// `clip` (screen rectangles), with the stock white brush.
+HDC openDc(POINT origin, std::vector<RECT> clip);
+// Gives the DC back; false for a handle that is not an open DC.
+bool closeDc(HDC hdc);
 DeviceContext* findDc(HDC hdc);
 
-// The screen rectangles of `hwnd` (client area or whole window) that are
-// not covered by windows above it.
-std::vector<RECT> visibleRegion(HWND hwnd, bool client);
+// The common part of two rectangles (empty, not normalised, when they do not meet).
+RECT intersection(const RECT& a, const RECT& b);
 // Subtracts `cut` from every rectangle of `rects`.
 void subtractRect(std::vector<RECT>& rects, const RECT& cut);
-
-// A DC for the whole window (frame and caption included).
-HDC GetWindowDC(HWND hwnd);
 
 // 0x00RRGGBB framebuffer pixel of a COLORREF (0x00BBGGRR).
 constexpr uint32_t pixelOf(COLORREF c) {

@@ -19,26 +19,13 @@
 #include <vector>
 
 #include "win/gdi/canvas.h"
+#include "win/gdi/label.h"
 
 namespace qms::host {
 class Face;
 }
 
-namespace qms::gdi {
-
-// A label with its '&' marks resolved: "&&" is a literal '&', "&X" shows X
-// underlined. Only the first marked character is underlined.
-struct Label {
-    std::string text;         // the bytes shown
-    size_t underline = npos;  // byte offset in `text` of the underlined character
-    static constexpr size_t npos = std::string::npos;
-};
-Label parseLabel(std::string_view label);
-
-// The mnemonic of a label: the character after its first single '&',
-// ASCII letters upper-cased, a half-width kana byte (0xA1-0xDF) as it is.
-// 0 when there is none or when it is a double-byte character.
-uint8_t mnemonicOf(std::string_view label);
+namespace qms::win::gdi {
 
 class Font {
 public:
@@ -60,6 +47,8 @@ public:
     int ascent() const { return ascent_; }            // baseline, from the cell top
     int charWidth() const { return halfWidth_; }      // half-width cell (average width)
     int maxCharWidth() const { return fullWidth_; }   // full-width cell
+    // The cell of a character of `bytes` bytes: full width for a double-byte one.
+    int cellWidth(size_t bytes) const { return bytes == 2 ? fullWidth_ : halfWidth_; }
     // Dialog base units from this font: a dialog unit is baseX/4 by baseY/8 pixels.
     Size baseUnits() const { return {halfWidth_, height_}; }
     const std::string& file() const { return file_; }
@@ -113,4 +102,4 @@ private:
     mutable std::unordered_map<uint16_t, Glyph> glyphs_;
 };
 
-}  // namespace qms::gdi
+}  // namespace qms::win::gdi

@@ -7,7 +7,9 @@
 #include "win/gdi/icons.h"
 #include "win/screen.h"
 
-namespace qms::gdi {
+using namespace qms::win;
+
+namespace qms::win::gdi {
 
 namespace {
 
@@ -18,41 +20,41 @@ struct IconTable {
 }  // namespace
 
 void registerIcon(uint16_t id, std::span<const std::string_view> art) {
-    win::ctx().state<IconTable>().icons[id] = iconFromArt(art);
+    ctx().state<IconTable>().icons[id] = iconFromArt(art);
 }
 
 const Icon* findIcon(uint16_t id) {
-    auto& icons = win::ctx().state<IconTable>().icons;
+    auto& icons = ctx().state<IconTable>().icons;
     auto it = icons.find(id);
     return it == icons.end() ? nullptr : &it->second;
 }
 
-}  // namespace qms::gdi
+}  // namespace qms::win::gdi
 
 namespace {
 
 // An icon handle is the resource id it came from.
-const qms::gdi::Icon* iconOf(HICON h) {
-    if (const qms::gdi::Icon* registered = qms::gdi::findIcon(h)) return registered;
-    return qms::gdi::systemIcon(h);
+const gdi::Icon* iconOf(HICON h) {
+    if (const gdi::Icon* registered = gdi::findIcon(h)) return registered;
+    return gdi::systemIcon(h);
 }
 
 }  // namespace
 
 HICON LoadIcon(HINSTANCE hInst, LPCSTR name) {
     auto id = HICON(reinterpret_cast<uintptr_t>(name));
-    if (hInst == 0) return qms::gdi::systemIcon(id) ? id : HICON(0);
-    return qms::gdi::findIcon(id) ? id : HICON(0);
+    if (hInst == 0) return gdi::systemIcon(id) ? id : HICON(0);
+    return gdi::findIcon(id) ? id : HICON(0);
 }
 
 BOOL DrawIcon(HDC hdc, INT x, INT y, HICON icon) {
-    auto* dc = qms::win::gdi::findDc(hdc);
-    const qms::gdi::Icon* ic = iconOf(icon);
+    auto* dc = gdi::findDc(hdc);
+    const gdi::Icon* ic = iconOf(icon);
     if (!dc || !ic) return FALSE;
-    auto& fb = qms::win::ctx().host().framebuffer();
+    auto& fb = ctx().host().framebuffer();
     for (const RECT& r : dc->clip)
-        qms::gdi::drawIcon(qms::gdi::Canvas(fb, qms::gdi::Rect{r.left, r.top, r.right, r.bottom}), dc->origin.x + x,
-                           dc->origin.y + y, *ic);
-    qms::win::invalidateScreen();
+        gdi::drawIcon(gdi::Canvas(fb, gdi::Rect{r.left, r.top, r.right, r.bottom}), dc->origin.x + x,
+                      dc->origin.y + y, *ic);
+    invalidateScreen();
     return TRUE;
 }

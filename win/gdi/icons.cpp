@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace qms::gdi {
+namespace qms::win::gdi {
 
 namespace {
 
@@ -255,4 +255,4 @@ void drawIcon(const Canvas& canvas, int x, int y, const Icon& icon) {
     }
 }
 
-}  // namespace qms::gdi
+}  // namespace qms::win::gdi

@@ -9,7 +9,7 @@
 
 #include "win/gdi/canvas.h"
 
-namespace qms::gdi {
+namespace qms::win::gdi {
 
 struct Icon {
     int width = 0;
@@ -46,4 +46,4 @@ const Icon* findIcon(uint16_t id);
 // what is under them.
 void drawIcon(const Canvas& canvas, int x, int y, const Icon& icon);
 
-}  // namespace qms::gdi
+}  // namespace qms::win::gdi

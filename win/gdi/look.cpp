@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "win/kernel/cp932.h"
+#include "win/gdi/characters.h"
 
-namespace qms::gdi {
+namespace qms::win::gdi {
 
 namespace {
 
@@ -59,10 +59,6 @@ void arrowHead(const Canvas& c, int cx, int cy, bool back, bool turned, int half
 }
 
 Rect inflate(const Rect& r, int dx, int dy) { return r.inset(-dx, -dy); }
-
-size_t charLength(std::string_view s, size_t i) {
-    return cp932::isLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
-}
 
 // Byte index in the shown text of byte `index` of the real text.
 size_t shownIndex(std::string_view text, size_t index, bool password) {
@@ -530,4 +526,4 @@ MessageBoxLayout layoutMessageBox(const Font& font, std::string_view text, bool 
     return l;
 }
 
-}  // namespace qms::gdi
+}  // namespace qms::win::gdi

@@ -11,7 +11,7 @@
 #include "win/gdi/canvas.h"
 #include "win/gdi/font.h"
 
-namespace qms::gdi {
+namespace qms::win::gdi {
 
 // The system colours of the default Windows 3.1 scheme, as 0xRRGGBB.
 namespace color {
@@ -206,4 +206,4 @@ struct MessageBoxLayout {
 MessageBoxLayout layoutMessageBox(const Font& font, std::string_view text, bool icon, int buttons,
                                   std::string_view caption, int screenWidth);
 
-}  // namespace qms::gdi
+}  // namespace qms::win::gdi

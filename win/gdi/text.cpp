@@ -10,16 +10,16 @@ namespace qms::win::gdi {
 
 namespace {
 struct FontCache {
-    std::map<int, std::shared_ptr<qms::gdi::Font>> byHeight;
+    std::map<int, std::shared_ptr<Font>> byHeight;
     bool reported = false;
 };
 
-std::shared_ptr<qms::gdi::Font> fontOfHeight(int height) {
+std::shared_ptr<Font> fontOfHeight(int height) {
     auto& c = ctx().state<FontCache>();
     auto it = c.byHeight.find(height);
     if (it != c.byHeight.end()) return it->second;
     std::string error;
-    auto f = qms::gdi::Font::open(height, &error);
+    auto f = Font::open(height, &error);
     if (!f && !c.reported) {
         c.reported = true;
         ctx().trace().printf("host", "no font: %s", error.c_str());
@@ -30,10 +30,10 @@ std::shared_ptr<qms::gdi::Font> fontOfHeight(int height) {
 }
 }  // namespace
 
-std::shared_ptr<qms::gdi::Font> systemFont() { return fontOfHeight(16); }
+std::shared_ptr<Font> systemFont() { return fontOfHeight(16); }
 
-std::shared_ptr<qms::gdi::Font> dialogFont(int points) {
-    return fontOfHeight(qms::gdi::Font::heightForPoints(points > 0 ? points : 10));
+std::shared_ptr<Font> dialogFont(int points) {
+    return fontOfHeight(Font::heightForPoints(points > 0 ? points : 10));
 }
 
 }  // namespace qms::win::gdi
@@ -49,14 +49,14 @@ BOOL TextOut(HDC hdc, INT x, INT y, LPCSTR text, INT count) {
     if (!font) return TRUE;
     std::string_view t(text, size_t(count));
     auto& fb = ctx().host().framebuffer();
-    std::optional<uint32_t> bk;
-    if (dc->bkMode == OPAQUE) bk = pixelOf(dc->bkColor);
+    // Text cells are filled with the background colour (the OPAQUE mode every DC has).
+    const std::optional<uint32_t> bk = pixelOf(dc->bkColor);
     auto size = font->measure(t);
     int left = dc->origin.x + x, top = dc->origin.y + y;
     for (const RECT& r : dc->clip) {
-        qms::gdi::Canvas canvas(fb, qms::gdi::Rect{r.left, r.top, r.right, r.bottom});
+        Canvas canvas(fb, Rect{r.left, r.top, r.right, r.bottom});
         font->draw(canvas, left, top, t, pixelOf(dc->textColor), bk);
-        auto drawn = canvas.clip().intersect(qms::gdi::rectXYWH(left, top, size.cx, size.cy));
+        auto drawn = canvas.clip().intersect(rectXYWH(left, top, size.cx, size.cy));
         qms::win::invalidateScreenArea(drawn.left, drawn.top, drawn.right, drawn.bottom);
     }
     return TRUE;

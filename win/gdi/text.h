@@ -8,7 +8,7 @@
 namespace qms::win::gdi {
 
 // Null when no Japanese font can be opened (the reason went to the host trace).
-std::shared_ptr<qms::gdi::Font> systemFont();
-std::shared_ptr<qms::gdi::Font> dialogFont(int points);
+std::shared_ptr<Font> systemFont();
+std::shared_ptr<Font> dialogFont(int points);
 
 }  // namespace qms::win::gdi

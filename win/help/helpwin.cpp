@@ -15,7 +15,7 @@ const char* const kHelpClass = "WindowsHelp";
 
 namespace {
 
-using qms::gdi::Rect;
+using gdi::Rect;
 using user::find;
 using user::get;
 
@@ -50,7 +50,7 @@ HelpData* helpData(HWND h) {
     return static_cast<HelpData*>(w->data.get());
 }
 
-void wrapInto(std::vector<Row>& out, const qms::gdi::Font& font, const std::string& text, int width, int indent,
+void wrapInto(std::vector<Row>& out, const gdi::Font& font, const std::string& text, int width, int indent,
               bool bold) {
     // Bold text is drawn twice, one pixel apart: it is a pixel wider.
     for (std::string_view line : font.wrap(text, std::max(font.maxCharWidth(), width - indent - (bold ? 1 : 0))))
@@ -67,7 +67,7 @@ struct Geometry {
     int visibleRows = 1;
 };
 
-Geometry geometry(HWND h, const HelpData& d, const qms::gdi::Font& font) {
+Geometry geometry(HWND h, const HelpData& d, const gdi::Font& font) {
     Geometry g;
     RECT c;
     GetClientRect(h, &c);
@@ -79,7 +79,7 @@ Geometry geometry(HWND h, const HelpData& d, const qms::gdi::Font& font) {
         g.separator = kGap + int(d.title.size()) * g.line + kGap;
         scrollTop = g.separator + 1;
     }
-    g.bar = {g.width - qms::gdi::kScrollArrow, scrollTop, g.width, g.height};
+    g.bar = {g.width - gdi::kScrollArrow, scrollTop, g.width, g.height};
     g.text = {kMargin, scrollTop + kGap, g.bar.left - kMargin, g.height};
     g.visibleRows = std::max(1, g.text.height() / g.line);
     return g;
@@ -92,7 +92,7 @@ void layout(HWND h, HelpData& d) {
     if (!font) return;
     RECT c;
     GetClientRect(h, &c);
-    int width = c.right - qms::gdi::kScrollArrow - 2 * kMargin;
+    int width = c.right - gdi::kScrollArrow - 2 * kMargin;
     d.title.clear();
     d.rows.clear();
     if (!d.topic.title.empty()) wrapInto(d.title, *font, d.topic.title, c.right - 2 * kMargin, 0, true);
@@ -119,9 +119,9 @@ void layout(HWND h, HelpData& d) {
     EnableWindow(d.bar, last > 0);
 }
 
-void drawRow(const qms::gdi::Canvas& cv, const qms::gdi::Font& font, int x, int y, const Row& row) {
-    font.draw(cv, x + row.indent, y, row.text, qms::gdi::color::WindowText);
-    if (row.bold) font.draw(cv, x + row.indent + 1, y, row.text, qms::gdi::color::WindowText);
+void drawRow(const gdi::Canvas& cv, const gdi::Font& font, int x, int y, const Row& row) {
+    font.draw(cv, x + row.indent, y, row.text, gdi::color::WindowText);
+    if (row.bold) font.draw(cv, x + row.indent + 1, y, row.text, gdi::color::WindowText);
 }
 
 void paint(HWND h) {
@@ -132,19 +132,19 @@ void paint(HWND h) {
         return;
     }
     Geometry g = geometry(h, *d, *font);
-    user::paintControl(h, [&](const qms::gdi::Canvas& cv, Rect box) {
+    user::paintControl(h, [&](const gdi::Canvas& cv, Rect box) {
         // Everything but the scroll bar, which paints itself: the part above
         // it and the part beside it.
         const Rect bar = g.bar.offset(box.left, box.top);
         const Rect parts[] = {{box.left, box.top, box.right, bar.top}, {box.left, bar.top, bar.left, box.bottom}};
         for (const Rect& part : parts) {
-            const qms::gdi::Canvas pc = cv.narrowed(part);
-            pc.fill(part, qms::gdi::color::Window);
+            const gdi::Canvas pc = cv.narrowed(part);
+            pc.fill(part, gdi::color::Window);
             for (size_t i = 0; i < d->title.size(); ++i)
                 drawRow(pc, *font, box.left + kMargin, box.top + kGap + int(i) * g.line, d->title[i]);
-            if (g.separator >= 0) pc.hline(box.left, box.right, box.top + g.separator, qms::gdi::color::WindowFrame);
+            if (g.separator >= 0) pc.hline(box.left, box.right, box.top + g.separator, gdi::color::WindowFrame);
             const Rect text = g.text.offset(box.left, box.top);
-            const qms::gdi::Canvas tc = pc.narrowed({box.left, text.top, text.right, box.bottom});
+            const gdi::Canvas tc = pc.narrowed({box.left, text.top, text.right, box.bottom});
             for (size_t i = size_t(d->top); i < d->rows.size(); ++i) {
                 int y = text.top + int(i - size_t(d->top)) * g.line;
                 if (y >= text.bottom) break;

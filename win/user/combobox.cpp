@@ -40,7 +40,7 @@ int count(HWND h) { return int(data(h).items.size()); }
 
 int itemHeight(HWND h) {
     auto f = controlFont(h);
-    return f ? qms::gdi::comboItemHeight(*f) : 16;
+    return f ? gdi::comboItemHeight(*f) : 16;
 }
 
 // The open list's rectangle on the screen: below the field, or above it
@@ -99,8 +99,8 @@ LRESULT listProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             ComboData& d = data(combo);
             std::vector<std::string_view> views(d.items.begin(), d.items.end());
-            paintControl(hwnd, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect box) {
-                qms::gdi::drawComboList(cv, box, *font, views, d.hover, d.top);
+            paintControl(hwnd, [&](const gdi::Canvas& cv, gdi::Rect box) {
+                gdi::drawComboList(cv, box, *font, views, d.hover, d.top);
             });
             return 0;
         }
@@ -168,8 +168,8 @@ int itemAtClient(HWND h, LPARAM lParam, bool* inList) {
     if (!*inList) return -1;
     auto font = controlFont(h);
     if (!font) return -1;
-    qms::gdi::Rect lr{r.left, r.top, r.right, r.bottom};
-    return qms::gdi::comboListItemAt(lr, *font, count(h), p.y, data(h).top);
+    gdi::Rect lr{r.left, r.top, r.right, r.bottom};
+    return gdi::comboListItemAt(lr, *font, count(h), p.y, data(h).top);
 }
 
 void paintField(HWND h) {
@@ -179,13 +179,13 @@ void paintField(HWND h) {
         return;
     }
     ComboData& d = data(h);
-    qms::gdi::ComboLook look;
+    gdi::ComboLook look;
     look.focused = d.focused;
     look.disabled = !IsWindowEnabled(h);
     look.buttonPressed = d.buttonPressed;
     std::string text = d.sel >= 0 && d.sel < count(h) ? d.items[size_t(d.sel)] : std::string();
-    paintControl(h, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect box) {
-        qms::gdi::drawComboField(cv, box, *font, text, look);
+    paintControl(h, [&](const gdi::Canvas& cv, gdi::Rect box) {
+        gdi::drawComboField(cv, box, *font, text, look);
     });
 }
 
@@ -198,7 +198,7 @@ LRESULT comboCreate(HWND hwnd) {
     Window& w = get(hwnd);
     d.listHeight = w.rect.bottom - w.rect.top;
     auto font = controlFont(hwnd);
-    int fieldHeight = font ? qms::gdi::comboFieldHeight(*font) : 22;
+    int fieldHeight = font ? gdi::comboFieldHeight(*font) : 22;
     w.rect.bottom = INT(w.rect.top + fieldHeight);
     return 0;
 }

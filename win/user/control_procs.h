@@ -48,7 +48,7 @@ bool systemMenuDefault(HWND top, UINT msg, WPARAM wParam, LPARAM lParam);
 void registerLayerClass(const char* name, WNDPROC proc, UINT style, HBRUSH background = 0);
 
 // ---- Shared painting ---------------------------------------------------------------
-inline std::shared_ptr<qms::gdi::Font> controlFont(HWND hwnd) {
+inline std::shared_ptr<gdi::Font> controlFont(HWND hwnd) {
     HWND dlg = dialogOf(hwnd);
     return dlg ? dialogFontOf(dlg) : gdi::systemFont();
 }
@@ -61,8 +61,8 @@ void paintControl(HWND hwnd, F&& draw) {
     if (auto* dc = gdi::findDc(hdc)) {
         auto& fb = ctx().host().framebuffer();
         RECT c = clientRectScreen(get(hwnd));
-        qms::gdi::Rect box{c.left, c.top, c.right, c.bottom};
-        for (const RECT& r : dc->clip) draw(qms::gdi::Canvas(fb, qms::gdi::Rect{r.left, r.top, r.right, r.bottom}), box);
+        gdi::Rect box{c.left, c.top, c.right, c.bottom};
+        for (const RECT& r : dc->clip) draw(gdi::Canvas(fb, gdi::Rect{r.left, r.top, r.right, r.bottom}), box);
     }
     EndPaint(hwnd, &ps);
     invalidateScreen();

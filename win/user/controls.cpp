@@ -42,7 +42,7 @@ ButtonData& buttonData(HWND h) {
 
 void drawPushButton(HWND hwnd) {
     Window& w = get(hwnd);
-    qms::gdi::ButtonLook look;
+    gdi::ButtonLook look;
     look.isDefault = kind(hwnd) == BS_DEFPUSHBUTTON;
     look.pressed = buttonData(hwnd).pushed;
     look.focused = state().focus == hwnd;
@@ -50,13 +50,13 @@ void drawPushButton(HWND hwnd) {
     auto font = controlFont(hwnd);
     if (!font) return;
     std::string text = w.text;
-    paintControl(hwnd, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect r) {
-        qms::gdi::drawPushButton(cv, r, *font, text, look);
+    paintControl(hwnd, [&](const gdi::Canvas& cv, gdi::Rect r) {
+        gdi::drawPushButton(cv, r, *font, text, look);
     });
 }
 
 void drawCheckBox(HWND hwnd) {
-    qms::gdi::CheckLook look;
+    gdi::CheckLook look;
     look.checked = buttonData(hwnd).checked;
     look.pressed = buttonData(hwnd).pushed;
     look.focused = state().focus == hwnd;
@@ -64,8 +64,8 @@ void drawCheckBox(HWND hwnd) {
     auto font = controlFont(hwnd);
     if (!font) return;
     std::string text = get(hwnd).text;
-    paintControl(hwnd, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect r) {
-        qms::gdi::drawCheckBox(cv, r, *font, text, look);
+    paintControl(hwnd, [&](const gdi::Canvas& cv, gdi::Rect r) {
+        gdi::drawCheckBox(cv, r, *font, text, look);
     });
 }
 
@@ -74,8 +74,8 @@ void drawGroupBox(HWND hwnd) {
     if (!font) return;
     std::string text = get(hwnd).text;
     bool disabled = !IsWindowEnabled(hwnd);
-    paintControl(hwnd, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect r) {
-        qms::gdi::drawGroupBox(cv, r, *font, text, disabled);
+    paintControl(hwnd, [&](const gdi::Canvas& cv, gdi::Rect r) {
+        gdi::drawGroupBox(cv, r, *font, text, disabled);
     });
 }
 
@@ -86,16 +86,16 @@ void drawStatic(HWND hwnd) {
     std::string text = w.text;
     bool disabled = !IsWindowEnabled(hwnd);
     bool prefix = !(w.style & SS_NOPREFIX);
-    paintControl(hwnd, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect r) {
-        qms::gdi::drawStaticText(cv, r, *font, text, disabled, qms::gdi::color::Window, prefix);
+    paintControl(hwnd, [&](const gdi::Canvas& cv, gdi::Rect r) {
+        gdi::drawStaticText(cv, r, *font, text, disabled, gdi::color::Window, prefix);
     });
 }
 
 // Controls that so far only show where they are.
 void drawPlainFrame(HWND hwnd) {
-    paintControl(hwnd, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect r) {
-        cv.fill(r, qms::gdi::color::Window);
-        cv.frame(r, qms::gdi::color::WindowFrame);
+    paintControl(hwnd, [&](const gdi::Canvas& cv, gdi::Rect r) {
+        cv.fill(r, gdi::color::Window);
+        cv.frame(r, gdi::color::WindowFrame);
     });
 }
 

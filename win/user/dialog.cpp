@@ -38,7 +38,7 @@ struct DialogData {
     HWND savedFocus = 0;
     WORD defId = IDOK;
     POINT base{8, 16};  // dialog base units in pixels
-    std::shared_ptr<qms::gdi::Font> font;  // the font of the dialog and its controls
+    std::shared_ptr<gdi::Font> font;  // the font of the dialog and its controls
 };
 
 DialogData* dialogData(HWND dlg) {
@@ -99,7 +99,7 @@ HWND mnemonicTarget(HWND dlg, uint8_t ch, HWND from) {
         HWND c = kids[(i0 + k) % n];
         Window& w = get(c);
         if (!IsWindowVisible(c) || (w.style & SS_NOPREFIX && isStatic(c))) continue;
-        uint8_t m = qms::gdi::mnemonicOf(w.text);
+        uint8_t m = gdi::mnemonicOf(w.text);
         if ((m != 0 && m == ch) || (w.kanaMnemonic != 0 && w.kanaMnemonic == ch)) return c;
     }
     return 0;
@@ -144,7 +144,7 @@ void registerDialogTemplate(UINT id, const DialogTemplate& t) {
     held.t.caption = held.caption.c_str();
 }
 
-std::shared_ptr<qms::gdi::Font> dialogFontOf(HWND dlg) {
+std::shared_ptr<gdi::Font> dialogFontOf(HWND dlg) {
     DialogData* d = dialogData(dlg);
     return d && d->font ? d->font : gdi::systemFont();
 }
@@ -193,7 +193,7 @@ INT DialogBox(HINSTANCE hInst, LPCSTR templateName, HWND owner, DLGPROC proc) {
     auto data = std::make_shared<DialogData>();
     data->proc = proc;
     // DS_SETFONT names the dialog's font; without it the dialog uses the system font.
-    auto font = (t.style & DS_SETFONT) ? qms::win::gdi::dialogFont(t.pointSize) : qms::win::gdi::systemFont();
+    auto font = (t.style & DS_SETFONT) ? gdi::dialogFont(t.pointSize) : gdi::systemFont();
     data->font = font;
     if (font) data->base = POINT{INT(font->baseUnits().cx), INT(font->baseUnits().cy)};
 

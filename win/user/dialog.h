@@ -35,7 +35,7 @@ struct DialogTemplate {
 void registerDialogTemplate(UINT id, const DialogTemplate& t);
 
 // The font a dialog and its controls draw with.
-std::shared_ptr<qms::gdi::Font> dialogFontOf(HWND dlg);
+std::shared_ptr<gdi::Font> dialogFontOf(HWND dlg);
 
 // The dialog window that hosts a control (0 when it is not in a dialog).
 HWND dialogOf(HWND control);

@@ -119,8 +119,8 @@ bool fits(HWND h, const std::string& text) {
     if (!font) return true;
     RECT c;
     GetClientRect(h, &c);
-    const qms::gdi::Rect t = qms::gdi::editTextRect(qms::gdi::Rect{0, 0, c.right, c.bottom}, *font);
-    const std::string shown = qms::gdi::editShownText(text, password(h));  // masks for a password
+    const gdi::Rect t = gdi::editTextRect(gdi::Rect{0, 0, c.right, c.bottom}, *font);
+    const std::string shown = gdi::editShownText(text, password(h));  // masks for a password
     return font->offsetOf(shown, shown.size()) <= t.width();
 }
 
@@ -160,7 +160,7 @@ void paint(HWND h) {
         ValidateRect(h, nullptr);
         return;
     }
-    qms::gdi::EditLook look;
+    gdi::EditLook look;
     look.password = password(h);
     look.disabled = !IsWindowEnabled(h);
     look.caretVisible = d.focused && !look.disabled;
@@ -169,8 +169,8 @@ void paint(HWND h) {
         look.selStart = selLow(d);
         look.selEnd = selHigh(d);
     }
-    paintControl(h, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect box) {
-        qms::gdi::drawEdit(cv, box, *font, d.text, look);
+    paintControl(h, [&](const gdi::Canvas& cv, gdi::Rect box) {
+        gdi::drawEdit(cv, box, *font, d.text, look);
     });
 }
 
@@ -180,8 +180,8 @@ size_t indexAt(HWND h, LPARAM lParam) {
     if (!font) return d.text.size();
     RECT c;
     GetClientRect(h, &c);
-    qms::gdi::Rect box{0, 0, c.right, c.bottom};
-    return qms::gdi::editIndexAt(box, *font, d.text, short(LOWORD(lParam)), password(h));
+    gdi::Rect box{0, 0, c.right, c.bottom};
+    return gdi::editIndexAt(box, *font, d.text, short(LOWORD(lParam)), password(h));
 }
 
 // The creation text is the field's first text; the window keeps none.

@@ -83,15 +83,15 @@ INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
               describe(owner).c_str());
     registerSystemClasses();
     registerBoxClass();
-    auto font = qms::win::gdi::systemFont();
+    auto font = gdi::systemFont();
     if (!font) {
         tr.printf("dialog", "MessageBox: no font, not shown");
         return 0;
     }
     LPCSTR iconName = iconFor(type);
-    auto layout = qms::gdi::layoutMessageBox(*font, body, iconName != nullptr, 1, title,
+    auto layout = gdi::layoutMessageBox(*font, body, iconName != nullptr, 1, title,
                                              GetSystemMetrics(SM_CXSCREEN));
-    auto size = qms::gdi::dialogWindowSize(layout.client, true);
+    auto size = gdi::dialogWindowSize(layout.client, true);
     INT x = INT((GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2);
     INT y = INT((GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2);
     HINSTANCE inst = owner ? get(owner).instance : HINSTANCE(0);
@@ -104,7 +104,7 @@ INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (!box) return 0;
     auto data = std::make_shared<BoxData>();
     get(box).data = data;
-    auto child = [&](const char* cls, const char* t, DWORD style, const qms::gdi::Rect& r, INT id) {
+    auto child = [&](const char* cls, const char* t, DWORD style, const gdi::Rect& r, INT id) {
         return CreateWindowEx(0, cls, t, style | WS_CHILD | WS_VISIBLE, INT(r.left), INT(r.top), INT(r.width()),
                               INT(r.height()), box, HMENU(WORD(id)), inst, nullptr);
     };

@@ -5,6 +5,7 @@
 #include "win/gdi/text.h"
 #include "win/screen.h"
 #include "win/user/user.h"
+#include "win/user/visible_region.h"
 
 namespace qms::win::user {
 
@@ -15,17 +16,17 @@ void paintNonClient(HWND hwnd, bool active) {
     if (in.left == 0 && in.top == 0) return;
     auto font = gdi::systemFont();
     auto& fb = ctx().host().framebuffer();
-    qms::gdi::Rect r{w->rect.left, w->rect.top, w->rect.right, w->rect.bottom};
-    qms::gdi::FrameLook look;
+    gdi::Rect r{w->rect.left, w->rect.top, w->rect.right, w->rect.bottom};
+    gdi::FrameLook look;
     look.active = active;
     look.caption = (w->style & WS_CAPTION) == WS_CAPTION;
     look.sysMenu = (w->style & WS_SYSMENU) != 0;
-    for (const RECT& c : gdi::visibleRegion(hwnd, false)) {
-        qms::gdi::Canvas cv(fb, qms::gdi::Rect{c.left, c.top, c.right, c.bottom});
-        if (in.left >= qms::gdi::kDialogFrame && font)
-            qms::gdi::drawDialogFrame(cv, r, *font, w->text, look);
+    for (const RECT& c : visibleRegion(hwnd, false)) {
+        gdi::Canvas cv(fb, gdi::Rect{c.left, c.top, c.right, c.bottom});
+        if (in.left >= gdi::kDialogFrame && font)
+            gdi::drawDialogFrame(cv, r, *font, w->text, look);
         else
-            cv.frame(r, qms::gdi::color::WindowFrame);
+            cv.frame(r, gdi::color::WindowFrame);
     }
     invalidateScreen();
 }

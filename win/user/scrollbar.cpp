@@ -21,7 +21,7 @@ struct ScrollData {
     INT min = 0;
     INT max = 0;
     INT pos = 0;
-    qms::gdi::ScrollPart pressed = qms::gdi::ScrollPart::None;  // the part held down
+    gdi::ScrollPart pressed = gdi::ScrollPart::None;  // the part held down
     bool overPressed = false;  // the cursor is still on that part
     bool dragging = false;
     int grab = 0;  // the cursor's distance from the thumb's leading edge
@@ -32,27 +32,27 @@ struct ScrollData {
 
 ScrollData& data(HWND h) { return controlData<ScrollData>(h); }
 
-qms::gdi::Rect box(HWND h) {
+gdi::Rect box(HWND h) {
     RECT c;
     GetClientRect(h, &c);
-    return qms::gdi::Rect{0, 0, c.right, c.bottom};
+    return gdi::Rect{0, 0, c.right, c.bottom};
 }
 
 bool vertical(HWND h) { return GetWindowLong(h, GWL_STYLE) & SBS_VERT; }
 
-qms::gdi::ScrollLayout layout(HWND h) {
+gdi::ScrollLayout layout(HWND h) {
     ScrollData& d = data(h);
     INT pos = d.dragging ? d.trackPos : d.pos;
-    return vertical(h) ? qms::gdi::layoutVScroll(box(h), d.min, d.max, pos)
-                       : qms::gdi::layoutHScroll(box(h), d.min, d.max, pos);
+    return vertical(h) ? gdi::layoutVScroll(box(h), d.min, d.max, pos)
+                       : gdi::layoutHScroll(box(h), d.min, d.max, pos);
 }
 
-qms::gdi::ScrollPart hitTest(HWND h, const qms::gdi::ScrollLayout& l, POINT pt) {
-    return vertical(h) ? qms::gdi::vscrollHitTest(l, pt.x, pt.y) : qms::gdi::hscrollHitTest(l, pt.x, pt.y);
+gdi::ScrollPart hitTest(HWND h, const gdi::ScrollLayout& l, POINT pt) {
+    return vertical(h) ? gdi::vscrollHitTest(l, pt.x, pt.y) : gdi::hscrollHitTest(l, pt.x, pt.y);
 }
 
 // The cursor's distance from the thumb's leading edge, along the bar.
-int alongFromThumb(HWND h, const qms::gdi::ScrollLayout& l, POINT pt) {
+int alongFromThumb(HWND h, const gdi::ScrollLayout& l, POINT pt) {
     return vertical(h) ? pt.y - l.thumb.top : pt.x - l.thumb.left;
 }
 
@@ -62,8 +62,8 @@ void tell(HWND h, WORD code, INT pos = 0) {
     SendMessage(w->parent, vertical(h) ? WM_VSCROLL : WM_HSCROLL, code, MAKELPARAM(WORD(pos), h));
 }
 
-WORD codeOf(qms::gdi::ScrollPart p) {
-    using P = qms::gdi::ScrollPart;
+WORD codeOf(gdi::ScrollPart p) {
+    using P = gdi::ScrollPart;
     switch (p) {
         case P::LineLeft: return SB_LINEUP;
         case P::LineRight: return SB_LINEDOWN;
@@ -84,17 +84,17 @@ void step(HWND h) {
 
 void paint(HWND h) {
     ScrollData& d = data(h);
-    qms::gdi::ScrollLook look;
+    gdi::ScrollLook look;
     look.disabled = !IsWindowEnabled(h);
-    look.pressed = d.overPressed ? d.pressed : qms::gdi::ScrollPart::None;
+    look.pressed = d.overPressed ? d.pressed : gdi::ScrollPart::None;
     look.thumbInverted = d.focused && !d.dragging;  // the focused bar shows its thumb inverted
     INT pos = d.dragging ? d.trackPos : d.pos;
     bool down = vertical(h);
-    paintControl(h, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect b) {
+    paintControl(h, [&](const gdi::Canvas& cv, gdi::Rect b) {
         if (down)
-            qms::gdi::drawVScroll(cv, b, d.min, d.max, pos, look);
+            gdi::drawVScroll(cv, b, d.min, d.max, pos, look);
         else
-            qms::gdi::drawHScroll(cv, b, d.min, d.max, pos, look);
+            gdi::drawHScroll(cv, b, d.min, d.max, pos, look);
     });
 }
 
@@ -118,7 +118,7 @@ std::optional<WORD> keyCode(WPARAM vk) {
 // A press on the thumb drags it; one on an arrow or a page area steps at
 // once and then repeats while it is held.
 LRESULT scrollPress(HWND hwnd, LPARAM lParam) {
-    using P = qms::gdi::ScrollPart;
+    using P = gdi::ScrollPart;
     ScrollData& d = data(hwnd);
     if (GetWindowLong(hwnd, GWL_STYLE) & WS_TABSTOP) {
         if (HWND dlg = dialogOf(hwnd))
@@ -147,7 +147,7 @@ LRESULT scrollPress(HWND hwnd, LPARAM lParam) {
 
 LRESULT scrollRepeat(HWND hwnd, WPARAM id) {
     if (id != kRepeatTimer) return 0;
-    if (data(hwnd).pressed == qms::gdi::ScrollPart::None) {
+    if (data(hwnd).pressed == gdi::ScrollPart::None) {
         KillTimer(hwnd, kRepeatTimer);
         return 0;
     }
@@ -161,14 +161,14 @@ LRESULT scrollMouseMove(HWND hwnd, LPARAM lParam) {
     d.cursor = pointOf(lParam);
     if (d.dragging) {
         auto l = layout(hwnd);
-        INT p = vertical(hwnd) ? INT(qms::gdi::vscrollPosForThumb(l, d.min, d.max, d.cursor.y - d.grab))
-                               : INT(qms::gdi::hscrollPosForThumb(l, d.min, d.max, d.cursor.x - d.grab));
+        INT p = vertical(hwnd) ? INT(gdi::vscrollPosForThumb(l, d.min, d.max, d.cursor.y - d.grab))
+                               : INT(gdi::hscrollPosForThumb(l, d.min, d.max, d.cursor.x - d.grab));
         if (p != d.trackPos) {
             d.trackPos = p;
             InvalidateRect(hwnd, nullptr, FALSE);
             tell(hwnd, SB_THUMBTRACK, p);
         }
-    } else if (d.pressed != qms::gdi::ScrollPart::None) {
+    } else if (d.pressed != gdi::ScrollPart::None) {
         bool over = hitTest(hwnd, layout(hwnd), d.cursor) == d.pressed;
         if (over != d.overPressed) {
             d.overPressed = over;
@@ -189,8 +189,8 @@ LRESULT scrollRelease(HWND hwnd) {
         tell(hwnd, SB_ENDSCROLL);
         return 0;
     }
-    if (d.pressed != qms::gdi::ScrollPart::None) {
-        d.pressed = qms::gdi::ScrollPart::None;
+    if (d.pressed != gdi::ScrollPart::None) {
+        d.pressed = gdi::ScrollPart::None;
         d.overPressed = false;
         KillTimer(hwnd, kRepeatTimer);
         InvalidateRect(hwnd, nullptr, FALSE);

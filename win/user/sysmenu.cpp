@@ -76,7 +76,7 @@ std::vector<Item> itemsOf(HWND top) {
 struct Popup {
     HWND owner = 0;
     std::vector<Item> items;
-    qms::gdi::MenuLayout layout;
+    gdi::MenuLayout layout;
     int selected = -1;
 };
 
@@ -89,11 +89,11 @@ LRESULT popupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 ValidateRect(hwnd, nullptr);
                 return 0;
             }
-            std::vector<qms::gdi::MenuItem> look;
+            std::vector<gdi::MenuItem> look;
             for (const Item& i : p->items)
                 look.push_back({i.text, (i.flags & (MF_GRAYED | MF_DISABLED)) != 0, i.cmd == 0});
-            paintControl(hwnd, [&](const qms::gdi::Canvas& cv, qms::gdi::Rect) {
-                qms::gdi::drawMenu(cv, p->layout, *font, look, p->selected);
+            paintControl(hwnd, [&](const gdi::Canvas& cv, gdi::Rect) {
+                gdi::drawMenu(cv, p->layout, *font, look, p->selected);
             });
             return 0;
         }
@@ -117,15 +117,15 @@ int nextItem(const Popup& p, int from, int dir) {
 
 // Makes the menu's pop-up window below the system-menu box, its first item
 // selected; 0 when it cannot be made.
-HWND openPopup(HWND top, const qms::gdi::Font& font, std::shared_ptr<Popup> popup) {
+HWND openPopup(HWND top, const gdi::Font& font, std::shared_ptr<Popup> popup) {
     registerPopupClass();
     popup->owner = top;
     popup->items = itemsOf(top);
     const RECT& wr = get(top).rect;
-    qms::gdi::Rect box = qms::gdi::sysMenuBoxRect(qms::gdi::Rect{wr.left, wr.top, wr.right, wr.bottom});
-    std::vector<qms::gdi::MenuItem> look;
+    gdi::Rect box = gdi::sysMenuBoxRect(gdi::Rect{wr.left, wr.top, wr.right, wr.bottom});
+    std::vector<gdi::MenuItem> look;
     for (const Item& i : popup->items) look.push_back({i.text, grayed(i), i.cmd == 0});
-    popup->layout = qms::gdi::layoutMenu(font, box.left, box.bottom, look);
+    popup->layout = gdi::layoutMenu(font, box.left, box.bottom, look);
     popup->selected = nextItem(*popup, -1, 1);
     const auto& f = popup->layout.frame;
     HWND menu = CreateWindowEx(WS_EX_TOPMOST, "#32768", "", WS_POPUP | WS_DISABLED, INT(f.left), INT(f.top),
@@ -170,7 +170,7 @@ struct Tracking {
             case VK_MENU: done = true; break;
             default:
                 for (size_t i = 0; i < popup.items.size(); ++i)
-                    if (popup.items[i].cmd && qms::gdi::mnemonicOf(popup.items[i].text) == uint8_t(vk)) {
+                    if (popup.items[i].cmd && gdi::mnemonicOf(popup.items[i].text) == uint8_t(vk)) {
                         select(int(i));
                         choose(int(i));
                         break;
@@ -180,7 +180,7 @@ struct Tracking {
     }
 
     void mouse(const MSG& m) {
-        int i = qms::gdi::menuItemAt(popup.layout, m.pt.x, m.pt.y);
+        int i = gdi::menuItemAt(popup.layout, m.pt.x, m.pt.y);
         bool inside = popup.layout.frame.contains(m.pt.x, m.pt.y);
         if (m.message == WM_MOUSEMOVE) {
             if (i >= 0 && popup.items[size_t(i)].cmd) select(i);
@@ -224,7 +224,7 @@ bool onSystemMenuBox(HWND top, LPARAM clientPoint) {
     POINT p{INT(short(LOWORD(clientPoint))), INT(short(HIWORD(clientPoint)))};
     ClientToScreen(top, &p);
     const RECT& wr = get(top).rect;
-    return qms::gdi::sysMenuBoxRect(qms::gdi::Rect{wr.left, wr.top, wr.right, wr.bottom}).contains(p.x, p.y);
+    return gdi::sysMenuBoxRect(gdi::Rect{wr.left, wr.top, wr.right, wr.bottom}).contains(p.x, p.y);
 }
 
 void trackSystemMenu(HWND top) {

@@ -37,12 +37,12 @@ RECT frameInsets(DWORD style, DWORD exStyle) {
     bool caption = (style & WS_CAPTION) == WS_CAPTION;
     if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME) || (style & WS_THICKFRAME)) {
         // The modal frame's own geometry, as the look draws it.
-        qms::gdi::Rect probe{0, 0, 1000, 1000};
-        qms::gdi::Rect c = qms::gdi::dialogClientRect(probe, caption);
+        gdi::Rect probe{0, 0, 1000, 1000};
+        gdi::Rect c = gdi::dialogClientRect(probe, caption);
         return RECT{INT(c.left), INT(c.top), INT(probe.right - c.right), INT(probe.bottom - c.bottom)};
     }
     INT b = (style & WS_BORDER) ? 1 : 0;
-    return RECT{b, INT(b + (caption ? qms::gdi::kCaptionHeight - 1 : 0)), b, b};
+    return RECT{b, INT(b + (caption ? gdi::kCaptionHeight - 1 : 0)), b, b};
 }
 
 RECT clientRectScreen(const Window& w) {
@@ -132,7 +132,7 @@ void paintDesktop(const RECT& r) {
         if (Window* w = find(top); w && (w->style & WS_VISIBLE)) gdi::subtractRect(rects, w->rect);
     for (const RECT& x : rects)
         for (int y = x.top; y < x.bottom; ++y)
-            std::fill(fb.row(y) + x.left, fb.row(y) + x.right, qms::gdi::color::Desktop);
+            std::fill(fb.row(y) + x.left, fb.row(y) + x.right, gdi::color::Desktop);
     invalidateScreen();
 }
 
@@ -149,10 +149,10 @@ void reportTopLevels() {
         t.right = w->rect.right;
         t.bottom = w->rect.bottom;
         if ((w->style & WS_CAPTION) == WS_CAPTION) {
-            qms::gdi::Rect frame{w->rect.left, w->rect.top, w->rect.right, w->rect.bottom};
-            qms::gdi::Rect bar = qms::gdi::captionBarRect(frame);
+            gdi::Rect frame{w->rect.left, w->rect.top, w->rect.right, w->rect.bottom};
+            gdi::Rect bar = gdi::captionBarRect(frame);
             // The system-menu box opens the menu; the rest of the bar moves.
-            if (w->style & WS_SYSMENU) bar.left = qms::gdi::sysMenuBoxRect(frame).right;
+            if (w->style & WS_SYSMENU) bar.left = gdi::sysMenuBoxRect(frame).right;
             t.dragLeft = bar.left;
             t.dragTop = bar.top;
             t.dragRight = bar.right;
