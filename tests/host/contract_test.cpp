@@ -26,7 +26,7 @@ using K = qms::host::InputEvent::Kind;
 
 // The input comes after this wait; long enough for the real host's clock
 // that a call which returns at once cannot have waited it out.
-constexpr uint32_t kWaitMs = 300;
+constexpr uint32_t kWaitMs = 500;
 
 InputEvent event(K kind, int x = 0, int y = 0, Button button = Button::Left) {
     InputEvent e;
