@@ -246,6 +246,8 @@ int main(int argc, char** argv) {
 
     HINSTANCE previous = previousInstance(windir, host->inDaemonWindow());
     std::string cmd = qms::cp932::fromUtf8(commandLine);
+    // The program asks for the saver's screen or for desktop windows, as its command line chooses.
+    context.setScreenMode(IsSaverCommandLine(cmd.c_str()) ? qms::host::Mode::Saver : qms::host::Mode::Configure);
     context.trace().printf("host", "start: host %s, command line \"%s\"", hostName.c_str(),
                            qms::traceEscaped(commandLine).c_str());
     int result = WINMAIN(kInstance, previous, cmd.data(), SW_SHOWNORMAL);

@@ -28,7 +28,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 
 #include "fuzz/fuzz_host.h"
@@ -47,77 +46,20 @@ constexpr int kWidth = 640, kHeight = 480;
 constexpr int kEndingSteps = 100;  // rounds of Esc allowed before a dialog counts as hung
 
 // Input decoded from the fuzz data, with waits of the virtual clock between.
-class FuzzInputHost : public qms::fuzz::NullHost {
+// Without bursts one event at a time, only once the program is idle, as the
+// scripted host gives them; in bursts every event up to the next wait at
+// once, as a real display gives what a fast typist typed.
+class FuzzInputHost : public qms::host::NullHost {
 public:
-    struct Item {
-        bool wait = false;
-        uint32_t ms = 0;
-        InputEvent e;
-    };
-
-    std::optional<InputEvent> waitEvent(std::optional<uint32_t> deadline) override {
-        for (;;) {
-            if (items.empty()) ending();
-            Item& it = items.front();
-            if (!it.wait) return take();
-            if (deadline && *deadline <= now + it.ms) {
-                uint32_t step = *deadline > now ? *deadline - now : 0;
-                it.ms -= step;
-                now += step;
-                return std::nullopt;  // a timer is due first
-            }
-            now += it.ms;
-            items.pop_front();
-        }
-    }
-    // One event at a time, only once the program is idle, as the scripted host
-    // gives them; or, in bursts, every event up to the next wait at once, as a
-    // real display gives what a fast typist typed.
-    std::optional<InputEvent> pollEvent() override {
-        if (!bursts || items.empty() || items.front().wait) return std::nullopt;
-        return take();
-    }
-    InputEvent take() {
-        InputEvent e = items.front().e;
-        items.pop_front();
-        if (e.kind == K::MouseMove || e.kind == K::ButtonDown || e.kind == K::ButtonUp) {
-            cx = e.x;
-            cy = e.y;
-        }
-        return e;
-    }
-    void cursorPos(int& x, int& y) const override {
-        x = cx;
-        y = cy;
-    }
-    void setCursorPos(int x, int y) override {
-        cx = x;
-        cy = y;
-    }
-    bool helpFails() const override { return helpFail; }
-
-    bool exhausted() const { return items.empty(); }
-
-    std::deque<Item> items;
-    int cx = kWidth / 2, cy = kHeight / 2;
-    bool helpFail = false;
-    bool bursts = false;
+    FuzzInputHost() : NullHost(kWidth, kHeight) { sound.keep = false; }
+    bool exhausted() const { return input.empty(); }
     int endings = 0;
 
-private:
-    void push(K kind, int x, int y, qms::host::Button b = qms::host::Button::Left, int vk = 0) {
-        Item it;
-        it.e.kind = kind;
-        it.e.x = x;
-        it.e.y = y;
-        it.e.button = b;
-        it.e.vk = vk;
-        items.push_back(it);
-    }
+protected:
     // Once the data is used up: release the buttons, then, round by round,
     // Esc, after giving the activation back to the topmost enabled window when
     // another application took it (as the user would, by a click on it).
-    void ending() {
+    bool inputRanOut() override {
         if (endings++ == 0) {
             for (auto b : {qms::host::Button::Left, qms::host::Button::Right, qms::host::Button::Middle})
                 push(K::ButtonUp, cx, cy, b);
@@ -135,6 +77,18 @@ private:
         }
         push(K::KeyDown, cx, cy, qms::host::Button::Left, VK_ESCAPE);
         push(K::KeyUp, cx, cy, qms::host::Button::Left, VK_ESCAPE);
+        return true;
+    }
+
+private:
+    void push(K kind, int x, int y, qms::host::Button b = qms::host::Button::Left, int vk = 0) {
+        InputEvent e;
+        e.kind = kind;
+        e.x = x;
+        e.y = y;
+        e.button = b;
+        e.vk = vk;
+        input.push_back(e);
     }
 };
 
@@ -148,13 +102,12 @@ const char* const kTexts[] = {"a", "B", "abc", "Hello", " ", "ﾛ", "ｾ", "パ"
 const uint16_t kSysCommands[] = {SC_CLOSE, SC_TASKLIST, SC_NEXTWINDOW, SC_PREVWINDOW, SC_HOTKEY, SC_SCREENSAVE,
                                  SC_KEYMENU, SC_MOVE};
 
-void decode(const uint8_t* d, size_t n, std::deque<FuzzInputHost::Item>& out) {
+void decode(const uint8_t* d, size_t n, qms::host::Feed& out) {
     size_t i = 0;
     auto next = [&]() -> uint8_t { return i < n ? d[i++] : 0; };
     while (i < n) {
         uint8_t op = next();
-        FuzzInputHost::Item it;
-        InputEvent& e = it.e;
+        InputEvent e;
         switch ((op & 0x0F) % 10) {
             case 0:
             case 1:
@@ -164,10 +117,10 @@ void decode(const uint8_t* d, size_t n, std::deque<FuzzInputHost::Item>& out) {
                 e.shift = op & 0x20;
                 e.ctrl = op & 0x40;
                 e.kind = K::KeyDown;
-                out.push_back(it);
+                out.push_back(e);
                 if (!(op & 0x80)) {  // else held: released only by a later event or never
                     e.kind = K::KeyUp;
-                    out.push_back(it);
+                    out.push_back(e);
                 }
                 continue;
             }
@@ -186,7 +139,7 @@ void decode(const uint8_t* d, size_t n, std::deque<FuzzInputHost::Item>& out) {
                     case 1:
                         e.kind = K::ButtonDown;
                         e.dblclick = op & 0x10;
-                        out.push_back(it);
+                        out.push_back(e);
                         e.kind = K::ButtonUp;
                         break;
                     case 2: e.kind = K::ButtonDown; break;  // pressed and held
@@ -202,11 +155,10 @@ void decode(const uint8_t* d, size_t n, std::deque<FuzzInputHost::Item>& out) {
                 e.kind = K::Deactivate;
                 break;
             default:  // the clock runs on (a held scroll arrow repeats, for instance)
-                it.wait = true;
-                it.ms = uint32_t(next()) * 8;
-                break;
+                out.push_back(qms::host::Fed::pause(uint32_t(next()) * 8));
+                continue;
         }
-        out.push_back(it);
+        out.push_back(e);
     }
 }
 
@@ -242,10 +194,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool configure = !(start & 1), protect = start & 2, stored = start & 4;
 
     FuzzInputHost host;
-    host.fb = qms::host::Framebuffer(kWidth, kHeight);
     host.helpFail = start & 8;
     host.bursts = start & 16;
-    decode(data + 1, size - 1, host.items);
+    decode(data + 1, size - 1, host.input);
     {
         qms::win::Context context(host, dir);
         qms::win::ContextScope scope(context);

@@ -1,51 +1,16 @@
-// A host with nothing behind it, and a Windows folder of its own, for fuzz
-// targets that exercise the KERNEL functions of the Windows layer.
+// The null host and a Windows folder of its own, for fuzz targets that run
+// the Windows layer and the movie layer.
 #pragma once
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
-#include "host/host.h"
+#include "host/null/null_host.h"
 #include "win/context.h"
 
 namespace qms::fuzz {
-
-class NullAudio : public host::AudioOut {
-public:
-    bool open(int, int) override { return false; }
-    void queue(const int16_t*, size_t) override {}
-    size_t queuedSamples() const override { return 0; }
-    void clear() override {}
-    void close() override {}
-};
-
-class NullHost : public host::Host {
-public:
-    bool start(host::Mode) override { return true; }
-    int screenWidth() const override { return fb.width; }
-    int screenHeight() const override { return fb.height; }
-    host::Framebuffer& framebuffer() override { return fb; }
-    void present() override {}
-    uint32_t ticks() override { return now; }
-    std::tm localTime() override { return local; }
-    std::optional<host::InputEvent> waitEvent(std::optional<uint32_t>) override { return std::nullopt; }
-    std::optional<host::InputEvent> pollEvent() override { return std::nullopt; }
-    void cursorPos(int& x, int& y) const override { x = y = 0; }
-    void setCursorPos(int, int) override {}
-    void showCursor(bool) override {}
-    bool grabInput(bool) override { return true; }
-    bool textInputOn() const override { return false; }
-    void setTextInput(bool) override {}
-    host::AudioOut& audio() override { return audio_; }
-
-    host::Framebuffer fb{8, 8};
-    uint32_t now = 0;
-    std::tm local{};
-
-private:
-    NullAudio audio_;
-};
 
 // A temporary folder for the whole run, removed when the process ends; in
 // memory (/dev/shm) when there is one, since every write flushes to the disk.
@@ -68,15 +33,18 @@ inline const std::string& fuzzFolder(const char* name) {
     return path;
 }
 
-// A fresh context over the null host, with the trace captured in memory.
+// A fresh context over the null host, with the trace of `channels` captured
+// in memory; the sound is counted, not kept, over a long run.
 struct FuzzWorld {
-    explicit FuzzWorld(const std::string& windir) : context(host, windir), scope(context) {
+    explicit FuzzWorld(const std::string& windir, std::initializer_list<const char*> channels = {"profile", "drive"},
+                       int width = 8, int height = 8)
+        : host(width, height), context(host, windir), scope(context) {
+        host.sound.keep = false;
         context.trace().setSink(nullptr);
         context.trace().captureTo(&trace);
-        context.trace().enable("profile");
-        context.trace().enable("drive");
+        for (const char* channel : channels) context.trace().enable(channel);
     }
-    NullHost host;
+    host::NullHost host;
     std::string trace;
     win::Context context;
     win::ContextScope scope;

@@ -21,36 +21,6 @@
 
 namespace {
 
-// Takes every sample, so the sound path is fuzzed too.
-class SinkAudio : public qms::host::AudioOut {
-public:
-    bool open(int, int) override { return true; }
-    void queue(const int16_t*, size_t count) override { queued += count; }
-    size_t queuedSamples() const override { return queued; }
-    void clear() override { queued = 0; }
-    void close() override {}
-    size_t queued = 0;
-};
-
-class MovieHost : public qms::fuzz::NullHost {
-public:
-    qms::host::AudioOut& audio() override { return sink; }
-    SinkAudio sink;
-};
-
-struct MovieWorld {
-    explicit MovieWorld(const std::string& windir) : context(host, windir), scope(context) {
-        context.trace().setSink(nullptr);
-        context.trace().captureTo(&trace);
-        context.trace().enable("movie");
-        host.fb = qms::host::Framebuffer(320, 240);
-    }
-    MovieHost host;
-    std::string trace;
-    qms::win::Context context;
-    qms::win::ContextScope scope;
-};
-
 constexpr int kRounds = 200;
 constexpr uint32_t kStepMs = 50;
 
@@ -66,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)mapped;
     qms::fuzz::writeFile(dir + "/F.MOV", data, size);
 
-    MovieWorld world(dir);
+    // The sound device takes every sample, so the sound path is fuzzed too.
+    qms::fuzz::FuzzWorld world(dir, {"movie"}, 320, 240);
     const HWND hwnd = 0x1234;  // no window behind it: the controller only posts to it
     if (QTInitialize(nullptr) != 0 || EnterMovies() != 0) abort();
     UINT service = RegisterWindowMessage("qms.movie.service");

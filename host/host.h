@@ -1,7 +1,8 @@
 // The machine under the Windows layer: screen, input, clock, audio.
 //
-// One narrow contract with two implementations: SdlHost (a real display) and
-// HeadlessHost (virtual clock, scripted input, snapshots). The Windows layer
+// One narrow contract with three implementations: SdlHost (a real display),
+// HeadlessHost (virtual clock, scripted input, snapshots) and NullHost (the
+// tests' and fuzz targets' machine in memory). The Windows layer
 // asks the host for time and input only from its message loop, and draws into
 // the host's framebuffer; the host never calls the application.
 #pragma once
@@ -95,7 +96,9 @@ public:
     virtual std::tm localTime() = 0;
 
     // Blocks until an input event arrives or the clock reaches `deadline`
-    // (no deadline: wait for input). Called only when the program is idle.
+    // (no deadline: wait for input); a deadline already reached returns at
+    // once. Called only when the program is idle. The clock never goes back,
+    // and events come in the order they happened.
     virtual std::optional<InputEvent> waitEvent(std::optional<uint32_t> deadline) = 0;
     // Non-blocking: one pending input event, if any.
     virtual std::optional<InputEvent> pollEvent() = 0;

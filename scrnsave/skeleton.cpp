@@ -33,7 +33,7 @@ INT WINMAIN(HINSTANCE hInst, HINSTANCE hPrevInst, LPSTR lpCmdLine, INT nCmdShow)
         fnNextMsgFilterHookFunc = SetWindowsHook(WH_MSGFILTER, fpMessageFilter);
     }
 
-    if (lstrcmpi(lpCmdLine, "/s") == 0 || lstrcmpi(lpCmdLine, "-s") == 0 || lstrcmpi(lpCmdLine, "s") == 0) {
+    if (IsSaverCommandLine(lpCmdLine)) {
         if (AppInit(hInst, hPrevInst, nCmdShow, lpCmdLine)) {
             while (GetMessage(&msg, 0, 0, 0)) {
                 TranslateMessage(&msg);
@@ -55,6 +55,11 @@ INT WINMAIN(HINSTANCE hInst, HINSTANCE hPrevInst, LPSTR lpCmdLine, INT nCmdShow)
         FreeProcInstance(fpMessageFilter);
     }
     return nResult;
+}
+
+BOOL IsSaverCommandLine(LPCSTR lpCmdLine)
+{
+    return lstrcmpi(lpCmdLine, "/s") == 0 || lstrcmpi(lpCmdLine, "-s") == 0 || lstrcmpi(lpCmdLine, "s") == 0;
 }
 
 BOOL AppInit(HINSTANCE hInst, HINSTANCE hPrevInst, INT nCmdShow, LPSTR lpCmdLine)

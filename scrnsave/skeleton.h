@@ -11,6 +11,8 @@ extern FARPROC fpMessageFilter;
 extern FARPROC fnNextMsgFilterHookFunc;
 
 INT WINMAIN(HINSTANCE hInst, HINSTANCE hPrevInst, LPSTR lpCmdLine, INT nCmdShow);
+// Nonzero for the command lines that run the saver ("/s", "-s", "s").
+BOOL IsSaverCommandLine(LPCSTR lpCmdLine);
 BOOL AppInit(HINSTANCE hInst, HINSTANCE hPrevInst, INT nCmdShow, LPSTR lpCmdLine);
 INT DoConfigureDialog(HINSTANCE hInst, BOOL fOwner);
 LRESULT DEFSCREENSAVERPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -28,6 +28,11 @@ public:
     host::Host& host() { return host_; }
     Trace& trace() { return trace_; }
     const std::string& windir() const { return windir_; }
+    // The screen the program asks for at its start: the saver's screen over
+    // the display, or desktop windows for its dialogs (the default). The
+    // host shows it once the first top-level window is made.
+    void setScreenMode(host::Mode mode) { screenMode_ = mode; }
+    host::Mode screenMode() const { return screenMode_; }
 
     // The subsystem state of type T, made on first use. T is constructed
     // from (Context&) if it can be, else default-constructed.
@@ -50,6 +55,7 @@ private:
     host::Host& host_;
     Trace trace_;
     std::string windir_;
+    host::Mode screenMode_ = host::Mode::Configure;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
     std::vector<std::shared_ptr<void>> order_;  // destroyed newest first
 };

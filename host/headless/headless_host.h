@@ -2,9 +2,9 @@
 // screen in memory and snapshots as PNG. The same script and environment
 // always give the same trace and the same pixels.
 #pragma once
-#include <deque>
 #include <vector>
 
+#include "host/feed.h"
 #include "host/headless/script.h"
 #include "host/host.h"
 
@@ -51,7 +51,7 @@ public:
     std::optional<InputEvent> pollEvent() override;
     void cursorPos(int& x, int& y) const override;
     void setCursorPos(int x, int y) override;
-    void showCursor(bool visible) override { cursorVisible_ = visible; }
+    void showCursor(bool) override {}
     bool grabInput(bool) override { return true; }
     bool textInputOn() const override { return ime_; }
     void setTextInput(bool on) override { ime_ = on; }
@@ -62,18 +62,17 @@ public:
     std::string movieFault() const override { return settings_.movieFault; }
 
 private:
-    // Runs script steps until one yields input or the clock must stop at `deadline`.
-    std::optional<InputEvent> runScript(std::optional<uint32_t> deadline);
+    // Runs the next script step: its input goes to the feed, its snapshot or
+    // dump is made; an event that ends the run comes back.
+    std::optional<InputEvent> runStep();
     std::optional<InputEvent> takePending();
 
     HeadlessSettings settings_;
     Framebuffer fb_;
     uint64_t elapsed_ = 0;  // virtual milliseconds since the start
     size_t next_ = 0;
-    std::optional<uint64_t> waitUntil_;  // end of the running `wait`, as elapsed_
-    std::deque<InputEvent> pending_;
+    Feed pending_;  // what the steps run so far still have to give
     int cx_, cy_;
-    bool cursorVisible_ = true;
     bool ime_ = false;
     SilentAudio audio_;
 };

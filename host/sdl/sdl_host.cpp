@@ -113,12 +113,26 @@ void SdlAudio::release() {
 
 // ---- The display -------------------------------------------------------------
 
-std::unique_ptr<SdlHost> SdlHost::create(std::string& error) {
+static void setHints() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The screen is our own framebuffer copied to the window: no 3D driver needed.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+std::unique_ptr<SdlHost> SdlHost::createOn(const char* driver, std::string& error) {
+    setHints();
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    return onVideo(error);
+}
+
+std::unique_ptr<SdlHost> SdlHost::create(std::string& error) {
+    setHints();
     // Only a driver that shows a window will do; SDL would otherwise fall
     // back to an off-screen one and the saver would run invisibly.
     auto shows = [](const char* driver) {
@@ -144,6 +158,10 @@ std::unique_ptr<SdlHost> SdlHost::create(std::string& error) {
         SDL_Quit();
         return nullptr;
     }
+    return onVideo(error);
+}
+
+std::unique_ptr<SdlHost> SdlHost::onVideo(std::string& error) {
     std::unique_ptr<SdlHost> h(new SdlHost());
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {

@@ -33,8 +33,12 @@ private:
 
 class SdlHost : public Host {
 public:
-    // Starts SDL's video; false with a reason when there is no display.
+    // Starts SDL's video; false with a reason when there is no display. Only
+    // a driver that shows a window will do (x11, wayland).
     static std::unique_ptr<SdlHost> create(std::string& error);
+    // The same host on the video driver named, whatever it shows: on an
+    // off-screen one (dummy) it runs without a display.
+    static std::unique_ptr<SdlHost> createOn(const char* driver, std::string& error);
     ~SdlHost() override;
 
     bool start(Mode mode) override;
@@ -59,6 +63,8 @@ public:
 
 private:
     SdlHost() = default;
+    // The host over SDL's video, once started.
+    static std::unique_ptr<SdlHost> onVideo(std::string& error);
     std::optional<InputEvent> translate(const SDL_Event& ev);
     std::optional<InputEvent> wheelOrTouch(const SDL_Event& ev);
     void keepInput();

@@ -1,7 +1,11 @@
-// What the host is told of the top-level windows in configure mode, to show
-// them as a window of the desktop: the visible ones, the top-most first, each
-// with its caption bar (less the system-menu box) and its title in UTF-8.
+// How the host shows the program's windows: the screen the program asked for
+// (the saver's, or desktop windows), and what the host is told of the
+// top-level windows in configure mode, to show them as a window of the
+// desktop: the visible ones, the top-most first, each with its caption bar
+// (less the system-menu box) and its title in UTF-8.
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "support/test_host.h"
 #include "win/gdi/look.h"
@@ -11,6 +15,38 @@
 namespace {
 
 LRESULT plain(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return DefWindowProc(hwnd, msg, wParam, lParam); }
+
+// The screen is the one asked for, whatever the first window looks like; a
+// program that asks for nothing gets desktop windows.
+TEST(TopLevels, TheHostShowsTheScreenTheProgramAskedFor) {
+    using qms::host::Mode;
+    struct Row {
+        const char* name;
+        std::optional<Mode> asked;
+        DWORD exStyle, style;
+        Mode shown;
+    } rows[] = {
+        {"nothing asked, a top-most popup first", std::nullopt, WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, Mode::Configure},
+        {"the saver's screen, a captioned window first", Mode::Saver, 0, WS_POPUP | WS_CAPTION | WS_VISIBLE, Mode::Saver},
+        {"the saver's screen, its top-most popup", Mode::Saver, WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, Mode::Saver},
+        {"desktop windows, a top-most popup first", Mode::Configure, WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, Mode::Configure},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        qms::test::TestWorld world(800, 600);
+        if (r.asked) world.context->setScreenMode(*r.asked);
+        WNDCLASS wc{};
+        wc.lpfnWndProc = plain;
+        wc.lpszClassName = "plain";
+        RegisterClass(&wc);
+        ASSERT_TRUE(CreateWindowEx(r.exStyle, "plain", "first", r.style, 0, 0, 100, 100, 0, 0, 0, nullptr));
+        EXPECT_TRUE(world.host.started);
+        EXPECT_EQ(world.host.mode, r.shown);
+        // Desktop windows stand on the desktop; the saver's screen has none.
+        bool desktop = world.host.fb.at(700, 500) == qms::gdi::color::Desktop;
+        EXPECT_EQ(desktop, r.shown == Mode::Configure);
+    }
+}
 
 TEST(TopLevels, VisibleOnesTopMostFirstWithTheirCaptionBars) {
     qms::test::TestWorld world(800, 600);

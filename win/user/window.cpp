@@ -262,9 +262,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     if ((style & WS_CHILD) && !find(parent)) return 0;
 
     if (!(style & WS_CHILD) && !s.hostStarted) {
-        // The first top-level window decides how the host shows the screen.
-        bool saver = (exStyle & WS_EX_TOPMOST) && (style & WS_POPUP) && !(style & WS_CAPTION);
-        if (!ctx().host().start(saver ? host::Mode::Saver : host::Mode::Configure)) {
+        // The host shows the screen the program asked for once it makes its first window.
+        bool saver = ctx().screenMode() == host::Mode::Saver;
+        if (!ctx().host().start(ctx().screenMode())) {
             // A window that cannot be shown is not made.
             ctx().trace().printf("win", "CreateWindowEx \"%s\": the screen cannot be shown",
                                  cp932::toUtf8(className).c_str());
