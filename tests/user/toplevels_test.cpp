@@ -43,7 +43,7 @@ TEST(TopLevels, TheHostShowsTheScreenTheProgramAskedFor) {
         EXPECT_TRUE(world.host.started);
         EXPECT_EQ(world.host.mode, r.shown);
         // Desktop windows stand on the desktop; the saver's screen has none.
-        bool desktop = world.host.fb.at(700, 500) == qms::gdi::color::Desktop;
+        bool desktop = world.host.fb.at(700, 500) == qms::win::gdi::color::Desktop;
         EXPECT_EQ(desktop, r.shown == Mode::Configure);
     }
 }
