@@ -38,6 +38,9 @@ window() {
 }
 # near A B: A within 2 pixels of B (twm puts a border of 2 round a window).
 near() { [ $(($1 - $2)) -le 2 ] && [ $(($2 - $1)) -le 2 ]; }
+# standing_at TITLE X Y: the window so titled stands near X, Y now (a loaded
+# machine may take a while to deliver a drag's last motion).
+standing_at() { window "$1"; near "$X" "$2" && near "$Y" "$3"; }
 # The window holds the dialog's rectangle L T R B (screen coordinates) moved
 # by DX DY: its size exactly, its place within the manager's border.
 holds() {
@@ -131,8 +134,7 @@ moved() {
     sleep 0.05
   done
   xdotool mouseup 1
-  sleep 0.3
-  window "$CAPTION"
+  wait_until 60 standing_at "$CAPTION" $((dl + 100)) $((dt + 140)) || true
   holds "$dl" "$dt" "$dr" "$db" 100 140
   xdotool key --clearmodifiers alt+r
   sleep 0.2
