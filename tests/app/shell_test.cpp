@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "res/dialogs.h"
 #include "res/resources.h"
 #include "scrnsave/skeleton.h"
+#include "support/recorder.h"
 #include "support/test_host.h"
 
 namespace {
@@ -21,10 +21,9 @@ using K = qms::host::InputEvent::Kind;
 
 struct Shell {
     qms::test::TestWorld world;
+    qms::test::MessageLog log;
     Shell() {
-        world.context->trace().enable("msg");
         world.context->trace().enable("ime");
-        world.context->trace().enable("input");
         RegisterStringTable();
         RegisterDialogTemplates();
         hMainInstance = 0x0100;
@@ -33,6 +32,7 @@ struct Shell {
 
     HWND start() {
         EXPECT_TRUE(AppInit(0x0100, 0, SW_SHOWNORMAL, const_cast<char*>("/s")));
+        if (hMainWindow) log.watch(hMainWindow);
         return hMainWindow;
     }
 
@@ -42,7 +42,7 @@ struct Shell {
         while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
             if (m.message == WM_QUIT) return true;
             TranslateMessage(&m);
-            DispatchMessage(&m);
+            log.dispatch(m);
         }
         return false;
     }
@@ -80,39 +80,35 @@ struct Shell {
         input(e);
     }
 
-    // The messages the window received, in order, as "NAME wParam" words.
-    std::vector<std::string> received(HWND hwnd) const {
-        char prefix[32];
-        snprintf(prefix, sizeof prefix, " msg: send 0x%04X ", hwnd);
-        std::vector<std::string> out;
-        std::istringstream lines(world.traceText);
-        for (std::string line; std::getline(lines, line);) {
-            size_t at = line.find(prefix);
-            if (at == std::string::npos) continue;
-            std::istringstream rest(line.substr(at + strlen(prefix)));
-            std::string name, wparam;
-            rest >> name >> wparam;
-            out.push_back(name + " " + wparam);
-        }
-        return out;
+    // Everything the saver window received since the last call, then forgets it.
+    std::vector<qms::test::Msg> taken() {
+        std::vector<qms::test::Msg> got = log.of(hMainWindow);
+        log.clear();
+        return got;
     }
-    size_t count(HWND hwnd, const std::string& what) const {
-        size_t n = 0;
-        for (auto& r : received(hwnd))
-            if (r == what) ++n;
-        return n;
-    }
-    void clearTrace() { world.traceText.clear(); }
 };
 
-// The part of `got` from the first occurrence of `expected[0]`, compared in order.
-void expectSequence(const std::vector<std::string>& got, const std::vector<std::string>& expected) {
-    auto it = std::find(got.begin(), got.end(), expected.front());
-    ASSERT_NE(it, got.end()) << "missing " << expected.front();
-    std::vector<std::string> tail(it, got.end());
-    tail.resize(std::min(tail.size(), expected.size()));
-    EXPECT_EQ(tail, expected);
+using qms::test::Msg;
+using qms::test::optional;
+using qms::test::posted;
+using qms::test::sameSequence;
+using qms::test::sent;
+using qms::test::wparam;
+
+std::vector<Msg> operator+(std::vector<Msg> a, const std::vector<Msg>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
+
+// The first paint of the saver window: black from the class brush.
+const std::vector<Msg> kPaint = {{WM_PAINT, posted}, {WM_NCPAINT, sent}, {WM_ERASEBKGND, sent}};
+// The accepted end: the posted close destroys the window, which lets its
+// activation go and ends the loop.
+const std::vector<Msg> kClosing = {
+    {WM_CLOSE, posted},      {WM_SHOWWINDOW, sent | wparam, FALSE}, {WM_KILLFOCUS, sent},
+    {WM_NCACTIVATE, sent | wparam, FALSE}, {WM_ACTIVATE, sent | wparam, WA_INACTIVE}, {WM_DESTROY, sent},
+    {WM_NCDESTROY, sent},
+};
 
 TEST(Shell, CreationCoversTheScreenTopMostAndSwitchesTheInputMethodOff) {
     Shell s;
@@ -126,8 +122,6 @@ TEST(Shell, CreationCoversTheScreenTopMostAndSwitchesTheInputMethodOff) {
     EXPECT_TRUE(GetWindowLong(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_EQ(GetWindowLong(w, GWL_STYLE), LONG(WS_POPUP | WS_VISIBLE));
     EXPECT_FALSE(s.world.host.ime);
-    expectSequence(s.received(w), {"WM_NCCREATE 0x0000", "WM_CREATE 0x0000", "WM_SHOWWINDOW 0x0001",
-                                   "WM_ACTIVATEAPP 0x0001", "WM_NCACTIVATE 0x0001", "WM_ACTIVATE 0x0001"});
     EXPECT_EQ(GetActiveWindow(), w);
     s.pump();
     // The background is black over the whole screen.
@@ -135,15 +129,51 @@ TEST(Shell, CreationCoversTheScreenTopMostAndSwitchesTheInputMethodOff) {
     EXPECT_FALSE(s.world.host.cursorVisible);
 }
 
+// The saver window's own procedure in a window of a class that records each
+// message first, created as AppInit creates the saver window: its creation,
+// showing and activation arrive in order, all sent from inside the call.
+qms::test::MessageLog* g_log = nullptr;
+LRESULT recordedSaverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    g_log->note(hwnd, msg, wParam, lParam);
+    qms::test::MessageLog::Depth inside(*g_log);
+    return ScreenSaverProc(hwnd, msg, wParam, lParam);
+}
+
+TEST(Shell, TheSaverWindowIsCreatedShownAndActivatedInOrder) {
+    Shell s;
+    g_log = &s.log;
+    WNDCLASS wc{};
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;
+    wc.lpfnWndProc = recordedSaverProc;
+    wc.hbrBackground = HBRUSH(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = "RecordedSaverClass";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND w = CreateWindowEx(WS_EX_TOPMOST, "RecordedSaverClass", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0,
+                            0x0100, 0);
+    ASSERT_NE(w, 0);
+    EXPECT_TRUE(sameSequence(s.log.of(w), {{WM_NCCREATE, sent},
+                                           {WM_CREATE, sent},
+                                           {WM_SHOWWINDOW, sent | wparam, TRUE},
+                                           {WM_ACTIVATEAPP, sent | wparam, TRUE},
+                                           {WM_NCACTIVATE, sent | wparam, TRUE},
+                                           {WM_ACTIVATE, sent | wparam, WA_ACTIVE},
+                                           {WM_SETFOCUS, sent},
+                                           {WM_SETCURSOR, sent}}));
+    g_log = nullptr;
+}
+
 TEST(Shell, AKeyEndsTheSaverAndPutsTheInputMethodBackOnlyWhenItWasOn) {
     for (bool imeWasOn : {false, true}) {
         Shell s;
         s.world.host.ime = imeWasOn;
         HWND w = s.start();
+        s.taken();
         s.key('A');
         EXPECT_TRUE(s.pump());
         EXPECT_FALSE(IsWindow(w));
-        expectSequence(s.received(w), {"WM_KEYDOWN 0x0041", "WM_CHAR 0x0061", "WM_CLOSE 0x0000"});
+        EXPECT_TRUE(sameSequence(s.taken(), std::vector<Msg>{{WM_KEYDOWN, posted | wparam, 'A'},
+                                                             {WM_CHAR, posted | wparam, 'a'}} +
+                                                kClosing));
         EXPECT_EQ(s.world.host.ime, imeWasOn);
         bool restored = s.world.traceText.find("WINNLSEnableIME 0x0000 on") != std::string::npos;
         EXPECT_EQ(restored, imeWasOn);
@@ -153,13 +183,19 @@ TEST(Shell, AKeyEndsTheSaverAndPutsTheInputMethodBackOnlyWhenItWasOn) {
 TEST(Shell, AltKeyIsATriggerAndTheSystemsCloseAndSaverCommandsAreSwallowed) {
     Shell s;
     HWND w = s.start();
+    s.taken();
     EXPECT_EQ(SendMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
     EXPECT_EQ(SendMessage(w, WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
     EXPECT_FALSE(s.pump());
     EXPECT_TRUE(IsWindow(w));
+    EXPECT_TRUE(sameSequence(s.taken(), std::vector<Msg>{{WM_SYSCOMMAND, sent | wparam, SC_CLOSE},
+                                                         {WM_SYSCOMMAND, sent | wparam, SC_SCREENSAVE}} +
+                                            kPaint));
     s.key('X', true);
     EXPECT_TRUE(s.pump());
-    EXPECT_EQ(s.count(w, "WM_SYSKEYDOWN 0x0058"), 1u);
+    EXPECT_TRUE(sameSequence(s.taken(), std::vector<Msg>{{WM_SYSKEYDOWN, posted | wparam, 'X'},
+                                                         {WM_SYSCHAR, posted | wparam, 'x'}} +
+                                            kClosing));
 }
 
 TEST(Shell, ClickNudgesTheCursorThenEnds) {
@@ -172,18 +208,21 @@ TEST(Shell, ClickNudgesTheCursorThenEnds) {
     };
     for (const Case& c : cases) {
         Shell s;
-        HWND w = s.start();
+        s.start();
         s.world.host.cx = c.x;
         s.world.host.cy = c.y;
         InputEvent e;
         e.kind = K::ButtonDown;
         e.x = c.x;
         e.y = c.y;
+        s.taken();
         s.input(e);
         EXPECT_TRUE(s.pump());
         EXPECT_EQ(s.world.host.cx, c.endX) << c.x << "," << c.y;
         EXPECT_EQ(s.world.host.cy, c.endY) << c.x << "," << c.y;
-        expectSequence(s.received(w), {"WM_LBUTTONDOWN 0x0001", "WM_CLOSE 0x0000"});
+        EXPECT_TRUE(sameSequence(s.taken(), std::vector<Msg>{{WM_SETCURSOR, sent | optional},
+                                                             {WM_LBUTTONDOWN, posted | wparam, MK_LBUTTON}} +
+                                                kClosing));
     }
 }
 
@@ -219,11 +258,12 @@ TEST(Shell, DeactivationIsRefusedWhileNoEndIsUnderWay) {
     HWND w = s.start();
     InputEvent e;
     e.kind = K::Deactivate;
+    s.taken();
     s.input(e);
     EXPECT_FALSE(s.pump());
     EXPECT_EQ(GetActiveWindow(), w);
-    EXPECT_EQ(s.count(w, "WM_NCACTIVATE 0x0000"), 1u);
-    EXPECT_EQ(s.count(w, "WM_ACTIVATE 0x0000"), 0u);
+    // Refused: no WM_ACTIVATE follows.
+    EXPECT_TRUE(sameSequence(s.taken(), std::vector<Msg>{{WM_NCACTIVATE, sent | wparam, FALSE}} + kPaint));
     // A deactivation message takes the reference first, and ends only beyond it.
     EXPECT_EQ(SendMessage(w, WM_ACTIVATE, WA_INACTIVE, 0), 0);
     s.world.host.cx += 2;
@@ -237,6 +277,7 @@ TEST(Shell, DeactivationIsRefusedWhileNoEndIsUnderWay) {
 TEST(Shell, ASecondTriggerWhileTheEndRunsReturnsZeroAndPostsNothing) {
     Shell s;
     HWND w = s.start();
+    s.taken();
     s.world.host.cx = 50;
     s.world.host.cy = 50;
     EXPECT_EQ(SendMessage(w, WM_KEYDOWN, 'A', 1), 0);
@@ -248,7 +289,12 @@ TEST(Shell, ASecondTriggerWhileTheEndRunsReturnsZeroAndPostsNothing) {
     // Now the deactivation is let through.
     EXPECT_NE(SendMessage(w, WM_NCACTIVATE, FALSE, 0), 0);
     EXPECT_TRUE(s.pump());
-    EXPECT_EQ(s.count(w, "WM_CLOSE 0x0000"), 1u);
+    EXPECT_TRUE(sameSequence(s.taken(), std::vector<Msg>{{WM_KEYDOWN, sent | wparam, 'A'},
+                                                         {WM_KEYDOWN, sent | wparam, 'B'},
+                                                         {WM_LBUTTONDOWN, sent},
+                                                         {WM_NCACTIVATE, sent | wparam, FALSE}} +
+                                            kClosing))
+        << "one close only";
 }
 
 TEST(Shell, KeyUpCharactersAndDoubleClicksAreNoTriggers) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "res/dialogs.h"
+#include "support/recorder.h"
 #include "saver_world.h"
 #include "scrnsave/skeleton.h"
 #include "host/signals.h"
@@ -27,9 +28,21 @@ using K = qms::host::InputEvent::Kind;
 // active dialog's Cancel button.
 std::deque<InputEvent>* g_script = nullptr;
 qms::test::TestHost* g_host = nullptr;
+qms::test::MessageLog* g_log = nullptr;
+HWND g_saver = 0;  // the saver window, watched from the first step on
 constexpr UINT kFeedTimer = 77;
 
+void watchTheSaverWindow() {
+    if (g_saver) return;
+    for (HWND h : qms::win::user::state().zorder)
+        if (qms::win::user::get(h).cls->name == "WindowsScreenSaverClass") {
+            g_saver = h;
+            g_log->watch(h);
+        }
+}
+
 void feed(HWND, UINT, UINT, DWORD) {
+    watchTheSaverWindow();
     if (!g_script || g_script->empty()) {
         // The script ran out while the program still runs.
         KillTimer(0, kFeedTimer);
@@ -51,10 +64,13 @@ void feed(HWND, UINT, UINT, DWORD) {
 
 struct SaverRun : qms::test::SaverWorld {
     std::deque<InputEvent> script;
+    qms::test::MessageLog log;
     SaverRun() {
         g_script = &script;
         g_host = &host;
-        for (const char* channel : {"msg", "win", "ime", "host", "dialog", "hook", "wave", "movie"}) context->trace().enable(channel);
+        g_log = &log;
+        g_saver = 0;
+        for (const char* channel : {"win", "ime", "host", "dialog", "hook", "wave", "movie"}) context->trace().enable(channel);
         RegisterDialogTemplates();
         WritePrivateProfileString(szAppName, "PWProtected", "1", "control.ini");
         host.ime = true;
@@ -134,7 +150,8 @@ TEST(HostEndsTheRun, TheEntryReturnsAndEveryCleanUpRunsOnce) {
         EXPECT_EQ(r.lines("host: ending the run with status"), 1u);
         if (saver) {
             EXPECT_EQ(r.lines("class \"#32770\""), prompt ? 1u : 0u) << "one password prompt at most";
-            EXPECT_EQ(r.lines("msg: send 0x1000 WM_DESTROY"), 1u) << "the saver window's clean-up, once";
+            ASSERT_NE(g_saver, 0);
+            EXPECT_EQ(r.log.count(g_saver, WM_DESTROY), 1u) << "the saver window's clean-up, once";
             EXPECT_EQ(r.lines("WINNLSEnableIME 0x0000 on"), 1u) << "the input method put back";
             EXPECT_TRUE(r.host.ime);
             if (c.before == Before::ToolboxFailureBoxOpen) {
