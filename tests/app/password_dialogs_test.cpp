@@ -20,6 +20,7 @@
 #include "saver_world.h"
 #include "support/file_size_limit.h"
 #include "support/isolated.h"
+#include "support/recorder.h"
 #include "scrnsave/password.h"
 #include "win/help/helpwin.h"
 #include "win/user/control_procs.h"
@@ -28,6 +29,14 @@
 namespace {
 
 using qms::host::InputEvent;
+using qms::test::Msg;
+using qms::test::hook;
+using qms::test::lparam_hi;
+using qms::test::posted;
+using qms::test::sameSequence;
+using qms::test::sent;
+using qms::test::wparam;
+
 using K = qms::host::InputEvent::Kind;
 
 struct Probe {
@@ -149,7 +158,11 @@ LRESULT probeHook(INT code, WPARAM, LPARAM lp) {
 std::deque<InputEvent>* g_script = nullptr;
 constexpr UINT kFeedTimer = 77;
 
+qms::test::MessageLog* g_log = nullptr;
+std::vector<HWND> g_dialogs;  // in the order they came, each watched from its first step on
+
 void feed(HWND, UINT, UINT, DWORD) {
+    for (HWND d : g_log->watchClass(qms::win::user::kDialogClass)) g_dialogs.push_back(d);
     if (!g_script || g_script->empty()) {
         KillTimer(0, kFeedTimer);  // then the run ends once the program waits for input
         return;
@@ -161,7 +174,10 @@ void feed(HWND, UINT, UINT, DWORD) {
 struct Passwords : qms::test::SaverWorld {
     HWND saver = 0;
     std::deque<InputEvent> script;
+    qms::test::MessageLog log;
     Passwords() {
+        g_log = &log;
+        g_dialogs.clear();
         g_probes.clear();
         g_helpProbes.clear();
         g_prompt = 0;
@@ -180,6 +196,8 @@ struct Passwords : qms::test::SaverWorld {
         RegisterClass(&wc);
         saver = CreateWindowEx(WS_EX_TOPMOST, "Owner", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0, hMainInstance,
                                nullptr);
+        log.hookModalLoops();
+        log.watch(saver);
     }
     // A key press as a keyboard gives it: the key, its character, the release.
     void key(int vk, bool alt = false) {
@@ -319,6 +337,18 @@ TEST(GetPassword, AWrongPasswordShowsTheNoticeAndTheSaverGoesOn) {
     EXPECT_EQ(w.count("DialogBox 2002 owner"), 1u);
     EXPECT_EQ(w.count("DialogBox 2002 result 1"), 1u);
     EXPECT_EQ(w.count("DialogBox 2001 result 0"), 1u);
+    ASSERT_EQ(g_dialogs.size(), 2u);
+    HWND prompt = g_dialogs[0], notice = g_dialogs[1];
+    // The notice takes the activation and disables the prompt until its own
+    // OK; then the prompt has both back, and ends.
+    EXPECT_TRUE(sameSequence(w.log.of(prompt, {WM_ACTIVATE, WM_ENABLE}), {{WM_ACTIVATE, sent | wparam, WA_INACTIVE},
+                                                                          {WM_ENABLE, sent | wparam, FALSE},
+                                                                          {WM_ENABLE, sent | wparam, TRUE},
+                                                                          {WM_ACTIVATE, sent | wparam, WA_ACTIVE}}));
+    EXPECT_TRUE(sameSequence(w.log.of(notice, {WM_COMMAND}), {{WM_COMMAND, sent | wparam, IDOK}}));
+    // The saver window is disabled while the prompt is up, and enabled again.
+    EXPECT_TRUE(sameSequence(w.log.of(w.saver, {WM_ENABLE}),
+                             {{WM_ENABLE, sent | wparam, FALSE}, {WM_ENABLE, sent | wparam, TRUE}}));
 }
 
 TEST(GetPassword, NoPasswordStoredTakesOnlyTheEmptyEntry) {
@@ -337,7 +367,10 @@ TEST(GetPassword, SwallowsTaskSwitchingAndCloseButEscCancels) {
     w.context->trace().enable("win");
     w.protect(true);
     // Task switching, Close and Alt+F4 do nothing; the greyed Close cannot be chosen.
+    std::vector<Msg> commands;  // each taken by the dialog's loop and dispatched to it
     for (UINT sc : {SC_TASKLIST, SC_HOTKEY, SC_NEXTWINDOW, SC_PREVWINDOW, SC_CLOSE}) {
+        commands.push_back({WM_SYSCOMMAND, hook | wparam, sc});
+        commands.push_back({WM_SYSCOMMAND, posted | wparam, sc});
         InputEvent e;
         e.kind = K::SysCommand;
         e.syscmd = sc;
@@ -352,6 +385,11 @@ TEST(GetPassword, SwallowsTaskSwitchingAndCloseButEscCancels) {
     EXPECT_EQ(w.count("EnableMenuItem"), 1u);
     EXPECT_EQ(w.count("EndDialog"), 1u) << "only Esc ended it";
     EXPECT_EQ(w.count("revert"), 1u) << "Cancel restores the system menu";
+    ASSERT_EQ(g_dialogs.size(), 1u);
+    // Nothing but Esc's Cancel comes of them; the field's focus goes with the dialog.
+    EXPECT_TRUE(sameSequence(w.log.of(g_dialogs[0], {WM_SYSCOMMAND, WM_COMMAND}),
+                             commands + std::vector<Msg>{{WM_COMMAND, sent | wparam, IDCANCEL},
+                                                         {WM_COMMAND, sent | wparam | lparam_hi, IDC_PW, MAKELPARAM(0, EN_KILLFOCUS)}}));
 }
 
 // The field has no ES_AUTOHSCROLL: it takes what it shows, 19 masking

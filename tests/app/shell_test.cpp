@@ -95,10 +95,6 @@ using qms::test::sameSequence;
 using qms::test::sent;
 using qms::test::wparam;
 
-std::vector<Msg> operator+(std::vector<Msg> a, const std::vector<Msg>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // The first paint of the saver window: black from the class brush.
 const std::vector<Msg> kPaint = {{WM_PAINT, posted}, {WM_NCPAINT, sent}, {WM_ERASEBKGND, sent}};

@@ -32,17 +32,8 @@ qms::test::MessageLog* g_log = nullptr;
 HWND g_saver = 0;  // the saver window, watched from the first step on
 constexpr UINT kFeedTimer = 77;
 
-void watchTheSaverWindow() {
-    if (g_saver) return;
-    for (HWND h : qms::win::user::state().zorder)
-        if (qms::win::user::get(h).cls->name == "WindowsScreenSaverClass") {
-            g_saver = h;
-            g_log->watch(h);
-        }
-}
-
 void feed(HWND, UINT, UINT, DWORD) {
-    watchTheSaverWindow();
+    for (HWND h : g_log->watchClass("WindowsScreenSaverClass")) g_saver = h;
     if (!g_script || g_script->empty()) {
         // The script ran out while the program still runs.
         KillTimer(0, kFeedTimer);

@@ -38,7 +38,8 @@ enum MsgFlags : unsigned {
     defwinproc = 0x08,  // arrived while the recorder's procedure was in DefWindowProc
     wparam = 0x10,
     lparam = 0x20,
-    optional = 0x40,  // expected only: may be missing
+    optional = 0x40,   // expected only: may be missing
+    lparam_hi = 0x80,  // compare lParam's high word only (a notification code beside a window)
 };
 
 struct Msg {
@@ -48,6 +49,12 @@ struct Msg {
     LPARAM lParam = 0;
     HWND hwnd = 0;  // recorded entries only
 };
+
+// Tables joined: a common tail (a window's closing, say) after a case's own part.
+inline std::vector<Msg> operator+(std::vector<Msg> a, const std::vector<Msg>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 class MessageLog {
 public:
@@ -70,6 +77,17 @@ public:
         w.proc = watchedProc;
     }
     bool watching(HWND hwnd) const { return originals_.count(hwnd) != 0; }
+    // Watches every top-level window of the class that stands now; returns
+    // those not watched before.
+    std::vector<HWND> watchClass(const std::string& className) {
+        std::vector<HWND> added;
+        for (HWND h : win::user::state().zorder)
+            if (win::user::get(h).cls->name == className && !watching(h)) {
+                watch(h);
+                added.push_back(h);
+            }
+        return added;
+    }
 
     // Writes down, as `hook` entries, what the modal loops offer to the
     // message-filter hooks; the hooks installed before see it after.
@@ -115,10 +133,14 @@ public:
 
     void clear() { entries_.clear(); }
     const std::vector<Msg>& entries() const { return entries_; }
-    // The entries of one window, hooks' included.
-    std::vector<Msg> of(HWND hwnd) const {
+    // The entries of one window, hooks' included; of the given messages only
+    // when `messages` names some.
+    std::vector<Msg> of(HWND hwnd, std::initializer_list<UINT> messages = {}) const {
         std::vector<Msg> out;
-        std::copy_if(entries_.begin(), entries_.end(), std::back_inserter(out), [&](const Msg& m) { return m.hwnd == hwnd; });
+        std::copy_if(entries_.begin(), entries_.end(), std::back_inserter(out), [&](const Msg& m) {
+            return m.hwnd == hwnd &&
+                   (messages.size() == 0 || std::find(messages.begin(), messages.end(), m.message) != messages.end());
+        });
         return out;
     }
     size_t count(HWND hwnd, UINT message, std::optional<WPARAM> wParam = std::nullopt) const {
@@ -146,6 +168,9 @@ public:
         }
         if (!expected || (m.flags & lparam)) {
             snprintf(buf, sizeof buf, " lParam 0x%08lX", (unsigned long)(DWORD)m.lParam);
+            s += buf;
+        } else if (m.flags & lparam_hi) {
+            snprintf(buf, sizeof buf, " lParam 0x%04X....", unsigned(HIWORD(m.lParam)));
             s += buf;
         }
         if (m.hwnd) {
@@ -202,7 +227,8 @@ inline ::testing::AssertionResult sameSequence(const std::vector<Msg>& got, cons
     constexpr unsigned kKind = sent | posted | hook | defwinproc;
     auto matches = [&](const Msg& e, const Msg& g) {
         return e.message == g.message && (e.flags & kKind) == (g.flags & kKind) &&
-               (!(e.flags & wparam) || e.wParam == g.wParam) && (!(e.flags & lparam) || e.lParam == g.lParam);
+               (!(e.flags & wparam) || e.wParam == g.wParam) && (!(e.flags & lparam) || e.lParam == g.lParam) &&
+               (!(e.flags & lparam_hi) || HIWORD(e.lParam) == HIWORD(g.lParam));
     };
     size_t gi = 0, ei = 0;
     std::string fault;
