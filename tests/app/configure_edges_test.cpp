@@ -17,13 +17,19 @@
 #include "res/qmsaver.h"
 #include "saver_world.h"
 #include "support/file_size_limit.h"
+#include "support/recorder.h"
 #include "scrnsave/password.h"
 #include "win/kernel/cp932.h"
+#include "win/user/controls.h"
 
 namespace {
 
 using qms::host::InputEvent;
 using K = qms::host::InputEvent::Kind;
+using qms::test::lparam_hi;
+using qms::test::sameSequence;
+using qms::test::sent;
+using qms::test::wparam;
 
 constexpr int kAny = INT_MIN;  // a probe field that a case does not look at
 
@@ -62,7 +68,11 @@ std::deque<Step>* g_script = nullptr;
 qms::test::TestHost* g_host = nullptr;
 constexpr UINT kFeedTimer = 77;
 
+qms::test::MessageLog* g_log = nullptr;
+std::vector<HWND> g_dialogs;  // in the order they came, each watched from its first step on
+
 void feed(HWND, UINT, UINT, DWORD) {
+    for (HWND d : g_log->watchClass(qms::win::user::kDialogClass)) g_dialogs.push_back(d);
     if (!g_script || g_script->empty()) {
         KillTimer(0, kFeedTimer);  // then the run ends once the program waits for input
         return;
@@ -106,7 +116,10 @@ enum Act {
 
 struct Configure : qms::test::SaverWorld {
     std::deque<Step> script;
+    qms::test::MessageLog log;
     Configure() {
+        g_log = &log;
+        g_dialogs.clear();
         g_script = &script;
         g_host = &host;
         g_probes.clear();
@@ -115,6 +128,7 @@ struct Configure : qms::test::SaverWorld {
         context->trace().enable("dialog");
         context->trace().enable("profile");
         SetWindowsHook(WH_MSGFILTER, FARPROC(probeHook));
+        log.hookModalLoops();
     }
     // A key press as a keyboard gives it: the key, its character, the release.
     void key(int vk, bool alt = false) {
@@ -331,6 +345,21 @@ TEST(ConfigureDialog, AfterTheChangePasswordDialogTheFocusIsOnOk) {
         EXPECT_EQ(g_probes[0].focusId, IDOK);
         EXPECT_EQ(g_probes[0].defId, IDOK) << "OK is the default button again";
         EXPECT_EQ(w.stored(szIsPassword), 1);
+        // The button opens the change-password dialog over the configure
+        // dialog, which it disables until its Cancel (the focus, on the new
+        // password without one stored, goes with it); then OK ends the run.
+        ASSERT_EQ(g_dialogs.size(), 2u);
+        EXPECT_TRUE(sameSequence(w.log.of(g_dialogs[0], {WM_COMMAND, WM_ACTIVATE, WM_ENABLE}),
+                                 {{WM_COMMAND, sent | wparam | lparam_hi, IDC_SETPASSWORD, MAKELPARAM(0, BN_CLICKED)},
+                                  {WM_ACTIVATE, sent | wparam, WA_INACTIVE},
+                                  {WM_ENABLE, sent | wparam, FALSE},
+                                  {WM_ENABLE, sent | wparam, TRUE},
+                                  {WM_ACTIVATE, sent | wparam, WA_ACTIVE},
+                                  {WM_COMMAND, sent | wparam, IDOK},
+                                  {WM_ACTIVATE, sent | wparam, WA_INACTIVE}}));
+        EXPECT_TRUE(sameSequence(w.log.of(g_dialogs[1], {WM_COMMAND}),
+                                 {{WM_COMMAND, sent | wparam, IDCANCEL},
+                                  {WM_COMMAND, sent | wparam | lparam_hi, IDC_NEWPW, MAKELPARAM(0, EN_KILLFOCUS)}}));
     }
 }
 
