@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -47,7 +49,7 @@ struct Msg {
     unsigned flags = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
-    HWND hwnd = 0;  // recorded entries only
+    HWND hwnd = 0;  // an expected entry compares it when set
 };
 
 // Tables joined: a common tail (a window's closing, say) after a case's own part.
@@ -133,12 +135,12 @@ public:
 
     void clear() { entries_.clear(); }
     const std::vector<Msg>& entries() const { return entries_; }
-    // The entries of one window, hooks' included; of the given messages only
-    // when `messages` names some.
+    // The entries of one window (of every window for 0), hooks' included; of
+    // the given messages only when `messages` names some.
     std::vector<Msg> of(HWND hwnd, std::initializer_list<UINT> messages = {}) const {
         std::vector<Msg> out;
         std::copy_if(entries_.begin(), entries_.end(), std::back_inserter(out), [&](const Msg& m) {
-            return m.hwnd == hwnd &&
+            return (!hwnd || m.hwnd == hwnd) &&
                    (messages.size() == 0 || std::find(messages.begin(), messages.end(), m.message) != messages.end());
         });
         return out;
@@ -226,7 +228,7 @@ private:
 inline ::testing::AssertionResult sameSequence(const std::vector<Msg>& got, const std::vector<Msg>& expected) {
     constexpr unsigned kKind = sent | posted | hook | defwinproc;
     auto matches = [&](const Msg& e, const Msg& g) {
-        return e.message == g.message && (e.flags & kKind) == (g.flags & kKind) &&
+        return e.message == g.message && (e.flags & kKind) == (g.flags & kKind) && (!e.hwnd || e.hwnd == g.hwnd) &&
                (!(e.flags & wparam) || e.wParam == g.wParam) && (!(e.flags & lparam) || e.lParam == g.lParam) &&
                (!(e.flags & lparam_hi) || HIWORD(e.lParam) == HIWORD(g.lParam));
     };
