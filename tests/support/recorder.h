@@ -108,8 +108,8 @@ public:
         return r;
     }
 
-    // For a procedure of the test's own: writes the message down, as
-    // arriving inside DefWindowProc while `inDefault` runs.
+    // Writes down a message that reached a procedure of the test's own
+    // (a watched window's is written down by the log itself).
     void note(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         Msg m{message, sent, wParam, lParam, hwnd};
         if (taking_ && taking_->hwnd == hwnd && taking_->message == message && taking_->wParam == wParam &&
@@ -120,6 +120,8 @@ public:
         if (inDefault_) m.flags |= defwinproc;
         entries_.push_back(m);
     }
+    // Runs a procedure's call of DefWindowProc: what arrives meanwhile is
+    // written down as defwinproc.
     template <class F>
     LRESULT inDefault(F call) {
         ++inDefault_;
@@ -127,6 +129,8 @@ public:
         --inDefault_;
         return r;
     }
+    // Lives while a procedure whose message was written down runs: what it
+    // sends or dispatches is nested, never the dispatched message itself.
     struct Depth {
         explicit Depth(MessageLog& log) : log_(log) { ++log_.depth_; }
         ~Depth() { --log_.depth_; }
@@ -194,8 +198,13 @@ private:
             if (auto it = log->originals_.find(hwnd); it != log->originals_.end()) original = it->second;
         if (!original) return DefWindowProc(hwnd, message, wParam, lParam);
         log->note(hwnd, message, wParam, lParam);
-        Depth d(*log);
-        return original(hwnd, message, wParam, lParam);
+        LRESULT r;
+        {
+            Depth d(*log);
+            r = original(hwnd, message, wParam, lParam);
+        }
+        if (message == WM_NCDESTROY) log->originals_.erase(hwnd);  // the handle may come again
+        return r;
     }
     static LRESULT filterHook(INT code, WPARAM wParam, LPARAM lParam) {
         MessageLog* log = current();

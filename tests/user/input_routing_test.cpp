@@ -133,3 +133,32 @@ TEST_F(Routing, PressesPassOverDisabledAndTransparentControls) {
 }
 
 }  // namespace
+
+namespace {
+
+using qms::test::defwinproc;
+using qms::test::lparam;
+using qms::test::sameSequence;
+using qms::test::sent;
+using qms::test::wparam;
+
+// Default processing: the system menu's Close becomes WM_CLOSE, and the
+// default for WM_CLOSE destroys the window, each from inside DefWindowProc.
+TEST_F(Routing, TheSystemCloseCommandClosesAndDestroysTheWindowByDefault) {
+    SetActiveWindow(owner);
+    pump();
+    log.clear();
+    SendMessage(owner, WM_SYSCOMMAND, SC_CLOSE, 0);
+    pump();
+    EXPECT_FALSE(IsWindow(owner));
+    EXPECT_TRUE(sameSequence(log.of(owner), {{WM_SYSCOMMAND, sent | wparam, SC_CLOSE},
+                                             {WM_CLOSE, sent | defwinproc},
+                                             {WM_SHOWWINDOW, sent | defwinproc | wparam, FALSE},
+                                             {WM_KILLFOCUS, sent | defwinproc},
+                                             {WM_NCACTIVATE, sent | defwinproc | wparam, FALSE},
+                                             {WM_ACTIVATE, sent | defwinproc | wparam | lparam, WA_INACTIVE, other},
+                                             {WM_DESTROY, sent | defwinproc},
+                                             {WM_NCDESTROY, sent | defwinproc}}));
+}
+
+}  // namespace
