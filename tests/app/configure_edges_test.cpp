@@ -26,10 +26,7 @@ namespace {
 
 using qms::host::InputEvent;
 using K = qms::host::InputEvent::Kind;
-using qms::test::lparam_hi;
-using qms::test::sameSequence;
-using qms::test::sent;
-using qms::test::wparam;
+using namespace qms::test::sequence;
 
 constexpr int kAny = INT_MIN;  // a probe field that a case does not look at
 

@@ -29,13 +29,7 @@
 namespace {
 
 using qms::host::InputEvent;
-using qms::test::Msg;
-using qms::test::hook;
-using qms::test::lparam_hi;
-using qms::test::posted;
-using qms::test::sameSequence;
-using qms::test::sent;
-using qms::test::wparam;
+using namespace qms::test::sequence;
 
 using K = qms::host::InputEvent::Kind;
 

@@ -88,13 +88,7 @@ struct Shell {
     }
 };
 
-using qms::test::Msg;
-using qms::test::optional;
-using qms::test::posted;
-using qms::test::sameSequence;
-using qms::test::sent;
-using qms::test::wparam;
-
+using namespace qms::test::sequence;
 
 // The first paint of the saver window: black from the class brush.
 const std::vector<Msg> kPaint = {{WM_PAINT, posted}, {WM_NCPAINT, sent}, {WM_ERASEBKGND, sent}};

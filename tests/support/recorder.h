@@ -31,6 +31,18 @@
 
 namespace qms::test {
 
+// The one object of a kind that the running test has: procedures handed to
+// the layer have no other way to reach it.
+template <class T>
+T*& running() {
+    static T* current = nullptr;
+    return current;
+}
+
+// The names that expected tables are written in; a test takes them all with
+// `using namespace qms::test::sequence`.
+namespace sequence {
+
 // What an entry says besides its message; an expected entry compares
 // wParam and lParam only when it carries `wparam` or `lparam`.
 enum MsgFlags : unsigned {
@@ -58,14 +70,20 @@ inline std::vector<Msg> operator+(std::vector<Msg> a, const std::vector<Msg>& b)
     return a;
 }
 
+::testing::AssertionResult sameSequence(const std::vector<Msg>& got, const std::vector<Msg>& expected);
+
+}  // namespace sequence
+
+using namespace sequence;
+
 class MessageLog {
 public:
-    MessageLog() { current() = this; }
+    MessageLog() { running<MessageLog>() = this; }
     ~MessageLog() {
         if (hooked_) UnhookWindowsHook(WH_MSGFILTER, FARPROC(filterHook));
         for (auto& [hwnd, proc] : originals_)
             if (auto* w = win::user::find(hwnd); w && w->proc == watchedProc) w->proc = proc;
-        current() = nullptr;
+        running<MessageLog>() = nullptr;
     }
     MessageLog(const MessageLog&) = delete;
     MessageLog& operator=(const MessageLog&) = delete;
@@ -187,12 +205,8 @@ public:
     }
 
 private:
-    static MessageLog*& current() {
-        static MessageLog* log = nullptr;
-        return log;
-    }
     static LRESULT watchedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        MessageLog* log = current();
+        MessageLog* log = running<MessageLog>();
         WNDPROC original = nullptr;
         if (log)
             if (auto it = log->originals_.find(hwnd); it != log->originals_.end()) original = it->second;
@@ -207,7 +221,7 @@ private:
         return r;
     }
     static LRESULT filterHook(INT code, WPARAM wParam, LPARAM lParam) {
-        MessageLog* log = current();
+        MessageLog* log = running<MessageLog>();
         if (!log) return 0;
         if (code >= 0)
             if (auto* m = static_cast<MSG*>(LParamToPtr(lParam)))
@@ -234,7 +248,7 @@ private:
 
 // Compares `got` with the table `expected` in order; an optional expected
 // entry that does not match is skipped. Prints both sides on a mismatch.
-inline ::testing::AssertionResult sameSequence(const std::vector<Msg>& got, const std::vector<Msg>& expected) {
+inline ::testing::AssertionResult sequence::sameSequence(const std::vector<Msg>& got, const std::vector<Msg>& expected) {
     constexpr unsigned kKind = sent | posted | hook | defwinproc;
     auto matches = [&](const Msg& e, const Msg& g) {
         return e.message == g.message && (e.flags & kKind) == (g.flags & kKind) && (!e.hwnd || e.hwnd == g.hwnd) &&
@@ -282,10 +296,10 @@ public:
 
 protected:
     Recorder() {
-        running() = this;
+        running<Recorder>() = this;
         registerClass();
     }
-    ~Recorder() override { running() = nullptr; }
+    ~Recorder() override { running<Recorder>() = nullptr; }
 
     // A message to a recorder window: write down in `seen` what the test
     // wants; a value answers the message, none passes it to DefWindowProc.
@@ -331,12 +345,8 @@ protected:
     std::vector<std::string> seen;
 
 private:
-    static Recorder*& running() {
-        static Recorder* current = nullptr;
-        return current;
-    }
     static LRESULT proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        Recorder* r = running();
+        Recorder* r = running<Recorder>();
         if (!r) return DefWindowProc(hwnd, msg, wParam, lParam);
         r->log.note(hwnd, msg, wParam, lParam);
         MessageLog::Depth d(r->log);

@@ -15,10 +15,7 @@ namespace {
 using qms::host::InputEvent;
 using K = qms::host::InputEvent::Kind;
 
-using qms::test::Msg;
-using qms::test::posted;
-using qms::test::sameSequence;
-using qms::test::wparam;
+using namespace qms::test::sequence;
 
 struct Chars : qms::test::Recorder {
     HWND a = 0, b = 0;

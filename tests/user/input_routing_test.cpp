@@ -15,6 +15,7 @@
 namespace {
 
 using K = qms::host::InputEvent::Kind;
+using namespace qms::test::sequence;
 
 // `seen` holds "hwnd message" of every press and key.
 struct Routing : qms::test::Recorder {
@@ -131,16 +132,6 @@ TEST_F(Routing, PressesPassOverDisabledAndTransparentControls) {
         EXPECT_EQ(presses, want);
     }
 }
-
-}  // namespace
-
-namespace {
-
-using qms::test::defwinproc;
-using qms::test::lparam;
-using qms::test::sameSequence;
-using qms::test::sent;
-using qms::test::wparam;
 
 // Default processing: the system menu's Close becomes WM_CLOSE, and the
 // default for WM_CLOSE destroys the window, each from inside DefWindowProc.
