@@ -159,6 +159,9 @@ LRESULT DEFSCREENSAVERPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
     switch (msg) {
     case WM_CREATE:
+        // A saver window starts with no reference position and no end under way.
+        bHaveMousePos = FALSE;
+        bEnding = FALSE;
         bImeWasOn = WINNLSEnableIME(0, FALSE);
         break;
 

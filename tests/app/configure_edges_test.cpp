@@ -1,7 +1,6 @@
 // The configure dialog at its edges, through its real modal loop: input is
 // given one event at a time once the program is idle, and a probe key (F12)
-// records what the dialog shows at that moment. Each scenario runs in a
-// child process, since the dialog's and the settings' statics live for one.
+// records what the dialog shows at that moment.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,14 +17,16 @@
 #include "res/qmsaver.h"
 #include "saver_world.h"
 #include "support/file_size_limit.h"
-#include "support/isolated.h"
+#include "support/recorder.h"
 #include "scrnsave/password.h"
 #include "win/kernel/cp932.h"
+#include "win/user/controls.h"
 
 namespace {
 
 using qms::host::InputEvent;
 using K = qms::host::InputEvent::Kind;
+using namespace qms::test::sequence;
 
 constexpr int kAny = INT_MIN;  // a probe field that a case does not look at
 
@@ -64,7 +65,11 @@ std::deque<Step>* g_script = nullptr;
 qms::test::TestHost* g_host = nullptr;
 constexpr UINT kFeedTimer = 77;
 
+qms::test::MessageLog* g_log = nullptr;
+std::vector<HWND> g_dialogs;  // in the order they came, each watched from its first step on
+
 void feed(HWND, UINT, UINT, DWORD) {
+    for (HWND d : g_log->watchClass(qms::win::user::kDialogClass)) g_dialogs.push_back(d);
     if (!g_script || g_script->empty()) {
         KillTimer(0, kFeedTimer);  // then the run ends once the program waits for input
         return;
@@ -108,7 +113,10 @@ enum Act {
 
 struct Configure : qms::test::SaverWorld {
     std::deque<Step> script;
+    qms::test::MessageLog log;
     Configure() {
+        g_log = &log;
+        g_dialogs.clear();
         g_script = &script;
         g_host = &host;
         g_probes.clear();
@@ -117,6 +125,7 @@ struct Configure : qms::test::SaverWorld {
         context->trace().enable("dialog");
         context->trace().enable("profile");
         SetWindowsHook(WH_MSGFILTER, FARPROC(probeHook));
+        log.hookModalLoops();
     }
     // A key press as a keyboard gives it: the key, its character, the release.
     void key(int vk, bool alt = false) {
@@ -180,24 +189,22 @@ struct Configure : qms::test::SaverWorld {
 
 
 TEST(ConfigureDialog, AFreshFileOpensAtTheDefaultsAndOkWritesExactlyThem) {
-    ISOLATED({
-        Configure w;
-        w.acts({Probe_, Ok});
-        EXPECT_EQ(w.run(), TRUE);
-        ASSERT_EQ(g_probes.size(), 1u);
-        const Probe& p = g_probes[0];
-        EXPECT_EQ(p.order, 0) << "順番に表示";
-        EXPECT_EQ(p.placement, 0) << "画面中央";
-        EXPECT_EQ(p.thumb, 5);
-        EXPECT_EQ(p.checked, 0);
-        EXPECT_EQ(p.setEnabled, 0);
-        EXPECT_EQ(p.focusId, IDOK);
-        EXPECT_EQ(p.defId, IDOK);
-        // The saver's section alone, the five keys in their order, nothing else.
-        EXPECT_EQ(w.iniBytes(), Configure::section() + Configure::line(szSeq, 0) + Configure::line(szLoc, 0) +
-                                    Configure::line(szVolume, 5) + Configure::line(szMovieNo, 0) +
-                                    Configure::line(szIsPassword, 0));
-    });
+    Configure w;
+    w.acts({Probe_, Ok});
+    EXPECT_EQ(w.run(), TRUE);
+    ASSERT_EQ(g_probes.size(), 1u);
+    const Probe& p = g_probes[0];
+    EXPECT_EQ(p.order, 0) << "順番に表示";
+    EXPECT_EQ(p.placement, 0) << "画面中央";
+    EXPECT_EQ(p.thumb, 5);
+    EXPECT_EQ(p.checked, 0);
+    EXPECT_EQ(p.setEnabled, 0);
+    EXPECT_EQ(p.focusId, IDOK);
+    EXPECT_EQ(p.defId, IDOK);
+    // The saver's section alone, the five keys in their order, nothing else.
+    EXPECT_EQ(w.iniBytes(), Configure::section() + Configure::line(szSeq, 0) + Configure::line(szLoc, 0) +
+                                Configure::line(szVolume, 5) + Configure::line(szMovieNo, 0) +
+                                Configure::line(szIsPassword, 0));
 }
 
 // A stored section, what the person does, what the dialog shows at the probe
@@ -287,42 +294,38 @@ void expectShows(const Probe& got, const Probe& want) {
 TEST(ConfigureDialog, StoredValuesAndEachControlsStepsAsOkWritesThem) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        ISOLATED({
-            Configure w;
-            std::string ini = Configure::section();
-            if (c.seq != kAny) ini += Configure::line(szSeq, c.seq);
-            if (c.loc != kAny) ini += Configure::line(szLoc, c.loc);
-            if (c.vol != kAny) ini += Configure::line(szVolume, c.vol);
-            if (c.movieNo != kAny) ini += Configure::line(szMovieNo, c.movieNo);
-            if (c.pw != kAny) ini += Configure::line(szIsPassword, c.pw);
-            w.writeIni(ini);
-            w.acts(c.steps);
-            EXPECT_EQ(w.run(), TRUE) << c.name;
-            if (!g_probes.empty()) expectShows(g_probes.back(), c.shows);
-            EXPECT_EQ(w.stored(szSeq), c.wSeq) << c.name;
-            EXPECT_EQ(w.stored(szLoc), c.wLoc) << c.name;
-            EXPECT_EQ(w.stored(szVolume), c.wVol) << c.name;
-            EXPECT_EQ(w.stored(szMovieNo), c.wMovieNo) << c.name;
-            EXPECT_EQ(w.stored(szIsPassword), c.wPw) << c.name;
-        });
+        Configure w;
+        std::string ini = Configure::section();
+        if (c.seq != kAny) ini += Configure::line(szSeq, c.seq);
+        if (c.loc != kAny) ini += Configure::line(szLoc, c.loc);
+        if (c.vol != kAny) ini += Configure::line(szVolume, c.vol);
+        if (c.movieNo != kAny) ini += Configure::line(szMovieNo, c.movieNo);
+        if (c.pw != kAny) ini += Configure::line(szIsPassword, c.pw);
+        w.writeIni(ini);
+        w.acts(c.steps);
+        EXPECT_EQ(w.run(), TRUE) << c.name;
+        if (!g_probes.empty()) expectShows(g_probes.back(), c.shows);
+        EXPECT_EQ(w.stored(szSeq), c.wSeq) << c.name;
+        EXPECT_EQ(w.stored(szLoc), c.wLoc) << c.name;
+        EXPECT_EQ(w.stored(szVolume), c.wVol) << c.name;
+        EXPECT_EQ(w.stored(szMovieNo), c.wMovieNo) << c.name;
+        EXPECT_EQ(w.stored(szIsPassword), c.wPw) << c.name;
     }
 }
 
 TEST(ConfigureDialog, CancelAfterChangingEveryControlLeavesTheFileAsItWas) {
-    ISOLATED({
-        Configure w;
-        // Other sections, a comment, a blank line and LF endings in places: all must stay.
-        std::string ini = "; settings\r\n[Screen Saver]\r\nx=1\n\r\n" + Configure::section() + Configure::line(szSeq, 0) +
-                          Configure::line(szLoc, 0) + Configure::line(szVolume, 5) + Configure::line(szMovieNo, 2) +
-                          Configure::line(szIsPassword, 0) + "[Other]\r\ny = 2\r\n";
-        w.writeIni(ini);
-        w.acts({ToOrder, Down, Tab, Down, Down, Tab, Right, ClickLeftArrow, ClickLeftArrow, Box, Probe_, Esc});
-        EXPECT_EQ(w.run(), FALSE);
-        ASSERT_EQ(g_probes.size(), 1u);
-        expectShows(g_probes[0], any(1, 2, 4, 1, 1));
-        EXPECT_EQ(w.iniBytes(), ini);
-        EXPECT_EQ(w.traceText.find("WritePrivateProfileString"), std::string::npos) << "nothing is written at all";
-    });
+    Configure w;
+    // Other sections, a comment, a blank line and LF endings in places: all must stay.
+    std::string ini = "; settings\r\n[Screen Saver]\r\nx=1\n\r\n" + Configure::section() + Configure::line(szSeq, 0) +
+                      Configure::line(szLoc, 0) + Configure::line(szVolume, 5) + Configure::line(szMovieNo, 2) +
+                      Configure::line(szIsPassword, 0) + "[Other]\r\ny = 2\r\n";
+    w.writeIni(ini);
+    w.acts({ToOrder, Down, Tab, Down, Down, Tab, Right, ClickLeftArrow, ClickLeftArrow, Box, Probe_, Esc});
+    EXPECT_EQ(w.run(), FALSE);
+    ASSERT_EQ(g_probes.size(), 1u);
+    expectShows(g_probes[0], any(1, 2, 4, 1, 1));
+    EXPECT_EQ(w.iniBytes(), ini);
+    EXPECT_EQ(w.traceText.find("WritePrivateProfileString"), std::string::npos) << "nothing is written at all";
 }
 
 TEST(ConfigureDialog, AfterTheChangePasswordDialogTheFocusIsOnOk) {
@@ -330,41 +333,52 @@ TEST(ConfigureDialog, AfterTheChangePasswordDialogTheFocusIsOnOk) {
     // while pressed) and by its mnemonic; closed by Cancel each time.
     for (Act open : {ClickSetButton, SetButton}) {
         SCOPED_TRACE(open == ClickSetButton ? "click" : "Alt+S");
-        ISOLATED({
-            Configure w;
-            w.writeIni(Configure::section() + Configure::line(szIsPassword, 1));
-            w.acts({open, Esc, Probe_, Ok});
-            EXPECT_EQ(w.run(), TRUE);
-            EXPECT_NE(w.traceText.find("DialogBox 2000 result 0"), std::string::npos) << "the change-password dialog ran";
-            ASSERT_EQ(g_probes.size(), 1u);
-            EXPECT_EQ(g_probes[0].focusId, IDOK);
-            EXPECT_EQ(g_probes[0].defId, IDOK) << "OK is the default button again";
-            EXPECT_EQ(w.stored(szIsPassword), 1);
-        });
+        Configure w;
+        w.writeIni(Configure::section() + Configure::line(szIsPassword, 1));
+        w.acts({open, Esc, Probe_, Ok});
+        EXPECT_EQ(w.run(), TRUE);
+        EXPECT_NE(w.traceText.find("DialogBox 2000 result 0"), std::string::npos) << "the change-password dialog ran";
+        ASSERT_EQ(g_probes.size(), 1u);
+        EXPECT_EQ(g_probes[0].focusId, IDOK);
+        EXPECT_EQ(g_probes[0].defId, IDOK) << "OK is the default button again";
+        EXPECT_EQ(w.stored(szIsPassword), 1);
+        // The button opens the change-password dialog over the configure
+        // dialog, which it disables until its Cancel (the focus, on the new
+        // password without one stored, goes with it); then OK ends the run.
+        ASSERT_EQ(g_dialogs.size(), 2u);
+        EXPECT_TRUE(sameSequence(w.log.of(g_dialogs[0], {WM_COMMAND, WM_ACTIVATE, WM_ENABLE}),
+                                 {{WM_COMMAND, sent | wparam | lparam_hi, IDC_SETPASSWORD, MAKELPARAM(0, BN_CLICKED)},
+                                  {WM_ACTIVATE, sent | wparam, WA_INACTIVE},
+                                  {WM_ENABLE, sent | wparam, FALSE},
+                                  {WM_ENABLE, sent | wparam, TRUE},
+                                  {WM_ACTIVATE, sent | wparam, WA_ACTIVE},
+                                  {WM_COMMAND, sent | wparam, IDOK},
+                                  {WM_ACTIVATE, sent | wparam, WA_INACTIVE}}));
+        EXPECT_TRUE(sameSequence(w.log.of(g_dialogs[1], {WM_COMMAND}),
+                                 {{WM_COMMAND, sent | wparam, IDCANCEL},
+                                  {WM_COMMAND, sent | wparam | lparam_hi, IDC_NEWPW, MAKELPARAM(0, EN_KILLFOCUS)}}));
     }
 }
 
 TEST(ConfigureDialog, APasswordSetInTheChangeDialogStaysAfterCancel) {
-    ISOLATED({
-        Configure w;
-        w.writeIni(Configure::section() + Configure::line(szIsPassword, 1));
-        w.act(SetButton);
-        Step t;
-        t.e.kind = K::Text;
-        t.e.text = "abc";
-        w.script.push_back(t);
-        w.act(Tab);
-        w.script.push_back(t);
-        w.acts({Ok, Probe_, Esc});
-        EXPECT_EQ(w.run(), FALSE);
-        ASSERT_EQ(g_probes.size(), 1u);
-        EXPECT_EQ(g_probes[0].focusId, IDOK);
-        char stored[21] = {}, expected[21] = "abc";
-        GetPrivateProfileString(szScreenSaver, szPassword, "", stored, sizeof stored, szIniFile);
-        ConvertString(expected);
-        EXPECT_STREQ(stored, expected) << "stored by the change-password dialog at once";
-        EXPECT_EQ(w.stored(szSeq), -999) << "Cancel wrote none of the settings";
-    });
+    Configure w;
+    w.writeIni(Configure::section() + Configure::line(szIsPassword, 1));
+    w.act(SetButton);
+    Step t;
+    t.e.kind = K::Text;
+    t.e.text = "abc";
+    w.script.push_back(t);
+    w.act(Tab);
+    w.script.push_back(t);
+    w.acts({Ok, Probe_, Esc});
+    EXPECT_EQ(w.run(), FALSE);
+    ASSERT_EQ(g_probes.size(), 1u);
+    EXPECT_EQ(g_probes[0].focusId, IDOK);
+    char stored[21] = {}, expected[21] = "abc";
+    GetPrivateProfileString(szScreenSaver, szPassword, "", stored, sizeof stored, szIniFile);
+    ConvertString(expected);
+    EXPECT_STREQ(stored, expected) << "stored by the change-password dialog at once";
+    EXPECT_EQ(w.stored(szSeq), -999) << "Cancel wrote none of the settings";
 }
 
 // A save that fails is told in a box with the hand icon, in the dialog's
@@ -395,29 +409,27 @@ TEST(ConfigureDialog, ASaveThatFailsIsToldAndTheDialogStaysOpen) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        ISOLATED({
-            Configure w;
-            const std::string before = "; " + std::string(200, '-') + "\r\n" + Configure::section();
-            w.writeIni(before);
-            r.setUp(w);
-            w.acts({ToOrder, Down, Ok, Ok, Probe_, Esc});  // OK, the box's OK, then Esc
-            INT result;
-            {
-                std::optional<qms::test::FileSizeLimit> limit;
-                if (r.limitGrowth) limit.emplace(before.size() + Configure::line(szSeq, 1).size());
-                result = w.run();
-            }
-            EXPECT_EQ(result, FALSE) << "the dialog stayed open until Esc";
-            EXPECT_EQ(g_probes.size(), 1u) << "the dialog was there after the box";
-            EXPECT_NE(w.traceText.find("MessageBox \"設定ファイル control.ini に書き込めませんでした。\\x0A\\x0A理由: " +
-                                       std::string(r.reason) + "\\x0A\\x0A変更は保存されていません。\" caption \"Quellmoor "
-                                       "Saver[Movie]の設定\" type 0x0010"),
-                      std::string::npos)
-                << w.traceText;
-            if (fs::is_regular_file(w.windir.path() / "control.ini")) {
-                EXPECT_EQ(w.iniBytes(), before) << "nothing of the five keys";
-            }
-        });
+        Configure w;
+        const std::string before = "; " + std::string(200, '-') + "\r\n" + Configure::section();
+        w.writeIni(before);
+        r.setUp(w);
+        w.acts({ToOrder, Down, Ok, Ok, Probe_, Esc});  // OK, the box's OK, then Esc
+        INT result;
+        {
+            std::optional<qms::test::FileSizeLimit> limit;
+            if (r.limitGrowth) limit.emplace(before.size() + Configure::line(szSeq, 1).size());
+            result = w.run();
+        }
+        EXPECT_EQ(result, FALSE) << "the dialog stayed open until Esc";
+        EXPECT_EQ(g_probes.size(), 1u) << "the dialog was there after the box";
+        EXPECT_NE(w.traceText.find("MessageBox \"設定ファイル control.ini に書き込めませんでした。\\x0A\\x0A理由: " +
+                                   std::string(r.reason) + "\\x0A\\x0A変更は保存されていません。\" caption \"Quellmoor "
+                                   "Saver[Movie]の設定\" type 0x0010"),
+                  std::string::npos)
+            << w.traceText;
+        if (fs::is_regular_file(w.windir.path() / "control.ini")) {
+            EXPECT_EQ(w.iniBytes(), before) << "nothing of the five keys";
+        }
     }
 }
 

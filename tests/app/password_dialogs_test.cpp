@@ -1,8 +1,7 @@
 // The password check and the password dialogs, driven by input as a person
 // gives it: one event at a time, each once the program is idle (a timer is
 // the last thing a message loop takes). A probe key (F12) in a dialog records
-// the dialog's state at that moment. The dialogs' statics live for a
-// process: each scenario runs in a child.
+// the dialog's state at that moment.
 #include <gtest/gtest.h>
 
 #include <sys/prctl.h>
@@ -21,6 +20,7 @@
 #include "saver_world.h"
 #include "support/file_size_limit.h"
 #include "support/isolated.h"
+#include "support/recorder.h"
 #include "scrnsave/password.h"
 #include "win/help/helpwin.h"
 #include "win/help/winhelp.h"
@@ -30,6 +30,8 @@
 namespace {
 
 using qms::host::InputEvent;
+using namespace qms::test::sequence;
+
 using K = qms::host::InputEvent::Kind;
 
 struct Probe {
@@ -151,7 +153,11 @@ LRESULT probeHook(INT code, WPARAM, LPARAM lp) {
 std::deque<InputEvent>* g_script = nullptr;
 constexpr UINT kFeedTimer = 77;
 
+qms::test::MessageLog* g_log = nullptr;
+std::vector<HWND> g_dialogs;  // in the order they came, each watched from its first step on
+
 void feed(HWND, UINT, UINT, DWORD) {
+    for (HWND d : g_log->watchClass(qms::win::user::kDialogClass)) g_dialogs.push_back(d);
     if (!g_script || g_script->empty()) {
         KillTimer(0, kFeedTimer);  // then the run ends once the program waits for input
         return;
@@ -163,7 +169,13 @@ void feed(HWND, UINT, UINT, DWORD) {
 struct Passwords : qms::test::SaverWorld {
     HWND saver = 0;
     std::deque<InputEvent> script;
+    qms::test::MessageLog log;
     Passwords() {
+        g_log = &log;
+        g_dialogs.clear();
+        g_probes.clear();
+        g_helpProbes.clear();
+        g_prompt = 0;
         g_script = &script;
         g_host = &host;
         SetTimer(0, kFeedTimer, 1, FARPROC(feed));
@@ -179,6 +191,8 @@ struct Passwords : qms::test::SaverWorld {
         RegisterClass(&wc);
         saver = CreateWindowEx(WS_EX_TOPMOST, "Owner", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0, hMainInstance,
                                nullptr);
+        log.hookModalLoops();
+        log.watch(saver);
     }
     // A key press as a keyboard gives it: the key, its character, the release.
     void key(int vk, bool alt = false) {
@@ -235,31 +249,27 @@ struct Passwords : qms::test::SaverWorld {
 
 
 TEST(GetPassword, ProtectionOffAnswersAtOnce) {
-    ISOLATED({
-        Passwords w;
-        w.storePassword("secret");
-        w.protect(false);
-        EXPECT_EQ(fnGetPassword(w.saver), 1);
-        EXPECT_EQ(w.count("DialogBox 2001"), 0u);
-    });
+    Passwords w;
+    w.storePassword("secret");
+    w.protect(false);
+    EXPECT_EQ(fnGetPassword(w.saver), 1);
+    EXPECT_EQ(w.count("DialogBox 2001"), 0u);
 }
 
 TEST(GetPassword, TheRightPasswordInAnyLetterCaseEndsTheSaver) {
-    ISOLATED({
-        Passwords w;
-        w.storePassword("Secret");
-        w.protect(true);
-        w.probe();
-        w.type("sEcReT");
-        w.key(VK_RETURN);
-        EXPECT_EQ(fnGetPassword(w.saver), 1);
-        ASSERT_EQ(g_probes.size(), 1u);
-        EXPECT_EQ(g_probes[0].focusId, IDC_PW) << "the focus starts on the password field";
-        EXPECT_EQ(g_probes[0].caption, "QuellMoor Movie");
-        EXPECT_EQ(w.traceText.find("sEcReT"), std::string::npos) << "the typed password is never traced";
-        EXPECT_EQ(w.traceText.find("0x0073"), std::string::npos) << "nor its keys";
-        EXPECT_NE(w.traceText.find("WINNLSEnableIME"), std::string::npos);
-    });
+    Passwords w;
+    w.storePassword("Secret");
+    w.protect(true);
+    w.probe();
+    w.type("sEcReT");
+    w.key(VK_RETURN);
+    EXPECT_EQ(fnGetPassword(w.saver), 1);
+    ASSERT_EQ(g_probes.size(), 1u);
+    EXPECT_EQ(g_probes[0].focusId, IDC_PW) << "the focus starts on the password field";
+    EXPECT_EQ(g_probes[0].caption, "QuellMoor Movie");
+    EXPECT_EQ(w.traceText.find("sEcReT"), std::string::npos) << "the typed password is never traced";
+    EXPECT_EQ(w.traceText.find("0x0073"), std::string::npos) << "nor its keys";
+    EXPECT_NE(w.traceText.find("WINNLSEnableIME"), std::string::npos);
 }
 
 // The error box of a movie that cannot be opened comes up over the prompt:
@@ -267,117 +277,125 @@ TEST(GetPassword, TheRightPasswordInAnyLetterCaseEndsTheSaver) {
 // Enter closes it; the prompt then has the keyboard again, and the right
 // password ends it at once.
 TEST(GetPassword, AnErrorBoxOverThePromptTakesTheKeyboardThenGivesItBack) {
-    ISOLATED({
-        Passwords w;
-        w.storePassword("Secret");
-        w.protect(true);
-        w.key(kMovieFailKey);
-        w.type("zz");
-        w.probe();
-        w.key(VK_RETURN);
-        w.probe();
-        w.type("secret");
-        w.key(VK_RETURN);
-        EXPECT_EQ(fnGetPassword(w.saver), 1);
-        ASSERT_EQ(g_probes.size(), 2u);
-        EXPECT_EQ(g_probes[0].loop, MSGF_MESSAGEBOX);
-        EXPECT_EQ(g_probes[0].caption, "ERROR") << "the box is active";
-        EXPECT_EQ(g_probes[0].focusId, IDOK) << "on its OK button";
-        EXPECT_EQ(g_probes[0].entry, "") << "the keys did not reach the password field";
-        EXPECT_EQ(g_probes[1].loop, MSGF_DIALOGBOX) << "Enter closed the box";
-        EXPECT_EQ(g_probes[1].caption, "QuellMoor Movie") << "the prompt is active again";
-        EXPECT_EQ(g_probes[1].focusId, IDC_PW);
-        EXPECT_EQ(w.count("MessageBox result"), 1u);
-        EXPECT_EQ(w.count("DialogBox 2001 result 1"), 1u);
-        EXPECT_FALSE(IsWindow(g_prompt));
-    });
+    Passwords w;
+    w.storePassword("Secret");
+    w.protect(true);
+    w.key(kMovieFailKey);
+    w.type("zz");
+    w.probe();
+    w.key(VK_RETURN);
+    w.probe();
+    w.type("secret");
+    w.key(VK_RETURN);
+    EXPECT_EQ(fnGetPassword(w.saver), 1);
+    ASSERT_EQ(g_probes.size(), 2u);
+    EXPECT_EQ(g_probes[0].loop, MSGF_MESSAGEBOX);
+    EXPECT_EQ(g_probes[0].caption, "ERROR") << "the box is active";
+    EXPECT_EQ(g_probes[0].focusId, IDOK) << "on its OK button";
+    EXPECT_EQ(g_probes[0].entry, "") << "the keys did not reach the password field";
+    EXPECT_EQ(g_probes[1].loop, MSGF_DIALOGBOX) << "Enter closed the box";
+    EXPECT_EQ(g_probes[1].caption, "QuellMoor Movie") << "the prompt is active again";
+    EXPECT_EQ(g_probes[1].focusId, IDC_PW);
+    EXPECT_EQ(w.count("MessageBox result"), 1u);
+    EXPECT_EQ(w.count("DialogBox 2001 result 1"), 1u);
+    EXPECT_FALSE(IsWindow(g_prompt));
 }
 
 // The right password given while the box is still up (OK clicked on the
 // prompt): the prompt goes at once and the saver is enabled again; the
 // prompt's answer comes once the box is closed.
 TEST(GetPassword, AnEndedPromptGoesAtOnceUnderTheErrorBox) {
-    ISOLATED({
-        Passwords w;
-        w.storePassword("Secret");
-        w.protect(true);
-        w.type("secret");
-        w.key(kMovieFailKey);
-        w.key(kPromptOkKey);
-        w.probe();
-        w.key(kBoxOkKey);
-        EXPECT_EQ(fnGetPassword(w.saver), 1);
-        ASSERT_EQ(g_probes.size(), 1u);
-        EXPECT_EQ(g_probes[0].loop, MSGF_MESSAGEBOX) << "the box is still up";
-        EXPECT_FALSE(g_probes[0].promptShown) << "the ended prompt is hidden at once";
-        EXPECT_TRUE(g_probes[0].saverEnabled) << "and its owner enabled";
-        EXPECT_EQ(w.count("DialogBox 2001 result 1"), 1u);
-    });
+    Passwords w;
+    w.storePassword("Secret");
+    w.protect(true);
+    w.type("secret");
+    w.key(kMovieFailKey);
+    w.key(kPromptOkKey);
+    w.probe();
+    w.key(kBoxOkKey);
+    EXPECT_EQ(fnGetPassword(w.saver), 1);
+    ASSERT_EQ(g_probes.size(), 1u);
+    EXPECT_EQ(g_probes[0].loop, MSGF_MESSAGEBOX) << "the box is still up";
+    EXPECT_FALSE(g_probes[0].promptShown) << "the ended prompt is hidden at once";
+    EXPECT_TRUE(g_probes[0].saverEnabled) << "and its owner enabled";
+    EXPECT_EQ(w.count("DialogBox 2001 result 1"), 1u);
 }
 
 TEST(GetPassword, AWrongPasswordShowsTheNoticeAndTheSaverGoesOn) {
-    ISOLATED({
-        Passwords w;
-        w.storePassword("secret");
-        w.protect(true);
-        w.type("wrong");
-        w.key(VK_RETURN);  // the notice opens over the entry dialog
-        w.key(VK_RETURN);  // its OK closes both
-        EXPECT_EQ(fnGetPassword(w.saver), 0);
-        EXPECT_EQ(w.count("DialogBox 2002 owner"), 1u);
-        EXPECT_EQ(w.count("DialogBox 2002 result 1"), 1u);
-        EXPECT_EQ(w.count("DialogBox 2001 result 0"), 1u);
-    });
+    Passwords w;
+    w.storePassword("secret");
+    w.protect(true);
+    w.type("wrong");
+    w.key(VK_RETURN);  // the notice opens over the entry dialog
+    w.key(VK_RETURN);  // its OK closes both
+    EXPECT_EQ(fnGetPassword(w.saver), 0);
+    EXPECT_EQ(w.count("DialogBox 2002 owner"), 1u);
+    EXPECT_EQ(w.count("DialogBox 2002 result 1"), 1u);
+    EXPECT_EQ(w.count("DialogBox 2001 result 0"), 1u);
+    ASSERT_EQ(g_dialogs.size(), 2u);
+    HWND prompt = g_dialogs[0], notice = g_dialogs[1];
+    // The notice takes the activation and disables the prompt until its own
+    // OK; then the prompt has both back, and ends.
+    EXPECT_TRUE(sameSequence(w.log.of(prompt, {WM_ACTIVATE, WM_ENABLE}), {{WM_ACTIVATE, sent | wparam, WA_INACTIVE},
+                                                                          {WM_ENABLE, sent | wparam, FALSE},
+                                                                          {WM_ENABLE, sent | wparam, TRUE},
+                                                                          {WM_ACTIVATE, sent | wparam, WA_ACTIVE}}));
+    EXPECT_TRUE(sameSequence(w.log.of(notice, {WM_COMMAND}), {{WM_COMMAND, sent | wparam, IDOK}}));
+    // The saver window is disabled while the prompt is up, and enabled again.
+    EXPECT_TRUE(sameSequence(w.log.of(w.saver, {WM_ENABLE}),
+                             {{WM_ENABLE, sent | wparam, FALSE}, {WM_ENABLE, sent | wparam, TRUE}}));
 }
 
 TEST(GetPassword, NoPasswordStoredTakesOnlyTheEmptyEntry) {
-    ISOLATED({
-        Passwords w;
-        w.protect(true);
-        w.key(VK_RETURN);
-        EXPECT_EQ(fnGetPassword(w.saver), 1);
-        w.type("x");
-        w.key(VK_RETURN);
-        w.key(VK_RETURN);
-        EXPECT_EQ(fnGetPassword(w.saver), 0);
-    });
+    Passwords w;
+    w.protect(true);
+    w.key(VK_RETURN);
+    EXPECT_EQ(fnGetPassword(w.saver), 1);
+    w.type("x");
+    w.key(VK_RETURN);
+    w.key(VK_RETURN);
+    EXPECT_EQ(fnGetPassword(w.saver), 0);
 }
 
 TEST(GetPassword, SwallowsTaskSwitchingAndCloseButEscCancels) {
-    ISOLATED({
-        Passwords w;
-        w.context->trace().enable("win");
-        w.protect(true);
-        // Task switching, Close and Alt+F4 do nothing; the greyed Close cannot be chosen.
-        for (UINT sc : {SC_TASKLIST, SC_HOTKEY, SC_NEXTWINDOW, SC_PREVWINDOW, SC_CLOSE}) {
-            InputEvent e;
-            e.kind = K::SysCommand;
-            e.syscmd = sc;
-            w.script.push_back(e);
-        }
-        w.key(VK_F4, true);
-        w.key(VK_F1);  // F1 does nothing here
-        w.probe();
-        w.key(VK_ESCAPE);
-        EXPECT_EQ(fnGetPassword(w.saver), 0);
-        ASSERT_EQ(g_probes.size(), 1u) << "the dialog was still up for the probe";
-        EXPECT_EQ(w.count("EnableMenuItem"), 1u);
-        EXPECT_EQ(w.count("EndDialog"), 1u) << "only Esc ended it";
-        EXPECT_EQ(w.count("revert"), 1u) << "Cancel restores the system menu";
-    });
+    Passwords w;
+    w.context->trace().enable("win");
+    w.protect(true);
+    // Task switching, Close and Alt+F4 do nothing; the greyed Close cannot be chosen.
+    std::vector<Msg> commands;  // each taken by the dialog's loop and dispatched to it
+    for (UINT sc : {SC_TASKLIST, SC_HOTKEY, SC_NEXTWINDOW, SC_PREVWINDOW, SC_CLOSE}) {
+        commands.push_back({WM_SYSCOMMAND, hook | wparam, sc});
+        commands.push_back({WM_SYSCOMMAND, posted | wparam, sc});
+        InputEvent e;
+        e.kind = K::SysCommand;
+        e.syscmd = sc;
+        w.script.push_back(e);
+    }
+    w.key(VK_F4, true);
+    w.key(VK_F1);  // F1 does nothing here
+    w.probe();
+    w.key(VK_ESCAPE);
+    EXPECT_EQ(fnGetPassword(w.saver), 0);
+    ASSERT_EQ(g_probes.size(), 1u) << "the dialog was still up for the probe";
+    EXPECT_EQ(w.count("EnableMenuItem"), 1u);
+    EXPECT_EQ(w.count("EndDialog"), 1u) << "only Esc ended it";
+    EXPECT_EQ(w.count("revert"), 1u) << "Cancel restores the system menu";
+    ASSERT_EQ(g_dialogs.size(), 1u);
+    // Nothing but Esc's Cancel comes of them; the field's focus goes with the dialog.
+    EXPECT_TRUE(sameSequence(w.log.of(g_dialogs[0], {WM_SYSCOMMAND, WM_COMMAND}),
+                             commands + std::vector<Msg>{{WM_COMMAND, sent | wparam, IDCANCEL},
+                                                         {WM_COMMAND, sent | wparam | lparam_hi, IDC_PW, MAKELPARAM(0, EN_KILLFOCUS)}}));
 }
 
 // The field has no ES_AUTOHSCROLL: it takes what it shows, 19 masking
 // characters of the system font in its 80 dialog units, and no more.
 TEST(GetPassword, TheFieldTakesNoMoreThanItShows) {
-    ISOLATED({
-        Passwords w;
-        w.storePassword("abcdefghijklmnopqrs");
-        w.protect(true);
-        w.type("abcdefghijklmnopqrstuvwxyz");
-        w.key(VK_RETURN);
-        EXPECT_EQ(fnGetPassword(w.saver), 1);
-    });
+    Passwords w;
+    w.storePassword("abcdefghijklmnopqrs");
+    w.protect(true);
+    w.type("abcdefghijklmnopqrstuvwxyz");
+    w.key(VK_RETURN);
+    EXPECT_EQ(fnGetPassword(w.saver), 1);
 }
 
 // Pairs of passwords whose stored forms differ only in letter case (found by
@@ -404,162 +422,148 @@ const Unlock kUnlocks[] = {
 };
 
 TEST(GetPassword, OnlyThePasswordItselfInAnyLetterCaseEndsTheSaver) {
-    ISOLATED({
-        Passwords w;
-        w.protect(true);
-        for (const Unlock& c : kUnlocks) {
-            w.restart();
-            w.storePassword(c.set);
-            w.type(c.typed);
-            w.key(VK_RETURN);
-            if (!c.opens) w.key(VK_RETURN);  // the notice's OK
-            EXPECT_EQ(fnGetPassword(w.saver), c.opens ? 1 : 0) << "set " << c.set << ", typed " << c.typed;
-        }
-    });
+    Passwords w;
+    w.protect(true);
+    for (const Unlock& c : kUnlocks) {
+        w.restart();
+        w.storePassword(c.set);
+        w.type(c.typed);
+        w.key(VK_RETURN);
+        if (!c.opens) w.key(VK_RETURN);  // the notice's OK
+        EXPECT_EQ(fnGetPassword(w.saver), c.opens ? 1 : 0) << "set " << c.set << ", typed " << c.typed;
+    }
 }
 
 TEST(ChangePassword, TheOldPasswordMustBeTheStoredOneInAnyLetterCase) {
-    ISOLATED({
-        Passwords w;
-        for (const Unlock& c : kUnlocks) {
-            w.restart();
-            w.storePassword(c.set);
-            w.type(c.typed);
-            w.key(VK_TAB);
-            w.type("new");
-            w.key(VK_TAB);
-            w.type("new");
-            w.key(VK_RETURN);
-            if (!c.opens) {
-                w.key(VK_RETURN);  // the message box
-                w.key(VK_ESCAPE);
-            }
-            EXPECT_EQ(w.changeDialog(), c.opens ? TRUE : FALSE) << "set " << c.set << ", typed " << c.typed;
-            EXPECT_EQ(w.stored(), w.converted(c.opens ? "new" : c.set)) << "set " << c.set << ", typed " << c.typed;
+    Passwords w;
+    for (const Unlock& c : kUnlocks) {
+        w.restart();
+        w.storePassword(c.set);
+        w.type(c.typed);
+        w.key(VK_TAB);
+        w.type("new");
+        w.key(VK_TAB);
+        w.type("new");
+        w.key(VK_RETURN);
+        if (!c.opens) {
+            w.key(VK_RETURN);  // the message box
+            w.key(VK_ESCAPE);
         }
-    });
+        EXPECT_EQ(w.changeDialog(), c.opens ? TRUE : FALSE) << "set " << c.set << ", typed " << c.typed;
+        EXPECT_EQ(w.stored(), w.converted(c.opens ? "new" : c.set)) << "set " << c.set << ", typed " << c.typed;
+    }
 }
 
 // A typed password, in the fields and in every copy on its way there, never
 // lands in a core dump: none can be made while a password dialog is open.
 TEST(PasswordDialogs, NoCoreDumpWhileOneIsOpen) {
-    ISOLATED({
-        Passwords w;
-        ASSERT_EQ(dumpable(), 1) << "the test process starts dumpable";
-        w.storePassword("secret");
-        w.protect(true);
-        w.type("secret");
-        w.probe();
-        w.key(VK_RETURN);
-        EXPECT_EQ(fnGetPassword(w.saver), 1);
-        EXPECT_EQ(dumpable(), 1) << "dumpable again once the dialog is gone";
-        w.restart();
-        w.type("wrong");
-        w.key(VK_RETURN);
-        w.probe();  // in the invalid-password notice over the entry dialog
-        w.key(VK_RETURN);
-        EXPECT_EQ(fnGetPassword(w.saver), 0);
-        EXPECT_EQ(dumpable(), 1);
-        w.restart();
-        w.probe();
-        w.key(VK_ESCAPE);
-        EXPECT_EQ(w.changeDialog(), FALSE);
-        EXPECT_EQ(dumpable(), 1);
-        ASSERT_EQ(g_probes.size(), 3u);
-        EXPECT_EQ(g_probes[0].dumpable, 0) << "while the password is typed";
-        EXPECT_EQ(g_probes[1].dumpable, 0) << "under the invalid-password notice";
-        EXPECT_EQ(g_probes[2].dumpable, 0) << "in the change-password dialog";
-    });
+    Passwords w;
+    ASSERT_EQ(dumpable(), 1) << "the test process starts dumpable";
+    w.storePassword("secret");
+    w.protect(true);
+    w.type("secret");
+    w.probe();
+    w.key(VK_RETURN);
+    EXPECT_EQ(fnGetPassword(w.saver), 1);
+    EXPECT_EQ(dumpable(), 1) << "dumpable again once the dialog is gone";
+    w.restart();
+    w.type("wrong");
+    w.key(VK_RETURN);
+    w.probe();  // in the invalid-password notice over the entry dialog
+    w.key(VK_RETURN);
+    EXPECT_EQ(fnGetPassword(w.saver), 0);
+    EXPECT_EQ(dumpable(), 1);
+    w.restart();
+    w.probe();
+    w.key(VK_ESCAPE);
+    EXPECT_EQ(w.changeDialog(), FALSE);
+    EXPECT_EQ(dumpable(), 1);
+    ASSERT_EQ(g_probes.size(), 3u);
+    EXPECT_EQ(g_probes[0].dumpable, 0) << "while the password is typed";
+    EXPECT_EQ(g_probes[1].dumpable, 0) << "under the invalid-password notice";
+    EXPECT_EQ(g_probes[2].dumpable, 0) << "in the change-password dialog";
 }
 
 TEST(ChangePassword, SetFormStoresTheNewPasswordFromTheNewField) {
-    ISOLATED({
-        Passwords w;
-        w.probe();
-        w.type("abc");
-        w.probe();
-        w.key(VK_TAB);
-        w.type("ABC");
-        w.key(VK_RETURN);
-        EXPECT_EQ(w.changeDialog(), TRUE);
-        EXPECT_EQ(w.stored(), w.converted("abc"));
-        ASSERT_EQ(g_probes.size(), 2u);
-        // Opened: old field greyed, OK greyed, Enter means Cancel, focus on the new field.
-        EXPECT_FALSE(g_probes[0].oldEnabled);
-        EXPECT_FALSE(g_probes[0].okEnabled);
-        EXPECT_EQ(g_probes[0].defId, IDCANCEL);
-        EXPECT_EQ(g_probes[0].focusId, IDC_NEWPW);
-        // With text in the new field: OK is enabled and the default.
-        EXPECT_TRUE(g_probes[1].okEnabled);
-        EXPECT_EQ(g_probes[1].defId, IDOK);
-    });
+    Passwords w;
+    w.probe();
+    w.type("abc");
+    w.probe();
+    w.key(VK_TAB);
+    w.type("ABC");
+    w.key(VK_RETURN);
+    EXPECT_EQ(w.changeDialog(), TRUE);
+    EXPECT_EQ(w.stored(), w.converted("abc"));
+    ASSERT_EQ(g_probes.size(), 2u);
+    // Opened: old field greyed, OK greyed, Enter means Cancel, focus on the new field.
+    EXPECT_FALSE(g_probes[0].oldEnabled);
+    EXPECT_FALSE(g_probes[0].okEnabled);
+    EXPECT_EQ(g_probes[0].defId, IDCANCEL);
+    EXPECT_EQ(g_probes[0].focusId, IDC_NEWPW);
+    // With text in the new field: OK is enabled and the default.
+    EXPECT_TRUE(g_probes[1].okEnabled);
+    EXPECT_EQ(g_probes[1].defId, IDOK);
 }
 
 TEST(ChangePassword, SetFormDifferingPasswordsEmptyBothAndKeepTheDialog) {
-    ISOLATED({
-        Passwords w;
-        w.type("abc");
-        w.key(VK_TAB);
-        w.type("xyz");
-        w.key(VK_RETURN);  // the message box
-        w.key(VK_RETURN);  // its OK
-        w.probe();
-        w.key(VK_ESCAPE);
-        EXPECT_EQ(w.changeDialog(), FALSE);
-        EXPECT_EQ(w.stored(), "<none>") << "nothing is written";
-        EXPECT_EQ(w.count("MessageBox \"新しいパスワードと再入力した"), 1u);
-        ASSERT_EQ(g_probes.size(), 1u);
-        EXPECT_EQ(g_probes[0].next, "");
-        EXPECT_EQ(g_probes[0].retype, "");
-        EXPECT_EQ(g_probes[0].focusId, IDC_NEWPW);
-    });
+    Passwords w;
+    w.type("abc");
+    w.key(VK_TAB);
+    w.type("xyz");
+    w.key(VK_RETURN);  // the message box
+    w.key(VK_RETURN);  // its OK
+    w.probe();
+    w.key(VK_ESCAPE);
+    EXPECT_EQ(w.changeDialog(), FALSE);
+    EXPECT_EQ(w.stored(), "<none>") << "nothing is written";
+    EXPECT_EQ(w.count("MessageBox \"新しいパスワードと再入力した"), 1u);
+    ASSERT_EQ(g_probes.size(), 1u);
+    EXPECT_EQ(g_probes[0].next, "");
+    EXPECT_EQ(g_probes[0].retype, "");
+    EXPECT_EQ(g_probes[0].focusId, IDC_NEWPW);
 }
 
 TEST(ChangePassword, ChangeFormWrongOldPasswordEmptiesAllThree) {
-    ISOLATED({
-        Passwords w;
-        w.storePassword("old");
-        w.probe();
-        w.type("bad");
-        w.probe();
-        w.key(VK_TAB);
-        w.type("new");
-        w.key(VK_TAB);
-        w.type("new");
-        w.key(VK_RETURN);
-        w.key(VK_RETURN);  // the message box
-        w.probe();
-        w.key(VK_ESCAPE);
-        EXPECT_EQ(w.changeDialog(), FALSE);
-        EXPECT_EQ(w.stored(), w.converted("old"));
-        ASSERT_EQ(g_probes.size(), 3u);
-        EXPECT_EQ(g_probes[0].focusId, IDC_OLDPW);
-        EXPECT_FALSE(g_probes[0].newEnabled);
-        EXPECT_FALSE(g_probes[0].retypeEnabled);
-        EXPECT_TRUE(g_probes[0].okEnabled) << "OK is always available in the change form";
-        EXPECT_TRUE(g_probes[1].newEnabled) << "text in the old field enables the new ones";
-        EXPECT_EQ(w.count("MessageBox \"古いパスワードが正しくありませんでした"), 1u);
-        EXPECT_EQ(g_probes[2].old, "");
-        EXPECT_EQ(g_probes[2].next, "");
-        EXPECT_EQ(g_probes[2].retype, "");
-        EXPECT_EQ(g_probes[2].focusId, IDC_OLDPW);
-    });
+    Passwords w;
+    w.storePassword("old");
+    w.probe();
+    w.type("bad");
+    w.probe();
+    w.key(VK_TAB);
+    w.type("new");
+    w.key(VK_TAB);
+    w.type("new");
+    w.key(VK_RETURN);
+    w.key(VK_RETURN);  // the message box
+    w.probe();
+    w.key(VK_ESCAPE);
+    EXPECT_EQ(w.changeDialog(), FALSE);
+    EXPECT_EQ(w.stored(), w.converted("old"));
+    ASSERT_EQ(g_probes.size(), 3u);
+    EXPECT_EQ(g_probes[0].focusId, IDC_OLDPW);
+    EXPECT_FALSE(g_probes[0].newEnabled);
+    EXPECT_FALSE(g_probes[0].retypeEnabled);
+    EXPECT_TRUE(g_probes[0].okEnabled) << "OK is always available in the change form";
+    EXPECT_TRUE(g_probes[1].newEnabled) << "text in the old field enables the new ones";
+    EXPECT_EQ(w.count("MessageBox \"古いパスワードが正しくありませんでした"), 1u);
+    EXPECT_EQ(g_probes[2].old, "");
+    EXPECT_EQ(g_probes[2].next, "");
+    EXPECT_EQ(g_probes[2].retype, "");
+    EXPECT_EQ(g_probes[2].focusId, IDC_OLDPW);
 }
 
 TEST(ChangePassword, ChangeFormStoresAPasswordRetypedInOtherCase) {
-    ISOLATED({
-        Passwords w;
-        w.storePassword("old");
-        w.type("OLD");
-        w.key(VK_TAB);
-        w.type("New1");
-        w.key(VK_TAB);
-        w.type("nEW1");
-        w.key(VK_RETURN);
-        EXPECT_EQ(w.changeDialog(), TRUE);
-        EXPECT_EQ(w.stored(), w.converted("new1"));
-        EXPECT_EQ(w.traceText.find("New1"), std::string::npos);
-    });
+    Passwords w;
+    w.storePassword("old");
+    w.type("OLD");
+    w.key(VK_TAB);
+    w.type("New1");
+    w.key(VK_TAB);
+    w.type("nEW1");
+    w.key(VK_RETURN);
+    EXPECT_EQ(w.changeDialog(), TRUE);
+    EXPECT_EQ(w.stored(), w.converted("new1"));
+    EXPECT_EQ(w.traceText.find("New1"), std::string::npos);
 }
 
 // A new password that cannot be stored is told (hand icon, the dialog's
@@ -584,44 +588,44 @@ TEST(ChangePassword, APasswordThatCannotBeStoredIsToldAndTheOldOneStays) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        ISOLATED({
-            Passwords w;
-            w.storePassword("old");
-            r.setUp(w);
-            w.type("old");
-            w.key(VK_TAB);
-            w.type("longer");
-            w.key(VK_TAB);
-            w.type("longer");
-            w.key(VK_RETURN);  // OK: the box
-            w.key(VK_RETURN);  // its OK
-            w.probe();
-            w.key(VK_ESCAPE);
-            INT result;
-            {
-                std::optional<qms::test::FileSizeLimit> limit;
-                if (r.limitGrowth) limit.emplace(fs::file_size(w.windir.path() / "control.ini"));
-                result = w.changeDialog();
-            }
-            EXPECT_EQ(result, FALSE) << "open until Esc";
-            EXPECT_EQ(w.stored(), w.converted("old"));
-            EXPECT_EQ(w.count("MessageBox \"設定ファイル control.ini に書き込めませんでした。\\x0A\\x0A理由: " +
-                              std::string(r.reason) + "\\x0A\\x0A変更は保存されていません。\" caption \"パスワード変更\" "
-                              "type 0x0010"),
-                      1u)
-                << w.traceText;
-            EXPECT_EQ(w.count("EndDialog"), 1u) << "ended once, by Esc";
-            ASSERT_EQ(g_probes.size(), 1u);
-            EXPECT_EQ(g_probes[0].next, "longer") << "what was typed stays for another try";
-            EXPECT_EQ(g_probes[0].retype, "longer");
-        });
+        Passwords w;
+        w.storePassword("old");
+        r.setUp(w);
+        w.type("old");
+        w.key(VK_TAB);
+        w.type("longer");
+        w.key(VK_TAB);
+        w.type("longer");
+        w.key(VK_RETURN);  // OK: the box
+        w.key(VK_RETURN);  // its OK
+        w.probe();
+        w.key(VK_ESCAPE);
+        INT result;
+        {
+            std::optional<qms::test::FileSizeLimit> limit;
+            if (r.limitGrowth) limit.emplace(fs::file_size(w.windir.path() / "control.ini"));
+            result = w.changeDialog();
+        }
+        EXPECT_EQ(result, FALSE) << "open until Esc";
+        EXPECT_EQ(w.stored(), w.converted("old"));
+        EXPECT_EQ(w.count("MessageBox \"設定ファイル control.ini に書き込めませんでした。\\x0A\\x0A理由: " +
+                          std::string(r.reason) + "\\x0A\\x0A変更は保存されていません。\" caption \"パスワード変更\" "
+                          "type 0x0010"),
+                  1u)
+            << w.traceText;
+        EXPECT_EQ(w.count("EndDialog"), 1u) << "ended once, by Esc";
+        ASSERT_EQ(g_probes.size(), 1u);
+        EXPECT_EQ(g_probes[0].next, "longer") << "what was typed stays for another try";
+        EXPECT_EQ(g_probes[0].retype, "longer");
     }
 }
 
 // Help opens the topic in the help window above the dialog; the dialog's
 // loop goes on while the window takes its own keys (it scrolls, Esc closes
 // it), and the dialog then has the keyboard again. Help still up when the
-// dialog ends is closed by HELP_QUIT.
+// dialog ends is closed by HELP_QUIT. In a child: the pages' folder goes
+// through the environment, and a help request that succeeded is remembered
+// for the rest of the program's run.
 TEST(ChangePassword, HelpShowsItsWindowWhileTheDialogRunsAndQuitsAtTheEnd) {
     for (bool closeFirst : {true, false}) {
         SCOPED_TRACE(closeFirst ? "help closed with Esc" : "help left open");
@@ -665,18 +669,16 @@ TEST(ChangePassword, HelpShowsItsWindowWhileTheDialogRunsAndQuitsAtTheEnd) {
 }
 
 TEST(ChangePassword, HelpThatCannotStartSaysSoAndSendsNoQuit) {
-    ISOLATED({
-        Passwords w;
-        w.host.helpFail = true;
-        w.context->trace().enable("help");
-        w.key('H', true);
-        w.key(VK_RETURN);  // the message box
-        w.key(VK_ESCAPE);
-        EXPECT_EQ(w.changeDialog(), FALSE);
-        EXPECT_EQ(w.count("MessageBox \"ヘルプを起動するのに"), 1u);
-        EXPECT_EQ(w.count("caption \"QuellMoor Movie\""), 1u);
-        EXPECT_EQ(w.count("HELP_QUIT"), 0u);
-    });
+    Passwords w;
+    w.host.helpFail = true;
+    w.context->trace().enable("help");
+    w.key('H', true);
+    w.key(VK_RETURN);  // the message box
+    w.key(VK_ESCAPE);
+    EXPECT_EQ(w.changeDialog(), FALSE);
+    EXPECT_EQ(w.count("MessageBox \"ヘルプを起動するのに"), 1u);
+    EXPECT_EQ(w.count("caption \"QuellMoor Movie\""), 1u);
+    EXPECT_EQ(w.count("HELP_QUIT"), 0u);
 }
 
 }  // namespace

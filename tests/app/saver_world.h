@@ -17,6 +17,8 @@ inline void resetSaverGlobals() {
     drive = 0;
     MovieNum = 0;
     std::memset(fname, 0, sizeof fname);
+    LocNo = 0;
+    msgX = 0;
     std::memset(szAppName, 0, sizeof szAppName);
 }
 

@@ -2,8 +2,7 @@
 // headless script) while the saver runs, with or after a password prompt:
 // the program's entry must get control back with the host's status, every
 // clean-up must run once, and no window may open while the windows are
-// being destroyed. The shell's statics live for a process: each scenario
-// runs in a child.
+// being destroyed.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -13,9 +12,9 @@
 #include <string>
 
 #include "res/dialogs.h"
+#include "support/recorder.h"
 #include "saver_world.h"
 #include "scrnsave/skeleton.h"
-#include "support/isolated.h"
 #include "host/signals.h"
 #include "win/user/run_end.h"
 
@@ -29,9 +28,12 @@ using K = qms::host::InputEvent::Kind;
 // active dialog's Cancel button.
 std::deque<InputEvent>* g_script = nullptr;
 qms::test::TestHost* g_host = nullptr;
+qms::test::MessageLog* g_log = nullptr;
+HWND g_saver = 0;  // the saver window, watched from the first step on
 constexpr UINT kFeedTimer = 77;
 
 void feed(HWND, UINT, UINT, DWORD) {
+    for (HWND h : g_log->watchClass("WindowsScreenSaverClass")) g_saver = h;
     if (!g_script || g_script->empty()) {
         // The script ran out while the program still runs.
         KillTimer(0, kFeedTimer);
@@ -53,10 +55,13 @@ void feed(HWND, UINT, UINT, DWORD) {
 
 struct SaverRun : qms::test::SaverWorld {
     std::deque<InputEvent> script;
+    qms::test::MessageLog log;
     SaverRun() {
         g_script = &script;
         g_host = &host;
-        for (const char* channel : {"msg", "win", "ime", "host", "dialog", "hook", "wave", "movie"}) context->trace().enable(channel);
+        g_log = &log;
+        g_saver = 0;
+        for (const char* channel : {"win", "ime", "host", "dialog", "hook", "wave", "movie"}) context->trace().enable(channel);
         RegisterDialogTemplates();
         WritePrivateProfileString(szAppName, "PWProtected", "1", "control.ini");
         host.ime = true;
@@ -114,41 +119,41 @@ const Case kCases[] = {
 TEST(HostEndsTheRun, TheEntryReturnsAndEveryCleanUpRunsOnce) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        ISOLATED({
-            SaverRun r;
-            bool saver = c.before != Before::ConfigureDialogOpen;
-            bool prompt = c.before == Before::PromptCancelledByMouse || c.before == Before::PromptOpen;
-            if (prompt) r.click(320, 240);  // the prompt opens
-            if (c.before == Before::PromptCancelledByMouse) r.click(-1, -1);
-            if (c.before == Before::ToolboxFailureBoxOpen) {
-                r.drives("E=cdrom," + r.windir.str() + "/disc\r\n");
-                r.windir.write("disc/QMMV.SD", "[Define]\r\nNumMovie=1\r\n");
-                r.host.fault = "no-init";
-            }
-            r.hostEvent(c.end, c.signal);
-            if (c.reportedTwice) r.hostEvent(c.end, c.signal);
+        SaverRun r;
+        bool saver = c.before != Before::ConfigureDialogOpen;
+        bool prompt = c.before == Before::PromptCancelledByMouse || c.before == Before::PromptOpen;
+        if (prompt) r.click(320, 240);  // the prompt opens
+        if (c.before == Before::PromptCancelledByMouse) r.click(-1, -1);
+        if (c.before == Before::ToolboxFailureBoxOpen) {
+            r.drives("E=cdrom," + r.windir.str() + "/disc\r\n");
+            r.windir.write("disc/QMMV.SD", "[Define]\r\nNumMovie=1\r\n");
+            r.host.fault = "no-init";
+        }
+        r.hostEvent(c.end, c.signal);
+        if (c.reportedTwice) r.hostEvent(c.end, c.signal);
 
-            // The layer never ends the process itself: the run's end comes
-            // back to the entry's caller, as in the program's main.
-            INT result = WINMAIN(0x0100, 0, const_cast<char*>(saver ? "/s" : "/c"), SW_SHOWNORMAL);
-            EXPECT_EQ(result, saver ? c.status : 1);  // the configure dialog's entry returns 1 as ever
-            EXPECT_EQ(r.lines("UnhookWindowsHook WH_MSGFILTER"), 1u) << "the entry's own end steps ran";
-            EXPECT_EQ(qms::win::user::endTask(), std::optional<int>(c.status));
-            EXPECT_EQ(r.lines("host: ending the run with status"), 1u);
-            if (saver) {
-                EXPECT_EQ(r.lines("class \"#32770\""), prompt ? 1u : 0u) << "one password prompt at most";
-                EXPECT_EQ(r.lines("msg: send 0x1000 WM_DESTROY"), 1u) << "the saver window's clean-up, once";
-                EXPECT_EQ(r.lines("WINNLSEnableIME 0x0000 on"), 1u) << "the input method put back";
-                EXPECT_TRUE(r.host.ime);
-                if (c.before == Before::ToolboxFailureBoxOpen) {
-                    EXPECT_EQ(r.lines("MessageBox \""), 1u);
-                    EXPECT_EQ(r.lines("waveOutSetVolume(0, 0xFFFEFFFE)"), 1u) << "the volume put back";
-                }
-            } else {
-                EXPECT_EQ(r.lines("DialogBox 2003 result -1"), 1u);
+        // The layer never ends the process itself: the run's end comes
+        // back to the entry's caller, as in the program's main.
+        r.context->setScreenMode(saver ? qms::host::Mode::Saver : qms::host::Mode::Configure);
+        INT result = WINMAIN(0x0100, 0, const_cast<char*>(saver ? "/s" : "/c"), SW_SHOWNORMAL);
+        EXPECT_EQ(result, saver ? c.status : 1);  // the configure dialog's entry returns 1 as ever
+        EXPECT_EQ(r.lines("UnhookWindowsHook WH_MSGFILTER"), 1u) << "the entry's own end steps ran";
+        EXPECT_EQ(qms::win::user::endTask(), std::optional<int>(c.status));
+        EXPECT_EQ(r.lines("host: ending the run with status"), 1u);
+        if (saver) {
+            EXPECT_EQ(r.lines("class \"#32770\""), prompt ? 1u : 0u) << "one password prompt at most";
+            ASSERT_NE(g_saver, 0);
+            EXPECT_EQ(r.log.count(g_saver, WM_DESTROY), 1u) << "the saver window's clean-up, once";
+            EXPECT_EQ(r.lines("WINNLSEnableIME 0x0000 on"), 1u) << "the input method put back";
+            EXPECT_TRUE(r.host.ime);
+            if (c.before == Before::ToolboxFailureBoxOpen) {
+                EXPECT_EQ(r.lines("MessageBox \""), 1u);
+                EXPECT_EQ(r.lines("waveOutSetVolume(0, 0xFFFEFFFE)"), 1u) << "the volume put back";
             }
-            EXPECT_FALSE(IsWindow(0x1000));
-        });
+        } else {
+            EXPECT_EQ(r.lines("DialogBox 2003 result -1"), 1u);
+        }
+        EXPECT_FALSE(IsWindow(0x1000));
     }
 }
 

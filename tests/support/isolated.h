@@ -1,6 +1,7 @@
-// Runs a test body in a child process of its own: the application's module
-// statics live for a whole process, and modal loops end the run when their
-// input runs out. The child's failures fail the test, and its report (sent
+// Runs a test body in a child process of its own, for a body that changes
+// what lasts for the process and nothing can put back: the environment the
+// layer reads, or application state that the program keeps for its whole
+// run by design. The child's failures fail the test, and its report (sent
 // to standard error) shows as the death test's output. QMS_TEST_INLINE=1
 // runs the body in the test process instead, for a debugger.
 #pragma once

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "support/isolated.h"
 #include "support/recorder.h"
 #include "support/test_host.h"
 #include "draw_util.h"
@@ -388,23 +387,22 @@ LRESULT recordHook(INT code, WPARAM, LPARAM) {
 }
 
 TEST_F(Controls, MessageBoxRunsItsOwnLoopAndFreesItsOwner) {
-    ISOLATED({
-        world.context->trace().enable("dialog");
-        SetWindowsHook(WH_MSGFILTER, FARPROC(recordHook));
-        InputEvent k;
-        k.kind = K::KeyDown;
-        k.vk = VK_RETURN;
-        world.host.input.push_back(k);
-        k.kind = K::KeyUp;
-        world.host.input.push_back(k);
-        INT r = MessageBox(parent, "Bad", "Title", MB_OK | MB_ICONHAND);
-        EXPECT_EQ(r, IDOK);
-        EXPECT_TRUE(IsWindowEnabled(parent));
-        EXPECT_NE(world.traceText.find("MessageBox \"Bad\" caption \"Title\" type 0x0010"), std::string::npos);
-        ASSERT_FALSE(g_hookCodes.empty());
-        for (INT c : g_hookCodes) EXPECT_EQ(c, MSGF_MESSAGEBOX);
-        EXPECT_EQ(qms::win::user::state().zorder.size(), 1u) << "the box is gone";
-    });
+    g_hookCodes.clear();
+    world.context->trace().enable("dialog");
+    SetWindowsHook(WH_MSGFILTER, FARPROC(recordHook));
+    InputEvent k;
+    k.kind = K::KeyDown;
+    k.vk = VK_RETURN;
+    world.host.input.push_back(k);
+    k.kind = K::KeyUp;
+    world.host.input.push_back(k);
+    INT r = MessageBox(parent, "Bad", "Title", MB_OK | MB_ICONHAND);
+    EXPECT_EQ(r, IDOK);
+    EXPECT_TRUE(IsWindowEnabled(parent));
+    EXPECT_NE(world.traceText.find("MessageBox \"Bad\" caption \"Title\" type 0x0010"), std::string::npos);
+    ASSERT_FALSE(g_hookCodes.empty());
+    for (INT c : g_hookCodes) EXPECT_EQ(c, MSGF_MESSAGEBOX);
+    EXPECT_EQ(qms::win::user::state().zorder.size(), 1u) << "the box is gone";
 }
 
 HWND g_probeOwner = 0;
@@ -416,24 +414,23 @@ LRESULT probeHook(INT, WPARAM, LPARAM lp) {
 }
 
 TEST_F(Controls, MessageBoxDisablesItsOwnerWhileUp) {
-    ISOLATED({
-        // The click reaches the box's OK button; the owner is disabled meanwhile.
-        g_probeOwner = parent;
-        SetWindowsHook(WH_MSGFILTER, FARPROC(probeHook));
-        auto font = qms::win::gdi::systemFont();
-        ASSERT_TRUE(font);
-        auto l = qms::win::gdi::layoutMessageBox(*font, "Text", false, 1, "Cap", 640);
-        auto sz = qms::win::gdi::dialogWindowSize(l.client, true);
-        int x = (640 - sz.cx) / 2, y = (480 - sz.cy) / 2;
-        auto client = qms::win::gdi::dialogClientRect(qms::win::gdi::rectXYWH(x, y, sz.cx, sz.cy), true);
-        int bx = client.left + (l.buttons[0].left + l.buttons[0].right) / 2;
-        int by = client.top + (l.buttons[0].top + l.buttons[0].bottom) / 2;
-        mouse(K::ButtonDown, bx, by);
-        mouse(K::ButtonUp, bx, by);
-        EXPECT_EQ(MessageBox(parent, "Text", "Cap", MB_OK), IDOK);
-        EXPECT_TRUE(g_probeSawDisabled);
-        EXPECT_TRUE(IsWindowEnabled(parent));
-    });
+    // The click reaches the box's OK button; the owner is disabled meanwhile.
+    g_probeOwner = parent;
+    g_probeSawDisabled = false;
+    SetWindowsHook(WH_MSGFILTER, FARPROC(probeHook));
+    auto font = qms::win::gdi::systemFont();
+    ASSERT_TRUE(font);
+    auto l = qms::win::gdi::layoutMessageBox(*font, "Text", false, 1, "Cap", 640);
+    auto sz = qms::win::gdi::dialogWindowSize(l.client, true);
+    int x = (640 - sz.cx) / 2, y = (480 - sz.cy) / 2;
+    auto client = qms::win::gdi::dialogClientRect(qms::win::gdi::rectXYWH(x, y, sz.cx, sz.cy), true);
+    int bx = client.left + (l.buttons[0].left + l.buttons[0].right) / 2;
+    int by = client.top + (l.buttons[0].top + l.buttons[0].bottom) / 2;
+    mouse(K::ButtonDown, bx, by);
+    mouse(K::ButtonUp, bx, by);
+    EXPECT_EQ(MessageBox(parent, "Text", "Cap", MB_OK), IDOK);
+    EXPECT_TRUE(g_probeSawDisabled);
+    EXPECT_TRUE(IsWindowEnabled(parent));
 }
 
 }  // namespace

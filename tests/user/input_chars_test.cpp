@@ -15,18 +15,11 @@ namespace {
 using qms::host::InputEvent;
 using K = qms::host::InputEvent::Kind;
 
-// `seen` holds "hwnd message wParam" of every key and character.
+using namespace qms::test::sequence;
+
 struct Chars : qms::test::Recorder {
     HWND a = 0, b = 0;
 
-    std::optional<LRESULT> record(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) override {
-        if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == WM_CHAR || msg == WM_SYSCHAR) {
-            char buf[64];
-            snprintf(buf, sizeof buf, "%u %s 0x%02X", hwnd, qms::win::user::messageName(msg).c_str(), wParam);
-            seen.push_back(buf);
-        }
-        return std::nullopt;
-    }
     void SetUp() override {
         a = window(0, 0, 300, 300);
         b = window(320, 0, 300, 300);
@@ -47,11 +40,14 @@ struct Chars : qms::test::Recorder {
             }
         });
     }
-    std::string got(HWND h, const char* msg, int ch) const {
-        char buf[64];
-        snprintf(buf, sizeof buf, "%u %s 0x%02X", h, msg, ch);
-        return buf;
+    // The keys and characters every window received since the last call.
+    std::vector<Msg> taken() {
+        std::vector<Msg> got = log.of(0, {WM_KEYDOWN, WM_SYSKEYDOWN, WM_CHAR, WM_SYSCHAR});
+        log.clear();
+        return got;
     }
+    // A key or character posted to `h`.
+    static Msg got(HWND h, UINT msg, int ch) { return Msg{msg, posted | wparam, WPARAM(ch), 0, h}; }
 };
 
 TEST_F(Chars, EachKeyGivesTheLayoutsCharacterNotOneMadeFromItsCode) {
@@ -69,26 +65,22 @@ TEST_F(Chars, EachKeyGivesTheLayoutsCharacterNotOneMadeFromItsCode) {
         {0xFF, "ｱ", 0xB1},  // a half-width katakana key
     };
     for (const Row& r : rows) {
-        seen.clear();
         press(r.vk, r.text);
         pump();
-        std::vector<std::string> want = {got(a, "WM_KEYDOWN", r.vk), got(a, "WM_CHAR", r.ch)};
-        EXPECT_EQ(seen, want) << r.text;
+        EXPECT_TRUE(sameSequence(taken(), {got(a, WM_KEYDOWN, r.vk), got(a, WM_CHAR, r.ch)})) << r.text;
     }
     // A key without text (the host typed nothing) gives no character.
-    seen.clear();
     press('A', "");
     pump();
-    EXPECT_EQ(seen, std::vector<std::string>{got(a, "WM_KEYDOWN", 'A')});
+    EXPECT_TRUE(sameSequence(taken(), {got(a, WM_KEYDOWN, 'A')}));
 }
 
 TEST_F(Chars, CharactersGoToTheKeysWindowEvenWhenTheFocusMovesOnTheKey) {
     press(VK_SPACE, " ");
     press('X', "x");
     pump(true);
-    std::vector<std::string> want = {got(a, "WM_KEYDOWN", VK_SPACE), got(a, "WM_CHAR", ' '),
-                                     got(b, "WM_KEYDOWN", 'X'), got(b, "WM_CHAR", 'x')};
-    EXPECT_EQ(seen, want);
+    EXPECT_TRUE(sameSequence(taken(), {got(a, WM_KEYDOWN, VK_SPACE), got(a, WM_CHAR, ' '), got(b, WM_KEYDOWN, 'X'),
+                                       got(b, WM_CHAR, 'x')}));
 }
 
 TEST_F(Chars, AltTextIsAMenuCharacterAndControlKeysKeepTheirCodes) {
@@ -102,20 +94,17 @@ TEST_F(Chars, AltTextIsAMenuCharacterAndControlKeysKeepTheirCodes) {
         queue(e);
     }
     pump();
-    std::vector<std::string> want = {got(a, "WM_SYSKEYDOWN", 'R'), got(a, "WM_SYSCHAR", 'r'),
-                                     got(a, "WM_KEYDOWN", VK_RETURN), got(a, "WM_CHAR", 0x0D),
-                                     got(a, "WM_KEYDOWN", 'C'), got(a, "WM_CHAR", 0x03)};
-    EXPECT_EQ(seen, want);
+    EXPECT_TRUE(sameSequence(taken(), {got(a, WM_SYSKEYDOWN, 'R'), got(a, WM_SYSCHAR, 'r'), got(a, WM_KEYDOWN, VK_RETURN),
+                                       got(a, WM_CHAR, 0x0D), got(a, WM_KEYDOWN, 'C'), got(a, WM_CHAR, 0x03)}));
 }
 
 TEST_F(Chars, TextWithoutAKeyGoesToTheFocusWithTheInputMethodOnOrOff) {
     for (BOOL ime : {FALSE, TRUE}) {
-        seen.clear();
+        taken();
         WINNLSEnableIME(0, ime);
         queueKey(K::Text, 0, "a.");
         pump();
-        std::vector<std::string> want = {got(a, "WM_CHAR", 'a'), got(a, "WM_CHAR", '.')};
-        EXPECT_EQ(seen, want) << "input method " << ime;
+        EXPECT_TRUE(sameSequence(taken(), {got(a, WM_CHAR, 'a'), got(a, WM_CHAR, '.')})) << "input method " << ime;
     }
 }
 

@@ -15,6 +15,7 @@
 namespace {
 
 using K = qms::host::InputEvent::Kind;
+using namespace qms::test::sequence;
 
 // `seen` holds "hwnd message" of every press and key.
 struct Routing : qms::test::Recorder {
@@ -130,6 +131,25 @@ TEST_F(Routing, PressesPassOverDisabledAndTransparentControls) {
             if (g.find("WM_LBUTTONDOWN") != std::string::npos) presses.push_back(g);
         EXPECT_EQ(presses, want);
     }
+}
+
+// Default processing: the system menu's Close becomes WM_CLOSE, and the
+// default for WM_CLOSE destroys the window, each from inside DefWindowProc.
+TEST_F(Routing, TheSystemCloseCommandClosesAndDestroysTheWindowByDefault) {
+    SetActiveWindow(owner);
+    pump();
+    log.clear();
+    SendMessage(owner, WM_SYSCOMMAND, SC_CLOSE, 0);
+    pump();
+    EXPECT_FALSE(IsWindow(owner));
+    EXPECT_TRUE(sameSequence(log.of(owner), {{WM_SYSCOMMAND, sent | wparam, SC_CLOSE},
+                                             {WM_CLOSE, sent | defwinproc},
+                                             {WM_SHOWWINDOW, sent | defwinproc | wparam, FALSE},
+                                             {WM_KILLFOCUS, sent | defwinproc},
+                                             {WM_NCACTIVATE, sent | defwinproc | wparam, FALSE},
+                                             {WM_ACTIVATE, sent | defwinproc | wparam | lparam, WA_INACTIVE, other},
+                                             {WM_DESTROY, sent | defwinproc},
+                                             {WM_NCDESTROY, sent | defwinproc}}));
 }
 
 }  // namespace
