@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
     std::string hostName = env("QMS_HOST", "sdl");
     if (hostName != "sdl" && hostName != "headless") fail("QMS_HOST must be sdl or headless, not \"" + hostName + "\"");
 
-    qms::Trace probe;
+    qms::win::Trace probe;
     std::string badChannel;
     if (!probe.configure(env("QMS_TRACE"), badChannel)) fail("unknown trace channel \"" + badChannel + "\" in QMS_TRACE");
     FILE* traceFile = stderr;
@@ -245,11 +245,11 @@ int main(int argc, char** argv) {
     qms::win::help::setHelpFolder(helpFolder());
 
     HINSTANCE previous = previousInstance(windir, host->inDaemonWindow());
-    std::string cmd = qms::cp932::fromUtf8(commandLine);
+    std::string cmd = qms::win::cp932::fromUtf8(commandLine);
     // The program asks for the saver's screen or for desktop windows, as its command line chooses.
     context.setScreenMode(IsSaverCommandLine(cmd.c_str()) ? qms::host::Mode::Saver : qms::host::Mode::Configure);
     context.trace().printf("host", "start: host %s, command line \"%s\"", hostName.c_str(),
-                           qms::traceEscaped(commandLine).c_str());
+                           qms::win::traceEscaped(commandLine).c_str());
     int result = WINMAIN(kInstance, previous, cmd.data(), SW_SHOWNORMAL);
     // What the program left is destroyed now. A run that the host ended (a
     // signal, the end of the script) has unwound to here; its status is the

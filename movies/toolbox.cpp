@@ -23,6 +23,10 @@
 
 namespace qms::movies {
 
+using win::Trace;
+using win::traceEscaped;
+namespace cp932 = win::cp932;
+
 namespace {
 
 // The saver's sound output: one format for every movie.

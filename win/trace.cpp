@@ -6,7 +6,7 @@
 
 #include "win/utf8.h"
 
-namespace qms {
+namespace qms::win {
 
 const std::set<std::string, std::less<>>& Trace::knownChannels() {
     static const std::set<std::string, std::less<>> names = {
@@ -100,4 +100,4 @@ std::string traceEscaped(std::string_view text) {
 
 std::string traceQuoted(std::string_view text) { return "\"" + traceEscaped(text) + "\""; }
 
-}  // namespace qms
+}  // namespace qms::win

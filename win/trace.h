@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace qms {
+namespace qms::win {
 
 class Trace {
 public:
@@ -60,4 +60,4 @@ std::string traceEscaped(std::string_view text);
 // The same inside its double quotes.
 std::string traceQuoted(std::string_view text);
 
-}  // namespace qms
+}  // namespace qms::win

@@ -1,6 +1,6 @@
 #include "win/utf8.h"
 
-namespace qms {
+namespace qms::win {
 
 size_t utf8LengthOfLead(unsigned char c) {
     if (c < 0x80) return 1;
@@ -38,4 +38,4 @@ std::optional<uint32_t> utf8CodePointAt(std::string_view text, size_t i) {
     return cp;
 }
 
-}  // namespace qms
+}  // namespace qms::win

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace qms {
+namespace qms::win {
 
 // The length of the sequence that lead byte `c` starts (1 to 4), or 0 for a
 // byte that starts none (a continuation byte, 0xC0, 0xC1, 0xF5-0xFF).
@@ -19,4 +19,4 @@ size_t utf8CharAt(std::string_view text, size_t i);
 // The code point of the well-formed character at text[i], or nullopt.
 std::optional<uint32_t> utf8CodePointAt(std::string_view text, size_t i);
 
-}  // namespace qms
+}  // namespace qms::win

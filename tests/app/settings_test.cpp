@@ -33,19 +33,19 @@ TEST(StringTable, HoldsTheProgramsTextsInCodePage932) {
     EXPECT_EQ(loaded(1003), "\x83\x70\x83\x58\x83\x8F\x81\x5B\x83\x68");
     EXPECT_EQ(loaded(1007), "ScreenSaver.QuellMoor Movie");
     EXPECT_EQ(loaded(1009), "control.hlp");
-    EXPECT_EQ(loaded(1010), qms::cp932::fromUtf8("モード"));
-    EXPECT_EQ(loaded(1011), qms::cp932::fromUtf8("スピード"));
+    EXPECT_EQ(loaded(1010), qms::win::cp932::fromUtf8("モード"));
+    EXPECT_EQ(loaded(1011), qms::win::cp932::fromUtf8("スピード"));
     EXPECT_EQ(loaded(1012), kSeq);
     EXPECT_EQ(loaded(1013), kLoc);
     EXPECT_EQ(loaded(1014), kVolume);
     EXPECT_EQ(loaded(1015), "MovieNo");
-    EXPECT_EQ(qms::cp932::toUtf8(loaded(1005)), "パスワード変更");
+    EXPECT_EQ(qms::win::cp932::toUtf8(loaded(1005)), "パスワード変更");
     // The messages: real line breaks, and "。." ending the first sentence of 1006 and 1008.
-    EXPECT_EQ(qms::cp932::toUtf8(loaded(1004)),
+    EXPECT_EQ(qms::win::cp932::toUtf8(loaded(1004)),
               "新しいパスワードと再入力した新しいパスワードが一致していません。\n\n入力し直してください。");
-    EXPECT_EQ(qms::cp932::toUtf8(loaded(1006)), "古いパスワードが正しくありませんでした。.\n\n正しいパスワードを入力してください。");
+    EXPECT_EQ(qms::win::cp932::toUtf8(loaded(1006)), "古いパスワードが正しくありませんでした。.\n\n正しいパスワードを入力してください。");
     EXPECT_NE(loaded(1006).find("\x81\x42.\n\n"), std::string::npos);
-    EXPECT_EQ(qms::cp932::toUtf8(loaded(1008)),
+    EXPECT_EQ(qms::win::cp932::toUtf8(loaded(1008)),
               "ヘルプを起動するのに必要なメモリが足りません。.\n\n"
               "いくつかのWindowsアプリケーションを終了して、やり直してください。");
     EXPECT_NE(loaded(1008).find("\x81\x42.\n\n"), std::string::npos);

@@ -6,6 +6,7 @@
 #include "win/kernel/cp932.h"
 
 using namespace qms;
+using namespace qms::win;
 
 TEST(Cp932, UpperCasesAsciiLettersOnly) {
     char s[] = "abc xyz 123 ~";

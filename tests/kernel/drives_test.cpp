@@ -175,7 +175,7 @@ TEST(DosPaths, ResolvedWithoutRegardToCase) {
     EXPECT_EQ(resolveDosPath("E:MOVIE\\.\\001.MOV"), real(disc.path() / "movie/001.mov"));
     EXPECT_EQ(resolveDosPath("E:\\MOVIE\\..\\QMMV.SD"), real(disc.path() / "QMMV.SD"));
     // A CP932 path reaches a UTF-8 name; its 0x5C trail byte (予 is 0x97 0x5C) does not split it.
-    std::string jp = "E:\\" + qms::cp932::fromUtf8("映画") + "\\" + qms::cp932::fromUtf8("予告") + ".mov";
+    std::string jp = "E:\\" + qms::win::cp932::fromUtf8("映画") + "\\" + qms::win::cp932::fromUtf8("予告") + ".mov";
     EXPECT_EQ(resolveDosPath(jp), real(disc.path() / "映画/予告.MOV"));
     EXPECT_EQ(resolveDosPath("E:\\"), real(disc.path()));
     EXPECT_EQ(resolveDosPath("E:\\MOVIE\\002.MOV"), std::nullopt);

@@ -34,11 +34,11 @@ const Utf8Case kUtf8Cases[] = {
 TEST(Utf8, ReadsWellFormedCharactersOnly) {
     for (const Utf8Case& c : kUtf8Cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(qms::utf8CharAt(c.text, 0), c.length);
-        EXPECT_EQ(qms::utf8CodePointAt(c.text, 0), c.point);
+        EXPECT_EQ(qms::win::utf8CharAt(c.text, 0), c.length);
+        EXPECT_EQ(qms::win::utf8CodePointAt(c.text, 0), c.point);
     }
-    EXPECT_EQ(qms::utf8LengthOfLead(0xC1), 0u);
-    EXPECT_EQ(qms::utf8LengthOfLead(0xF4), 4u);
+    EXPECT_EQ(qms::win::utf8LengthOfLead(0xC1), 0u);
+    EXPECT_EQ(qms::win::utf8LengthOfLead(0xF4), 4u);
 }
 
 }  // namespace

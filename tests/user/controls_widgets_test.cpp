@@ -120,7 +120,7 @@ TEST_F(Controls, EditLimitCaretAndDeletion) {
 TEST_F(Controls, EditTakesADoubleByteCharacterWhole) {
     HWND e = child("edit", ES_PASSWORD, 10, 10, 200, 22, 5);
     SetFocus(e);
-    std::string kana = qms::cp932::fromUtf8("あ");
+    std::string kana = qms::win::cp932::fromUtf8("あ");
     ASSERT_EQ(kana.size(), 2u);
     SendMessage(e, EM_LIMITTEXT, 3, 0);
     chars(e, "a" + kana + kana);  // the second one does not fit the limit of 3 bytes

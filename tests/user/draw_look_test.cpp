@@ -11,6 +11,7 @@
 namespace qms {
 
 namespace gdi = win::gdi;
+namespace cp932 = win::cp932;
 
 namespace {
 

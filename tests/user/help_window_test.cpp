@@ -24,7 +24,7 @@
 
 namespace {
 
-using qms::cp932::fromUtf8;
+using qms::win::cp932::fromUtf8;
 using qms::host::InputEvent;
 using qms::win::help::Paragraph;
 using qms::win::help::parseTopic;
@@ -35,7 +35,7 @@ std::vector<std::string> paragraphs(const qms::win::help::Topic& t) {
     std::vector<std::string> out;
     for (const Paragraph& p : t.paragraphs) {
         const char* k = p.kind == Paragraph::Kind::Term ? "t:" : p.kind == Paragraph::Kind::Definition ? "d:" : "T:";
-        out.push_back(k + qms::cp932::toUtf8(p.text));
+        out.push_back(k + qms::win::cp932::toUtf8(p.text));
     }
     return out;
 }
@@ -66,8 +66,8 @@ TEST(HelpTopic, ReadsItsSubsetOfHtml) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.html);
         auto t = parseTopic(c.html);
-        EXPECT_EQ(qms::cp932::toUtf8(t.caption), c.caption);
-        EXPECT_EQ(qms::cp932::toUtf8(t.title), c.title);
+        EXPECT_EQ(qms::win::cp932::toUtf8(t.caption), c.caption);
+        EXPECT_EQ(qms::win::cp932::toUtf8(t.title), c.title);
         EXPECT_EQ(paragraphs(t), c.paragraphs);
     }
 }
@@ -87,7 +87,7 @@ TEST(HelpTopic, TheShippedTopicOfTheChangePasswordDialogIsJapanese) {
     ASSERT_GE(p.size(), 4u);
     EXPECT_NE(std::find(p.begin(), p.end(), "t:古いパスワード"), p.end());
     for (const Paragraph& para : t.paragraphs)
-        EXPECT_EQ(fromUtf8(qms::cp932::toUtf8(para.text)), para.text) << "every character has a CP932 form";
+        EXPECT_EQ(fromUtf8(qms::win::cp932::toUtf8(para.text)), para.text) << "every character has a CP932 form";
 }
 
 struct Help : ::testing::Test {
@@ -121,7 +121,7 @@ struct Help : ::testing::Test {
     std::string caption(HWND h) {
         char buf[128];
         GetWindowText(h, buf, sizeof buf);
-        return qms::cp932::toUtf8(buf);
+        return qms::win::cp932::toUtf8(buf);
     }
     void input(K kind, int vk = 0, int x = 0, int y = 0) {
         InputEvent e;

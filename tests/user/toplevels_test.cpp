@@ -54,7 +54,7 @@ TEST(TopLevels, VisibleOnesTopMostFirstWithTheirCaptionBars) {
     wc.lpfnWndProc = plain;
     wc.lpszClassName = "plain";
     RegisterClass(&wc);
-    std::string title = qms::cp932::fromUtf8("設定");
+    std::string title = qms::win::cp932::fromUtf8("設定");
     HWND dialog = CreateWindowEx(0, "plain", title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 40, 30,
                                  300, 200, 0, 0, 0, nullptr);
     CreateWindowEx(0, "plain", "hidden", WS_POPUP | WS_CAPTION, 0, 0, 50, 50, 0, 0, 0, nullptr);

@@ -29,7 +29,7 @@ bool isInline(std::string_view name) {
     return false;
 }
 
-char lowerAscii(char c) { return char(qms::cp932::lowerAscii(static_cast<unsigned char>(c))); }
+char lowerAscii(char c) { return char(qms::win::cp932::lowerAscii(static_cast<unsigned char>(c))); }
 
 void appendUtf8(std::string& out, uint32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return;
@@ -138,7 +138,7 @@ private:
             size_t close = html_.find("</" + name, end + 1);
             if (close == std::string_view::npos) {
                 // Also a closing tag in capitals.
-                close = html_.find("</" + qms::cp932::upperCopy(name), end + 1);
+                close = html_.find("</" + qms::win::cp932::upperCopy(name), end + 1);
             }
             if (close == std::string_view::npos) return html_.size();
             size_t after = html_.find('>', close);

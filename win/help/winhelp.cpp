@@ -37,7 +37,7 @@ std::string baseName(LPCSTR file) {
     std::string f = file ? file : "";
     size_t cut = f.find_last_of("\\/:");
     if (cut != std::string::npos) f = f.substr(cut + 1);
-    qms::cp932::upperInPlace(f.data());
+    qms::win::cp932::upperInPlace(f.data());
     return f;
 }
 
@@ -49,7 +49,7 @@ std::optional<std::string> topicFileName(const std::string& base, DWORD context)
     for (char& c : stem) {
         bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
         if (!ok) return std::nullopt;
-        c = char(qms::cp932::lowerAscii(static_cast<unsigned char>(c)));
+        c = char(qms::win::cp932::lowerAscii(static_cast<unsigned char>(c)));
     }
     return stem + "-" + std::to_string((unsigned long)context) + ".html";
 }
@@ -75,7 +75,7 @@ std::optional<std::string> readTopicFile(const std::filesystem::path& path) {
 BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data) {
     auto& c = qms::win::ctx();
     auto& tr = c.trace();
-    std::string name = qms::cp932::toUtf8(helpFile ? helpFile : "");
+    std::string name = qms::win::cp932::toUtf8(helpFile ? helpFile : "");
     switch (command) {
         case HELP_CONTEXT: {
             if (c.host().helpFails()) {

@@ -9,7 +9,7 @@
 
 #include "win/utf8.h"
 
-namespace qms::cp932 {
+namespace qms::win::kernel::cp932 {
 
 namespace {
 
@@ -160,4 +160,4 @@ std::string fromUtf8(std::string_view utf8) {
     return out;
 }
 
-}  // namespace qms::cp932
+}  // namespace qms::win::kernel::cp932

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace qms::cp932 {
+namespace qms::win::kernel::cp932 {
 
 // A lead byte starts a two-byte character: 0x81-0x9F and 0xE0-0xFC.
 constexpr bool isLeadByte(unsigned char c) {
@@ -40,4 +40,9 @@ bool equalAsciiNoCase(std::string_view a, std::string_view b);
 std::string toUtf8(std::string_view cp932);
 std::string fromUtf8(std::string_view utf8);
 
-}  // namespace qms::cp932
+}  // namespace qms::win::kernel::cp932
+
+// Every part of the layer (and its users) says cp932:: for it.
+namespace qms::win {
+namespace cp932 = kernel::cp932;
+}  // namespace qms::win

@@ -8,7 +8,7 @@
 
 using namespace qms::win::kernel;
 using qms::win::ctx;
-namespace cp932 = qms::cp932;
+namespace cp932 = qms::win::cp932;
 
 // OF_EXIST only: the file is opened and closed again; the result is the
 // handle it had (5, the first DOS file handle) or HFILE_ERROR. A name
@@ -59,7 +59,7 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT* of, UINT style) {
         cp932::upperInPlace(of->szPathName);
     }
     if (ctx().trace().enabled("drive")) {
-        ctx().trace().printf("drive", "OpenFile(\"%s\", 0x%04X) = %d", qms::traceEscaped(cp932::toUtf8(p)).c_str(),
+        ctx().trace().printf("drive", "OpenFile(\"%s\", 0x%04X) = %d", qms::win::traceEscaped(cp932::toUtf8(p)).c_str(),
                              unsigned(style), int(result));
     }
     return result;

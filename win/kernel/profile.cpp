@@ -773,7 +773,7 @@ std::shared_ptr<const ProfileText> loadForRead(LPCSTR file) {
 
 using namespace qms::win::kernel;
 using qms::win::ctx;
-namespace cp932 = qms::cp932;
+namespace cp932 = qms::win::cp932;
 
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR file) {
     UINT result = UINT(defaultValue);

@@ -45,7 +45,7 @@ INT LoadString(HINSTANCE hInst, UINT id, LPSTR buffer, INT bufferMax) {
     size_t limit = size_t(bufferMax - 1);
     size_t n = 0;
     while (n < s->size()) {
-        size_t width = qms::cp932::isLeadByte(static_cast<unsigned char>((*s)[n])) && n + 1 < s->size() ? 2 : 1;
+        size_t width = qms::win::cp932::isLeadByte(static_cast<unsigned char>((*s)[n])) && n + 1 < s->size() ? 2 : 1;
         if (n + width > limit) break;
         n += width;
     }

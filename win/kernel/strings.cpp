@@ -53,7 +53,7 @@ int toDigits(uint32_t v, unsigned base, bool upper, char* digits) {
 }  // namespace
 
 INT lstrcmpi(LPCSTR a, LPCSTR b) {
-    int r = qms::cp932::compareNoCase(view(a), view(b));
+    int r = qms::win::cp932::compareNoCase(view(a), view(b));
     return INT(r < 0 ? -1 : r > 0 ? 1 : 0);
 }
 
@@ -78,10 +78,10 @@ LPSTR AnsiUpper(LPSTR s) {
     // A "pointer" whose high word is zero carries one character in its low byte.
     uintptr_t value = reinterpret_cast<uintptr_t>(s);
     if (value < 0x10000) {
-        unsigned char c = qms::cp932::upperAscii(static_cast<unsigned char>(value & 0xFF));
+        unsigned char c = qms::win::cp932::upperAscii(static_cast<unsigned char>(value & 0xFF));
         return reinterpret_cast<LPSTR>(uintptr_t(c));
     }
-    qms::cp932::upperInPlace(s);
+    qms::win::cp932::upperInPlace(s);
     return s;
 }
 

@@ -189,7 +189,7 @@ void paintField(HWND h) {
     });
 }
 
-using qms::cp932::upperAscii;
+using qms::win::cp932::upperAscii;
 
 // The closed control is as high as its field, whatever the template says;
 // the template's height is that of the field and the open list together.

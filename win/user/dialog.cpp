@@ -105,7 +105,7 @@ HWND mnemonicTarget(HWND dlg, uint8_t ch, HWND from) {
     return 0;
 }
 
-uint8_t upperChar(WPARAM c) { return qms::cp932::upperAscii(uint8_t(c)); }
+uint8_t upperChar(WPARAM c) { return qms::win::cp932::upperAscii(uint8_t(c)); }
 
 // Keys for a password field reach it, and it does what they ask, untraced.
 void deliver(LPMSG msg) {
