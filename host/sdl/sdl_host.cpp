@@ -667,8 +667,11 @@ bool SdlHost::dragCaption(const SDL_Event& ev) {
         for (const TopLevel& t : tops_) {
             if (x < t.left || x >= t.right || y < t.top || y >= t.bottom) continue;
             if (x >= t.dragLeft && x < t.dragRight && y >= t.dragTop && y < t.dragBottom) {
-                SDL_GetWindowPosition(window_, &dragWindow_.x, &dragWindow_.y);
-                dragging_ = x11PointerPosition(window_, dragFrom_.x, dragFrom_.y);
+                // The point of the window taken is where the press was, not
+                // where the pointer is by the time the press is seen: on a
+                // busy machine the drag may be well under way by then.
+                grip_ = SDL_Point{ev.button.x, ev.button.y};
+                dragging_ = ev.button.windowID == SDL_GetWindowID(window_);
             }
             break;
         }
@@ -678,11 +681,10 @@ bool SdlHost::dragCaption(const SDL_Event& ev) {
     bool released = (ev.type == SDL_MOUSEBUTTONUP && ev.button.button == SDL_BUTTON_LEFT) ||
                     (ev.type == SDL_MOUSEMOTION && !(ev.motion.state & SDL_BUTTON_LMASK));
     if (ev.type != SDL_MOUSEMOTION && !released) return false;
-    // The window follows the pointer, to where it is released too (a last
-    // movement may come with the release alone).
+    // The window follows the pointer, the point taken under it, to where it
+    // is released too (a last movement may come with the release alone).
     int gx = 0, gy = 0;
-    if (x11PointerPosition(window_, gx, gy))
-        SDL_SetWindowPosition(window_, dragWindow_.x + gx - dragFrom_.x, dragWindow_.y + gy - dragFrom_.y);
+    if (x11PointerPosition(window_, gx, gy)) SDL_SetWindowPosition(window_, gx - grip_.x, gy - grip_.y);
     if (released) dragging_ = false;
     return !released;  // the release reaches the window
 }

@@ -94,7 +94,7 @@ private:
     SDL_Point at_{};
     std::vector<TopLevel> tops_;
     bool dragging_ = false;
-    SDL_Point dragFrom_{}, dragWindow_{};
+    SDL_Point grip_{};  // the point of the window a caption drag holds
     Mode mode_ = Mode::Configure;
     bool plain_ = false;  // saver windows are override-redirect
     int cx_ = 0, cy_ = 0;
