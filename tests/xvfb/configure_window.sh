@@ -134,11 +134,19 @@ moved() {
   # pointer elsewhere by then, and the window still moves by the drag whole.
   kill -STOP $pid
   xdotool mousemove $(((dl + dr) / 2)) $((dt + 10)) mousedown 1
-  for step in 1 2 3 4 5; do
-    xdotool mousemove $(((dl + dr) / 2 + 20 * step)) $((dt + 10 + 28 * step))
+  for step in 1 2 3 4; do
+    xdotool mousemove_relative 20 28
     [ $step -gt 1 ] || kill -CONT $pid
     sleep 0.05
   done
+  xdotool mouseup 1
+  wait_until 60 standing_at "$CAPTION" $((dl + 80)) $((dt + 112)) || true
+  holds "$dl" "$dt" "$dr" "$db" 80 112
+  # Taken again where the pointer stands, before it moves (past the time of
+  # a double click), the caption moves on with it.
+  sleep 0.6
+  xdotool mousedown 1 mousemove_relative 20 28
+  sleep 0.05
   xdotool mouseup 1
   wait_until 60 standing_at "$CAPTION" $((dl + 100)) $((dt + 140)) || true
   holds "$dl" "$dt" "$dr" "$db" 100 140
