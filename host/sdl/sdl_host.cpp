@@ -574,9 +574,10 @@ std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
             e.y = cy_;
             return e;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            cx_ = ev.button.x;
-            cy_ = ev.button.y;
+        case SDL_MOUSEBUTTONUP: {
+            SDL_Point at = buttonAt(ev);
+            cx_ = at.x;
+            cy_ = at.y;
             toScreen(ev.button.windowID, cx_, cy_);
             e.kind = ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
             e.x = cx_;
@@ -584,6 +585,7 @@ std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
             e.button = button(ev.button.button);
             e.dblclick = ev.type == SDL_MOUSEBUTTONDOWN && ev.button.clicks == 2;
             return e;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             e.kind = ev.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
@@ -658,17 +660,31 @@ void SdlHost::toScreen(Uint32 windowId, int& x, int& y) const {
     y += view_.y - at_.y;
 }
 
+// Where in the window a button went down or up. SDL tells where the last
+// movement it saw left the pointer in the window, which a window moved under
+// a pointer standing still makes wrong: after a drag the pointer stands on
+// the point the drag held, until it moves again.
+SDL_Point SdlHost::buttonAt(const SDL_Event& ev) const {
+    if (atGrip_ && window_ && ev.button.windowID == SDL_GetWindowID(window_)) return grip_;
+    return SDL_Point{ev.button.x, ev.button.y};
+}
+
 bool SdlHost::dragCaption(const SDL_Event& ev) {
     if (mode_ != Mode::Configure || !window_) return false;
+    if (ev.type == SDL_MOUSEMOTION) atGrip_ = false;
     if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.button == SDL_BUTTON_LEFT && ev.button.clicks == 1) {
-        int x = ev.button.x, y = ev.button.y;
+        SDL_Point at = buttonAt(ev);
+        int x = at.x, y = at.y;
         toScreen(ev.button.windowID, x, y);
         // The top-most window under the press decides.
         for (const TopLevel& t : tops_) {
             if (x < t.left || x >= t.right || y < t.top || y >= t.bottom) continue;
             if (x >= t.dragLeft && x < t.dragRight && y >= t.dragTop && y < t.dragBottom) {
-                SDL_GetWindowPosition(window_, &dragWindow_.x, &dragWindow_.y);
-                dragging_ = x11PointerPosition(window_, dragFrom_.x, dragFrom_.y);
+                // The point of the window taken is where the press was, not
+                // where the pointer is by the time the press is seen: on a
+                // busy machine the drag may be well under way by then.
+                grip_ = at;
+                dragging_ = ev.button.windowID == SDL_GetWindowID(window_);
             }
             break;
         }
@@ -678,11 +694,13 @@ bool SdlHost::dragCaption(const SDL_Event& ev) {
     bool released = (ev.type == SDL_MOUSEBUTTONUP && ev.button.button == SDL_BUTTON_LEFT) ||
                     (ev.type == SDL_MOUSEMOTION && !(ev.motion.state & SDL_BUTTON_LMASK));
     if (ev.type != SDL_MOUSEMOTION && !released) return false;
-    // The window follows the pointer, to where it is released too (a last
-    // movement may come with the release alone).
+    // The window follows the pointer, the point taken under it, to where it
+    // is released too (a last movement may come with the release alone).
     int gx = 0, gy = 0;
-    if (x11PointerPosition(window_, gx, gy))
-        SDL_SetWindowPosition(window_, dragWindow_.x + gx - dragFrom_.x, dragWindow_.y + gy - dragFrom_.y);
+    if (x11PointerPosition(window_, gx, gy)) {
+        SDL_SetWindowPosition(window_, gx - grip_.x, gy - grip_.y);
+        atGrip_ = true;
+    }
     if (released) dragging_ = false;
     return !released;  // the release reaches the window
 }

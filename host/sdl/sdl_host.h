@@ -76,6 +76,8 @@ private:
     // Configure mode: a press on a caption starts moving the dialog's window;
     // true while the event belongs to such a move.
     bool dragCaption(const SDL_Event& ev);
+    // Where in the window a button event happened.
+    SDL_Point buttonAt(const SDL_Event& ev) const;
     // A screen-saver daemon's window (XSCREENSAVER_WINDOW): read at the
     // start, drawn into in saver mode, where the daemon owns the input.
     bool findDaemonWindow(std::string& error);
@@ -94,7 +96,8 @@ private:
     SDL_Point at_{};
     std::vector<TopLevel> tops_;
     bool dragging_ = false;
-    SDL_Point dragFrom_{}, dragWindow_{};
+    SDL_Point grip_{};  // the point of the window a caption drag holds
+    bool atGrip_ = false;  // the pointer stands there since the drag last moved the window
     Mode mode_ = Mode::Configure;
     bool plain_ = false;  // saver windows are override-redirect
     int cx_ = 0, cy_ = 0;

@@ -12,7 +12,7 @@ QMSMOV=$1
 HERE=$(dirname "$0")
 source "$HERE/common.bash"
 WORK=$(mktemp -d)
-wm=
+wm= run=
 trap '[ -n "$wm" ] && kill $wm 2>/dev/null; rm -rf "$WORK"' EXIT
 export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win,dialog QMS_TRACE_FILE="$WORK/trace"
 INI="$QMS_WINDIR/control.ini"
@@ -46,18 +46,18 @@ standing_at() { window "$1"; near "$X" "$2" && near "$Y" "$3"; }
 holds() {
   local l=$1 t=$2 r=$3 b=$4 dx=$5 dy=$6
   [ "$WIDTH" -eq $((r - l)) ] && [ "$HEIGHT" -eq $((b - t)) ] && near "$X" $((l + dx)) && near "$Y" $((t + dy)) ||
-    { echo "FAIL: window ${WIDTH}x${HEIGHT}+$X+$Y, not the dialog's ($l,$t)-($r,$b) moved by $dx,$dy"; exit 1; }
+    { echo "FAIL${run:+ [$run]}: window ${WIDTH}x${HEIGHT}+$X+$Y, not the dialog's ($l,$t)-($r,$b) moved by $dx,$dy"; exit 1; }
   grep -qF "WM_NAME(STRING) = \"$title\"" <<<"$props" && grep -qF "_NET_WM_NAME(UTF8_STRING) = \"$title\"" <<<"$props" ||
-    { echo "FAIL: title: $props"; exit 1; }
+    { echo "FAIL${run:+ [$run]}: title: $props"; exit 1; }
   # No frame round it: the window stands on the root, and a manager is told
   # to put no decorations round it (flags 2: decorations given; decorations
   # 0) or, one that would not listen (twm), passed by (override-redirect).
   [ "$parent" = "$(xwininfo -root | sed -nE 's/.*Window id: (0x[0-9a-f]+).*/\1/p')" ] ||
-    { echo "FAIL: the window is framed ($parent)"; exit 1; }
+    { echo "FAIL${run:+ [$run]}: the window is framed ($parent)"; exit 1; }
   if [ -n "$wm" ]; then
     grep -qE '_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x2, 0x0, 0x0' <<<"$props" ||
       grep -q 'Override Redirect State: yes' <<<"$info" ||
-      { echo "FAIL: the window manager may frame it: $props"; echo "$info"; exit 1; }
+      { echo "FAIL${run:+ [$run]}: the window manager may frame it: $props"; echo "$info"; exit 1; }
   fi
 }
 
@@ -119,6 +119,7 @@ od -An -tx1 -v "$INI" | tr -s ' \n' ' ' | grep -q ' 0a 95 5c 8e a6 88 ca 92 75 3
 # protection box on by Alt+R, its button by Alt+S) then opens above the
 # configure dialog, inside the screen, the window fitted round both.
 moved() {
+  run=$1  # named in the failures of holds
   rm -f "$WORK/trace"
   "$QMSMOV" /c 2>"$WORK/err" &
   pid=$!
@@ -128,11 +129,24 @@ moved() {
   title=$CAPTION
   window "$CAPTION"
   holds "$dl" "$dt" "$dr" "$db" 0 0
+  # The program is held still while the button goes down and the pointer
+  # sets off, as a busy machine may keep it: the press is seen with the
+  # pointer elsewhere by then, and the window still moves by the drag whole.
+  kill -STOP $pid
   xdotool mousemove $(((dl + dr) / 2)) $((dt + 10)) mousedown 1
-  for step in 1 2 3 4 5; do
-    xdotool mousemove $(((dl + dr) / 2 + 20 * step)) $((dt + 10 + 28 * step))
+  for step in 1 2 3 4; do
+    xdotool mousemove_relative 20 28
+    [ $step -gt 1 ] || kill -CONT $pid
     sleep 0.05
   done
+  xdotool mouseup 1
+  wait_until 60 standing_at "$CAPTION" $((dl + 80)) $((dt + 112)) || true
+  holds "$dl" "$dt" "$dr" "$db" 80 112
+  # Taken again where the pointer stands, before it moves (past the time of
+  # a double click), the caption moves on with it.
+  sleep 0.6
+  xdotool mousedown 1 mousemove_relative 20 28
+  sleep 0.05
   xdotool mouseup 1
   wait_until 60 standing_at "$CAPTION" $((dl + 100)) $((dt + 140)) || true
   holds "$dl" "$dt" "$dr" "$db" 100 140
