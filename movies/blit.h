@@ -22,7 +22,7 @@ struct Picture {
     int height = 0;
     ptrdiff_t stride = 0;
 
-    static Picture of(host::Framebuffer& fb) { return Picture{fb.pixels.data(), fb.width, fb.height, fb.width}; }
+    static Picture of(host::Framebuffer& fb) { return Picture{fb.data(), fb.width, fb.height, fb.width}; }
     uint32_t* row(int y) const { return pixels + ptrdiff_t(y) * stride; }
 };
 
