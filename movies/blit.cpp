@@ -1,6 +1,7 @@
 #include "movies/blit.h"
 
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -34,6 +35,22 @@ void clearFourthBytes(uint32_t* p, int n) {
         std::memcpy(p + x, &v, sizeof v);
     }
     for (; x < n; ++x) p[x] &= 0x00FFFFFFu;
+}
+
+// The scaler's AVX2 horizontal filters load their pixels with gather
+// instructions, which most x86 processors in use run slowly (microcode
+// fixes made them slower still); FFmpeg skips them only on the few it marks
+// so. Its SSSE3 filters do the same work in about two thirds of
+// the time here (1280x720 H.264 into 640x480: 0.33 s of scaling instead of
+// 0.51 s). The mark is set once, before the first scaler is made; it only
+// tells FFmpeg to pass over code built on gathers.
+void preferScalerWithoutGathers() {
+    static const bool marked = [] {
+        int flags = av_get_cpu_flags();
+        if (flags & AV_CPU_FLAG_AVX2) av_force_cpu_flags(flags | AV_CPU_FLAG_SLOW_GATHER);
+        return true;
+    }();
+    (void)marked;
 }
 
 // Copies the visible part `clip` of `box` from `src` (the whole box) into
@@ -235,6 +252,7 @@ Blitter::Render Blitter::render(const AVFrame& f, int w, int h) {
 
 Blitter::Render Blitter::render(const AVFrame& f, const Picture& pic) {
     if (!f.data[0]) return Render::Unsupported;
+    preferScalerWithoutGathers();
     int w = pic.width, h = pic.height;
     if (w == f.width && h == f.height && convertDirect(f, pic.pixels, int(pic.stride))) return Render::Ok;
     auto format = AVPixelFormat(f.format);
