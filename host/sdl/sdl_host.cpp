@@ -93,9 +93,9 @@ void SdlAudio::clear() {
 }
 
 // The sound stops at once, but the device stays open, paused, for the next
-// open of the same format: closing it waits for SDL's sound thread to finish
-// its period, which would hold every key press that ends the saver. What is
-// still open when the process ends goes with it.
+// open of the same format: closing it waits for SDL's sound thread to play
+// out its period and two more, about 35 ms, which would hold every movie
+// that ends. The host closes it once, as it goes.
 void SdlAudio::close() {
     if (device_) {
         SDL_PauseAudioDevice(device_, 1);
