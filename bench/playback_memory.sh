@@ -17,10 +17,12 @@ printf '[Define]\r\nNumMovie=1\r\n' > "$WORK/disc/QMMV.SD"
 printf '[Drives]\r\nE=cdrom,%s\r\n' "$WORK/disc" > "$WORK/win/drives.ini"
 printf '[ScreenSaver.QuellMoor Movie]\r\n%s=2\r\n' "$(printf '表示位置' | iconv -f UTF-8 -t CP932)" > "$WORK/win/control.ini"
 peak() { grep 'Maximum resident' "$1" | grep -o '[0-9]*$'; }
-# smaps_rollup of the saver that /usr/bin/time ($1) runs, 6 s after the start.
+# smaps_rollup of the saver that $1 (timeout, then /usr/bin/time) runs,
+# 6 s after the start.
 rollup() {
   sleep 6
-  local pid; pid=$(pgrep -n -P "$1" -x qmsmov || true)
+  local pid="" c
+  for c in $(pgrep -P "$1" || true); do pid=$(pgrep -n -P "$c" -x qmsmov || true); [ -n "$pid" ] && break; done
   [ -n "$pid" ] && [ -r "/proc/$pid/smaps_rollup" ] || { echo "  (no smaps_rollup)"; return; }
   awk '/^(Rss|Pss|Private_Clean|Private_Dirty|Shared_Clean|Shared_Dirty|Anonymous):/{v[$1]=$2}
        END{printf "  at 6 s: rss %.1f MB, private %.1f MB (anonymous %.1f), pss %.1f MB, shared %.1f MB (libraries and the window surface)\n",

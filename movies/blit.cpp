@@ -20,6 +20,9 @@ constexpr int64_t kMaxScratchPixels = 2048 * 2048;
 constexpr int kScalerBlock = 16;
 // Source rows the scaler is given at a time.
 constexpr int kSliceRows = 16;
+// Source rows converted at a time before their pixels are repeated: a
+// multiple of every chroma subsampling's height.
+constexpr int kBandRows = 16;
 
 // Clears the fourth byte of `n` pixels (the scaler fills it; the screen
 // keeps it 0), four at a time where the target has vectors. Rows need not
@@ -51,6 +54,24 @@ void preferScalerWithoutGathers() {
         return true;
     }();
     (void)marked;
+}
+
+// Rows [top, top + rows) of `f` as a frame of their own (`top` a multiple of
+// the chroma's subsampling height); the palette stays where it is.
+AVFrame band(const AVFrame& f, int top, int rows) {
+    AVFrame part{};
+    part.format = f.format;
+    part.width = f.width;
+    part.height = rows;
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(f.format));
+    const bool palette = desc && (desc->flags & AV_PIX_FMT_FLAG_PAL);
+    for (int p = 0; p < AV_NUM_DATA_POINTERS && f.data[p]; ++p) {
+        const bool chroma = desc && (p == 1 || p == 2) && !palette;
+        const int row = (palette && p == 1) ? 0 : chroma ? top >> desc->log2_chroma_h : top;
+        part.data[p] = f.data[p] + ptrdiff_t(row) * f.linesize[p];
+        part.linesize[p] = f.linesize[p];
+    }
+    return part;
 }
 
 // Copies the visible part `clip` of `box` from `src` (the whole box) into
@@ -344,28 +365,42 @@ DrawPath Blitter::draw(const AVFrame& frame, const Picture& dst, const Box& box)
     }
 
     if (bw % sw == 0 && bh % sh == 0) {
-        // Whole multiples: convert at the frame's size, then repeat pixels.
+        // Whole multiples: convert a band of source rows at a time at the
+        // frame's size, then repeat its pixels. A band stays in the cache
+        // between the two, and the scratch holds a band, not the frame.
         int kx = bw / sw, ky = bh / sh;
-        if (Render r = render(frame, sw, sh); r != Render::Ok) return failed(r);
-        Picture src = scratch_.picture();
-        for (int y = clip.top; y < clip.bottom;) {
-            int sy = (y - box.top) / ky;
-            const uint32_t* s = src.row(sy);
-            uint32_t* d = dst.row(y);
-            int x = clip.left;
-            int sx = (x - box.left) / kx;
-            int run = kx - (x - box.left) % kx;
-            while (x < clip.right) {
-                int n = std::min(run, clip.right - x);
-                std::fill_n(d + x, n, s[sx]);
-                x += n;
-                ++sx;
-                run = kx;
+        const int firstRow = (clip.top - box.top) / ky, endRow = (clip.bottom - box.top + ky - 1) / ky;
+        for (int b0 = firstRow / kBandRows * kBandRows; b0 < endRow; b0 += kBandRows) {
+            const int rows = std::min(kBandRows, sh - b0);
+            const AVFrame part = band(frame, b0, rows);
+            // The last band of another height has a scaler of its own, so that
+            // neither is made again for every frame.
+            if (rows != kBandRows) std::swap(sws_, swsTail_);
+            Render r = render(part, sw, rows);
+            if (rows != kBandRows) std::swap(sws_, swsTail_);
+            if (r != Render::Ok) return failed(r);
+            Picture src = scratch_.picture();
+            const int top = std::max(clip.top, box.top + b0 * ky);
+            const int bottom = std::min(clip.bottom, box.top + (b0 + rows) * ky);
+            for (int y = top; y < bottom;) {
+                int sy = (y - box.top) / ky;
+                const uint32_t* s = src.row(sy - b0);
+                uint32_t* d = dst.row(y);
+                int x = clip.left;
+                int sx = (x - box.left) / kx;
+                int run = kx - (x - box.left) % kx;
+                while (x < clip.right) {
+                    int n = std::min(run, clip.right - x);
+                    std::fill_n(d + x, n, s[sx]);
+                    x += n;
+                    ++sx;
+                    run = kx;
+                }
+                int repeats = std::min(box.top + (sy + 1) * ky, bottom) - y - 1;
+                for (int r = 1; r <= repeats; ++r)
+                    std::memcpy(dst.row(y + r) + clip.left, d + clip.left, size_t(clip.width()) * 4);
+                y += 1 + repeats;
             }
-            int repeats = std::min(box.top + (sy + 1) * ky, clip.bottom) - y - 1;
-            for (int r = 1; r <= repeats; ++r)
-                std::memcpy(dst.row(y + r) + clip.left, d + clip.left, size_t(clip.width()) * 4);
-            y += 1 + repeats;
         }
         return DrawPath::Replicate;
     }

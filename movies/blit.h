@@ -73,6 +73,7 @@ private:
     };
 
     av::Sws sws_;
+    av::Sws swsTail_;  // for the last band of a picture, when its height differs
     av::Sws toRgb_;  // the YUV picture at the box's size to RGB
     av::Frame yuv_;  // that picture
     Scratch scratch_;
