@@ -27,7 +27,7 @@ bash tests/xvfb-run.sh bench/hack_bench.sh "$build/qmsmov"
 bash bench/playback_memory.sh "$build/qmsmov"
 # The sound against the picture over a 10 minute movie (it plays in real
 # time), on the dummy device: a small picture, IMA4 sound as on the discs.
-drift_movie="$build/bench-movies/drift-10min.mov"
+drift_movie="$build/drift-10min.mov"  # not in bench-movies: codec_bench.sh takes every movie there
 [ -f "$drift_movie" ] || ffmpeg -v error -nostdin -y -f lavfi -i "testsrc2=size=160x120:rate=15:duration=600" \
   -f lavfi -i "sine=frequency=440:sample_rate=22050:duration=600" -c:v mjpeg -c:a adpcm_ima_qt \
   -movie_timescale 600 -video_track_timescale 600 -f mov "$drift_movie"
