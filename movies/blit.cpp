@@ -249,6 +249,15 @@ bool convertSlices(SwsContext& sws, const uint8_t* const data[4], const int line
 
 }  // namespace
 
+SwsContext* Blitter::Scaler::get(int srcW, int srcH, AVPixelFormat src, int dstW, int dstH, AVPixelFormat dst,
+                                 int flags) {
+    const int key[7] = {srcW, srcH, int(src), dstW, dstH, int(dst), flags};
+    if (sws_ && std::equal(key, key + 7, key_)) return sws_.get();
+    sws_.reset(sws_getContext(srcW, srcH, src, dstW, dstH, dst, flags, nullptr, nullptr, nullptr));
+    std::copy(key, key + 7, key_);
+    return sws_.get();
+}
+
 bool Blitter::Scratch::reserve(int w, int h) {
     ptrdiff_t stride = (ptrdiff_t(w) + 2 * kScalerBlock - 1) / kScalerBlock * kScalerBlock;
     size_t need = size_t(stride) * size_t(h + 1);  // and a spare row
@@ -280,10 +289,9 @@ Blitter::Render Blitter::render(const AVFrame& f, const Picture& pic) {
     if (!sws_isSupportedInput(format)) return Render::Unsupported;
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
     if (w == f.width && h == f.height) {
-        sws_.reset(sws_getCachedContext(sws_.release(), f.width, f.height, format, w, h, AV_PIX_FMT_BGRA,
-                                        SWS_POINT, nullptr, nullptr, nullptr));
-        if (!sws_) return Render::Failed;
-        return convertSlices(*sws_, f.data, f.linesize, f.height, desc, pic) ? Render::Ok : Render::Failed;
+        SwsContext* sws = sws_.get(f.width, f.height, format, w, h, AV_PIX_FMT_BGRA, SWS_POINT);
+        if (!sws) return Render::Failed;
+        return convertSlices(*sws, f.data, f.linesize, f.height, desc, pic) ? Render::Ok : Render::Failed;
     }
     // Bilinear, as FFmpeg's own scale filter does it; area averaging when
     // the picture shrinks both ways, which is as cheap and aliases less. The
@@ -298,10 +306,9 @@ Blitter::Render Blitter::render(const AVFrame& f, const Picture& pic) {
     bool yuv = !(desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM)) &&
                desc->nb_components >= 3 && desc->comp[0].depth == 8;
     if (!yuv) {
-        sws_.reset(sws_getCachedContext(sws_.release(), f.width, f.height, format, w, h, AV_PIX_FMT_BGRA, flags,
-                                        nullptr, nullptr, nullptr));
-        if (!sws_) return Render::Failed;
-        return convertSlices(*sws_, f.data, f.linesize, f.height, desc, pic) ? Render::Ok : Render::Failed;
+        SwsContext* sws = sws_.get(f.width, f.height, format, w, h, AV_PIX_FMT_BGRA, flags);
+        if (!sws) return Render::Failed;
+        return convertSlices(*sws, f.data, f.linesize, f.height, desc, pic) ? Render::Ok : Render::Failed;
     }
     // Full-range sources keep their range in between.
     bool fullRange = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
@@ -320,19 +327,16 @@ Blitter::Render Blitter::render(const AVFrame& f, const Picture& pic) {
             return Render::Failed;
         }
     }
-    sws_.reset(sws_getCachedContext(sws_.release(), f.width, f.height, format, w, h, between, flags, nullptr,
-                                    nullptr, nullptr));
-    if (!sws_) return Render::Failed;
-    if (sws_scale(sws_.get(), f.data, f.linesize, 0, f.height, yuv_->data, yuv_->linesize) != h)
-        return Render::Failed;
+    SwsContext* sws = sws_.get(f.width, f.height, format, w, h, between, flags);
+    if (!sws) return Render::Failed;
+    if (sws_scale(sws, f.data, f.linesize, 0, f.height, yuv_->data, yuv_->linesize) != h) return Render::Failed;
     if (fullChroma) {
         convertYuv444(*yuv_, fullRange, pic);
         return Render::Ok;
     }
-    toRgb_.reset(sws_getCachedContext(toRgb_.release(), w, h, between, w, h, AV_PIX_FMT_BGRA, SWS_POINT, nullptr,
-                                      nullptr, nullptr));
-    if (!toRgb_) return Render::Failed;
-    return convertSlices(*toRgb_, yuv_->data, yuv_->linesize, h, av_pix_fmt_desc_get(between), pic) ? Render::Ok
+    SwsContext* toRgb = toRgb_.get(w, h, between, w, h, AV_PIX_FMT_BGRA, SWS_POINT);
+    if (!toRgb) return Render::Failed;
+    return convertSlices(*toRgb, yuv_->data, yuv_->linesize, h, av_pix_fmt_desc_get(between), pic) ? Render::Ok
                                                                                                  : Render::Failed;
 }
 
