@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Peak memory (maximum resident set, /usr/bin/time -v) of the saver playing
 # a 10 s 1280x720 H.264 movie double size on a 1920x1080 screen: on the
-# real host under Xvfb, and headless (the same engine without the window's
-# own copy of the screen).
+# real host under Xvfb, and headless. Beside it, from /proc/PID/smaps_rollup
+# 6 s in (on Xvfb): the private part (Private_Clean + Private_Dirty, what this
+# process alone costs), Pss, and the pages of shared libraries and of the
+# shared window surface that the resident set counts whole.
 #   bench/playback_memory.sh QMSMOV
 set -euo pipefail
 QMSMOV=$(realpath "${1:?usage: $0 QMSMOV}")
@@ -15,11 +17,23 @@ printf '[Define]\r\nNumMovie=1\r\n' > "$WORK/disc/QMMV.SD"
 printf '[Drives]\r\nE=cdrom,%s\r\n' "$WORK/disc" > "$WORK/win/drives.ini"
 printf '[ScreenSaver.QuellMoor Movie]\r\n%s=2\r\n' "$(printf '表示位置' | iconv -f UTF-8 -t CP932)" > "$WORK/win/control.ini"
 peak() { grep 'Maximum resident' "$1" | grep -o '[0-9]*$'; }
+# smaps_rollup of the saver that $1 (timeout, then /usr/bin/time) runs,
+# 6 s after the start.
+rollup() {
+  sleep 6
+  local pid="" c
+  for c in $(pgrep -P "$1" || true); do pid=$(pgrep -n -P "$c" -x qmsmov || true); [ -n "$pid" ] && break; done
+  [ -n "$pid" ] && [ -r "/proc/$pid/smaps_rollup" ] || { echo "  (no smaps_rollup)"; return; }
+  awk '/^(Rss|Pss|Private_Clean|Private_Dirty|Shared_Clean|Shared_Dirty|Anonymous):/{v[$1]=$2}
+       END{printf "  at 6 s: rss %.1f MB, private %.1f MB (anonymous %.1f), pss %.1f MB, shared %.1f MB (libraries and the window surface)\n",
+           v["Rss:"]/1024, (v["Private_Clean:"]+v["Private_Dirty:"])/1024, v["Anonymous:"]/1024, v["Pss:"]/1024,
+           (v["Shared_Clean:"]+v["Shared_Dirty:"])/1024}' "/proc/$pid/smaps_rollup"
+}
 
 printf 'wait 9000\nkey A\n' > "$WORK/play.script"
 QMS_HOST=headless QMS_SCREEN=1920x1080 QMS_WINDIR="$WORK/win" QMS_SCRIPT="$WORK/play.script" \
   /usr/bin/time -v "$QMSMOV" /s 2> "$WORK/headless.time" >/dev/null || true
-echo "headless 1920x1080: peak $(( $(peak "$WORK/headless.time") / 1024 )) MB"
+echo "headless 1920x1080: peak $(( $(peak "$WORK/headless.time") / 1024 )) MB (its clock runs ahead: no 6 s figure)"
 
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   for n in $(seq 150 199); do [ -e /tmp/.X11-unix/X$n ] || { display=":$n"; break; }; done
@@ -27,9 +41,12 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   sleep 1
   ( sleep 9; DISPLAY=$display xdotool key a ) & presser=$!
   DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy QMS_WINDIR="$WORK/win" \
-    timeout 30 /usr/bin/time -v "$QMSMOV" /s 2> "$WORK/x11.time" >/dev/null || true
+    timeout 30 /usr/bin/time -v "$QMSMOV" /s 2> "$WORK/x11.time" >/dev/null & run=$!
+  rollup $run > "$WORK/x11.rollup"
+  wait "$run" || true
   wait "$presser"
   echo "Xvfb 1920x1080: peak $(( $(peak "$WORK/x11.time") / 1024 )) MB"
+  cat "$WORK/x11.rollup"
 else
   echo "Xvfb or xdotool missing: no real-window figure"
 fi

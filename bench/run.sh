@@ -13,7 +13,10 @@ cmake -S . -B "$build" -DQMS_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 # First: it makes the benchmark movies that scale_bench reads.
 bash bench/codec_bench.sh "$build/qmsmov"
+# The drawing and decoding microbenchmarks (the other *_bench programs are
+# driven by the scripts below, with movies of their own).
 for b in "$build"/bench/*_bench; do
+  case "$(basename "$b")" in playback_bench | sound_drift_bench) continue ;; esac
   [ -x "$b" ] && "$b" --benchmark_counters_tabular=true
 done
 bash tests/xvfb-run.sh bench/shell_bench.sh "$build/qmsmov"
@@ -21,3 +24,11 @@ bash tests/xvfb-run.sh bench/movie_bench.sh "$build/qmsmov"
 bash tests/xvfb-run.sh bench/exit_bench.sh "$build/qmsmov"
 bash bench/window_bench.sh "$build/qmsmov"
 bash tests/xvfb-run.sh bench/hack_bench.sh "$build/qmsmov"
+bash bench/playback_memory.sh "$build/qmsmov"
+# The sound against the picture over a 10 minute movie (it plays in real
+# time), on the dummy device: a small picture, IMA4 sound as on the discs.
+drift_movie="$build/drift-10min.mov"  # not in bench-movies: codec_bench.sh takes every movie there
+[ -f "$drift_movie" ] || ffmpeg -v error -nostdin -y -f lavfi -i "testsrc2=size=160x120:rate=15:duration=600" \
+  -f lavfi -i "sine=frequency=440:sample_rate=22050:duration=600" -c:v mjpeg -c:a adpcm_ima_qt \
+  -movie_timescale 600 -video_track_timescale 600 -f mov "$drift_movie"
+SDL_AUDIODRIVER=dummy "$build/bench/sound_drift_bench" "$drift_movie"

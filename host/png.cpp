@@ -16,13 +16,14 @@ void setError(std::string* error, std::string text) {
 }  // namespace
 
 bool writePng(const Framebuffer& fb, const std::string& path, std::string* error) {
-    if (fb.width <= 0 || fb.height <= 0 || fb.pixels.size() != size_t(fb.width) * size_t(fb.height)) {
+    if (fb.width <= 0 || fb.height <= 0 || (!fb.lent() && fb.pixels.size() != fb.size())) {
         setError(error, "cannot write " + path + ": the framebuffer is empty");
         return false;
     }
     std::vector<uint8_t> rgb(size_t(fb.width) * size_t(fb.height) * 3);
     uint8_t* p = rgb.data();
-    for (uint32_t px : fb.pixels) {
+    for (size_t i = 0; i < fb.size(); ++i) {
+        uint32_t px = fb.data()[i];
         *p++ = uint8_t(px >> 16);
         *p++ = uint8_t(px >> 8);
         *p++ = uint8_t(px);

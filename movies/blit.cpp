@@ -1,6 +1,7 @@
 #include "movies/blit.h"
 
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -19,6 +20,9 @@ constexpr int64_t kMaxScratchPixels = 2048 * 2048;
 constexpr int kScalerBlock = 16;
 // Source rows the scaler is given at a time.
 constexpr int kSliceRows = 16;
+// Source rows converted at a time before their pixels are repeated: a
+// multiple of every chroma subsampling's height.
+constexpr int kBandRows = 16;
 
 // Clears the fourth byte of `n` pixels (the scaler fills it; the screen
 // keeps it 0), four at a time where the target has vectors. Rows need not
@@ -34,6 +38,40 @@ void clearFourthBytes(uint32_t* p, int n) {
         std::memcpy(p + x, &v, sizeof v);
     }
     for (; x < n; ++x) p[x] &= 0x00FFFFFFu;
+}
+
+// The scaler's AVX2 horizontal filters load their pixels with gather
+// instructions, which most x86 processors in use run slowly (microcode
+// fixes made them slower still); FFmpeg skips them only on the few it marks
+// so. Its SSSE3 filters do the same work in about two thirds of
+// the time here (1280x720 H.264 into 640x480: 0.33 s of scaling instead of
+// 0.51 s). The mark is set once, before the first scaler is made; it only
+// tells FFmpeg to pass over code built on gathers.
+void preferScalerWithoutGathers() {
+    static const bool marked = [] {
+        int flags = av_get_cpu_flags();
+        if (flags & AV_CPU_FLAG_AVX2) av_force_cpu_flags(flags | AV_CPU_FLAG_SLOW_GATHER);
+        return true;
+    }();
+    (void)marked;
+}
+
+// Rows [top, top + rows) of `f` as a frame of their own (`top` a multiple of
+// the chroma's subsampling height); the palette stays where it is.
+AVFrame band(const AVFrame& f, int top, int rows) {
+    AVFrame part{};
+    part.format = f.format;
+    part.width = f.width;
+    part.height = rows;
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(f.format));
+    const bool palette = desc && (desc->flags & AV_PIX_FMT_FLAG_PAL);
+    for (int p = 0; p < AV_NUM_DATA_POINTERS && f.data[p]; ++p) {
+        const bool chroma = desc && (p == 1 || p == 2) && !palette;
+        const int row = (palette && p == 1) ? 0 : chroma ? top >> desc->log2_chroma_h : top;
+        part.data[p] = f.data[p] + ptrdiff_t(row) * f.linesize[p];
+        part.linesize[p] = f.linesize[p];
+    }
+    return part;
 }
 
 // Copies the visible part `clip` of `box` from `src` (the whole box) into
@@ -211,6 +249,15 @@ bool convertSlices(SwsContext& sws, const uint8_t* const data[4], const int line
 
 }  // namespace
 
+SwsContext* Blitter::Scaler::get(int srcW, int srcH, AVPixelFormat src, int dstW, int dstH, AVPixelFormat dst,
+                                 int flags) {
+    const int key[7] = {srcW, srcH, int(src), dstW, dstH, int(dst), flags};
+    if (sws_ && std::equal(key, key + 7, key_)) return sws_.get();
+    sws_.reset(sws_getContext(srcW, srcH, src, dstW, dstH, dst, flags, nullptr, nullptr, nullptr));
+    std::copy(key, key + 7, key_);
+    return sws_.get();
+}
+
 bool Blitter::Scratch::reserve(int w, int h) {
     ptrdiff_t stride = (ptrdiff_t(w) + 2 * kScalerBlock - 1) / kScalerBlock * kScalerBlock;
     size_t need = size_t(stride) * size_t(h + 1);  // and a spare row
@@ -235,16 +282,16 @@ Blitter::Render Blitter::render(const AVFrame& f, int w, int h) {
 
 Blitter::Render Blitter::render(const AVFrame& f, const Picture& pic) {
     if (!f.data[0]) return Render::Unsupported;
+    preferScalerWithoutGathers();
     int w = pic.width, h = pic.height;
     if (w == f.width && h == f.height && convertDirect(f, pic.pixels, int(pic.stride))) return Render::Ok;
     auto format = AVPixelFormat(f.format);
     if (!sws_isSupportedInput(format)) return Render::Unsupported;
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
     if (w == f.width && h == f.height) {
-        sws_.reset(sws_getCachedContext(sws_.release(), f.width, f.height, format, w, h, AV_PIX_FMT_BGRA,
-                                        SWS_POINT, nullptr, nullptr, nullptr));
-        if (!sws_) return Render::Failed;
-        return convertSlices(*sws_, f.data, f.linesize, f.height, desc, pic) ? Render::Ok : Render::Failed;
+        SwsContext* sws = sws_.get(f.width, f.height, format, w, h, AV_PIX_FMT_BGRA, SWS_POINT);
+        if (!sws) return Render::Failed;
+        return convertSlices(*sws, f.data, f.linesize, f.height, desc, pic) ? Render::Ok : Render::Failed;
     }
     // Bilinear, as FFmpeg's own scale filter does it; area averaging when
     // the picture shrinks both ways, which is as cheap and aliases less. The
@@ -259,10 +306,9 @@ Blitter::Render Blitter::render(const AVFrame& f, const Picture& pic) {
     bool yuv = !(desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM)) &&
                desc->nb_components >= 3 && desc->comp[0].depth == 8;
     if (!yuv) {
-        sws_.reset(sws_getCachedContext(sws_.release(), f.width, f.height, format, w, h, AV_PIX_FMT_BGRA, flags,
-                                        nullptr, nullptr, nullptr));
-        if (!sws_) return Render::Failed;
-        return convertSlices(*sws_, f.data, f.linesize, f.height, desc, pic) ? Render::Ok : Render::Failed;
+        SwsContext* sws = sws_.get(f.width, f.height, format, w, h, AV_PIX_FMT_BGRA, flags);
+        if (!sws) return Render::Failed;
+        return convertSlices(*sws, f.data, f.linesize, f.height, desc, pic) ? Render::Ok : Render::Failed;
     }
     // Full-range sources keep their range in between.
     bool fullRange = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
@@ -281,19 +327,16 @@ Blitter::Render Blitter::render(const AVFrame& f, const Picture& pic) {
             return Render::Failed;
         }
     }
-    sws_.reset(sws_getCachedContext(sws_.release(), f.width, f.height, format, w, h, between, flags, nullptr,
-                                    nullptr, nullptr));
-    if (!sws_) return Render::Failed;
-    if (sws_scale(sws_.get(), f.data, f.linesize, 0, f.height, yuv_->data, yuv_->linesize) != h)
-        return Render::Failed;
+    SwsContext* sws = sws_.get(f.width, f.height, format, w, h, between, flags);
+    if (!sws) return Render::Failed;
+    if (sws_scale(sws, f.data, f.linesize, 0, f.height, yuv_->data, yuv_->linesize) != h) return Render::Failed;
     if (fullChroma) {
         convertYuv444(*yuv_, fullRange, pic);
         return Render::Ok;
     }
-    toRgb_.reset(sws_getCachedContext(toRgb_.release(), w, h, between, w, h, AV_PIX_FMT_BGRA, SWS_POINT, nullptr,
-                                      nullptr, nullptr));
-    if (!toRgb_) return Render::Failed;
-    return convertSlices(*toRgb_, yuv_->data, yuv_->linesize, h, av_pix_fmt_desc_get(between), pic) ? Render::Ok
+    SwsContext* toRgb = toRgb_.get(w, h, between, w, h, AV_PIX_FMT_BGRA, SWS_POINT);
+    if (!toRgb) return Render::Failed;
+    return convertSlices(*toRgb, yuv_->data, yuv_->linesize, h, av_pix_fmt_desc_get(between), pic) ? Render::Ok
                                                                                                  : Render::Failed;
 }
 
@@ -326,28 +369,42 @@ DrawPath Blitter::draw(const AVFrame& frame, const Picture& dst, const Box& box)
     }
 
     if (bw % sw == 0 && bh % sh == 0) {
-        // Whole multiples: convert at the frame's size, then repeat pixels.
+        // Whole multiples: convert a band of source rows at a time at the
+        // frame's size, then repeat its pixels. A band stays in the cache
+        // between the two, and the scratch holds a band, not the frame.
         int kx = bw / sw, ky = bh / sh;
-        if (Render r = render(frame, sw, sh); r != Render::Ok) return failed(r);
-        Picture src = scratch_.picture();
-        for (int y = clip.top; y < clip.bottom;) {
-            int sy = (y - box.top) / ky;
-            const uint32_t* s = src.row(sy);
-            uint32_t* d = dst.row(y);
-            int x = clip.left;
-            int sx = (x - box.left) / kx;
-            int run = kx - (x - box.left) % kx;
-            while (x < clip.right) {
-                int n = std::min(run, clip.right - x);
-                std::fill_n(d + x, n, s[sx]);
-                x += n;
-                ++sx;
-                run = kx;
+        const int firstRow = (clip.top - box.top) / ky, endRow = (clip.bottom - box.top + ky - 1) / ky;
+        for (int b0 = firstRow / kBandRows * kBandRows; b0 < endRow; b0 += kBandRows) {
+            const int rows = std::min(kBandRows, sh - b0);
+            const AVFrame part = band(frame, b0, rows);
+            // The last band of another height has a scaler of its own, so that
+            // neither is made again for every frame.
+            if (rows != kBandRows) std::swap(sws_, swsTail_);
+            Render r = render(part, sw, rows);
+            if (rows != kBandRows) std::swap(sws_, swsTail_);
+            if (r != Render::Ok) return failed(r);
+            Picture src = scratch_.picture();
+            const int top = std::max(clip.top, box.top + b0 * ky);
+            const int bottom = std::min(clip.bottom, box.top + (b0 + rows) * ky);
+            for (int y = top; y < bottom;) {
+                int sy = (y - box.top) / ky;
+                const uint32_t* s = src.row(sy - b0);
+                uint32_t* d = dst.row(y);
+                int x = clip.left;
+                int sx = (x - box.left) / kx;
+                int run = kx - (x - box.left) % kx;
+                while (x < clip.right) {
+                    int n = std::min(run, clip.right - x);
+                    std::fill_n(d + x, n, s[sx]);
+                    x += n;
+                    ++sx;
+                    run = kx;
+                }
+                int repeats = std::min(box.top + (sy + 1) * ky, bottom) - y - 1;
+                for (int r = 1; r <= repeats; ++r)
+                    std::memcpy(dst.row(y + r) + clip.left, d + clip.left, size_t(clip.width()) * 4);
+                y += 1 + repeats;
             }
-            int repeats = std::min(box.top + (sy + 1) * ky, clip.bottom) - y - 1;
-            for (int r = 1; r <= repeats; ++r)
-                std::memcpy(dst.row(y + r) + clip.left, d + clip.left, size_t(clip.width()) * 4);
-            y += 1 + repeats;
         }
         return DrawPath::Replicate;
     }

@@ -22,7 +22,7 @@ struct Picture {
     int height = 0;
     ptrdiff_t stride = 0;
 
-    static Picture of(host::Framebuffer& fb) { return Picture{fb.pixels.data(), fb.width, fb.height, fb.width}; }
+    static Picture of(host::Framebuffer& fb) { return Picture{fb.data(), fb.width, fb.height, fb.width}; }
     uint32_t* row(int y) const { return pixels + ptrdiff_t(y) * stride; }
 };
 
@@ -72,8 +72,24 @@ private:
         ptrdiff_t stride_ = 0;
     };
 
-    av::Sws sws_;
-    av::Sws toRgb_;  // the YUV picture at the box's size to RGB
+    // A scaler kept for the sizes, formats and flags it was made for.
+    // FFmpeg's own cache (sws_getCachedContext) makes a scaler for a JPEG
+    // (full-range) format again on every call: it compares the format it
+    // rewrote inside with the one asked for.
+    class Scaler {
+    public:
+        // The scaler for these, made when they differ from the last ones;
+        // null without the memory.
+        SwsContext* get(int srcW, int srcH, AVPixelFormat src, int dstW, int dstH, AVPixelFormat dst, int flags);
+
+    private:
+        av::Sws sws_;
+        int key_[7] = {};
+    };
+
+    Scaler sws_;
+    Scaler swsTail_;  // for the last band of a picture, when its height differs
+    Scaler toRgb_;    // the YUV picture at the box's size to RGB
     av::Frame yuv_;  // that picture
     Scratch scratch_;
 };

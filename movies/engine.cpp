@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <malloc.h>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -350,6 +351,11 @@ public:
 
     void start(DecodeHook hook) {
         if (thread_.joinable() || !decoder_) return;
+        // The decoding thread's pictures come from the same heap as the
+        // rest: glibc would give the thread an arena of its own, which keeps
+        // megabytes of freed pictures beside the main one's.
+        static const bool oneArena = mallopt(M_ARENA_MAX, 1) == 1;
+        (void)oneArena;
         decoder_->skipWith([this](uint64_t later) { return later <= target_.load(); },
                            std::move(hook));
         thread_ = std::thread([this] { run(); });

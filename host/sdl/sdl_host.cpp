@@ -42,7 +42,7 @@ bool SdlAudio::open(int rate, int channels) {
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
-    release();
+    release(true);
     if (failed_) return false;
     SDL_AudioSpec want{}, have{};
     want.freq = rate;
@@ -93,9 +93,9 @@ void SdlAudio::clear() {
 }
 
 // The sound stops at once, but the device stays open, paused, for the next
-// open of the same format: closing it waits for SDL's sound thread to finish
-// its period, which would hold every key press that ends the saver. What is
-// still open when the process ends goes with it.
+// open of the same format: closing it waits for SDL's sound thread to play
+// out its period and two more, about 35 ms, which would hold every movie
+// that ends. The host closes it once, as it goes.
 void SdlAudio::close() {
     if (device_) {
         SDL_PauseAudioDevice(device_, 1);
@@ -103,10 +103,10 @@ void SdlAudio::close() {
     }
 }
 
-void SdlAudio::release() {
+void SdlAudio::release(bool quitDriver) {
     if (device_) {
         SDL_CloseAudioDevice(device_);
-        SDL_AudioQuit();
+        if (quitDriver) SDL_AudioQuit();
     }
     device_ = 0;
 }
@@ -190,12 +190,30 @@ std::unique_ptr<SdlHost> SdlHost::onVideo(std::string& error) {
     return h;
 }
 
-// The host goes only as the process ends, once the program has put back all
-// it changed. Its windows, grabs and X connection are then the X server's to
-// free and its sound device the kernel's: SDL's own teardown would wait up to
-// 100 ms for a window manager's answer to leaving full screen (none comes
-// where none runs) and for its sound thread, and hold the exit as long.
-SdlHost::~SdlHost() = default;  // our child of a daemon's window goes with daemon_
+// The host goes as the run ends, once the program has put back all it
+// changed: the sound device first, then the windows, then the display.
+// What would hold the exit is skipped: the sound driver's own shutdown
+// (a hot-plug thread that looks for cards every so often) is left to the
+// process's end, and the windows leave the screen before SDL sees them go,
+// so that it asks no window manager to leave full screen.
+SdlHost::~SdlHost() {
+    audio_.release(false);
+    // The framebuffer may live in the window's surface, which goes with it;
+    // nothing draws any more.
+    fb_ = Framebuffer();
+    lentTo_ = nullptr;
+    const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+    for (SDL_Window* w : blackouts_) {
+        if (x11) x11Unmap(w);
+        SDL_DestroyWindow(w);
+    }
+    if (window_) {
+        if (x11 && !daemon_) x11Unmap(window_);
+        SDL_DestroyWindow(window_);
+    }
+    daemon_.reset();  // our child of the daemon's window
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
 
 // ---- In a screen-saver daemon's window ----------------------------------------
 //
@@ -390,23 +408,74 @@ void SdlHost::present() {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
         if (at_.x || at_.y || w != view_.w || h != view_.h)
-            if (SDL_Surface* s = SDL_GetWindowSurface(window_)) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+            if (SDL_Surface* s = windowSurface()) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
     }
     presentArea(0, 0, fb_.width, fb_.height);
 }
 
+SDL_Surface* SdlHost::windowSurface() {
+    if (!window_) return nullptr;
+    if (fb_.lent()) {
+        // SDL makes the window a new surface when its size changed, and frees
+        // the one the framebuffer lives in as it does: the pixels go back to
+        // the framebuffer's own memory first.
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w == lentTo_->w && h == lentTo_->h && showsWholeScreen(lentTo_)) return lentTo_;
+        takeBackScreen();
+    }
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (s && showsWholeScreen(s)) {
+        fb_.lend(static_cast<uint32_t*>(s->pixels));
+        lentTo_ = s;
+    }
+    return s;
+}
+
+// Saver mode on a window of the screen's size in the framebuffer's own
+// format: the framebuffer can live in the window's surface, so that what the
+// program draws is shown without a copy.
+bool SdlHost::showsWholeScreen(const SDL_Surface* s) const {
+    return mode_ == Mode::Saver && s->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(s) && s->pixels &&
+           s->w == fb_.width && s->h == fb_.height && s->pitch == fb_.width * int(sizeof(uint32_t)) &&
+           view_.x == 0 && view_.y == 0 && view_.w == fb_.width && view_.h == fb_.height && at_.x == 0 &&
+           at_.y == 0;
+}
+
+void SdlHost::takeBackScreen() {
+    fb_.reclaim();
+    lentTo_ = nullptr;
+}
+
 void SdlHost::presentArea(int left, int top, int right, int bottom) {
-    // The window's own surface: a plain copy, no graphics driver needed.
     if (daemon_ && daemon_->gone()) return;
-    SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
-    if (!surface) return;
+    // SDL may let a surface go for a reason of its own: it then refuses to
+    // show it and makes a new one when asked. The pixels of one that the
+    // framebuffer lives in are still there until then; they are taken back
+    // and shown once more through the new surface.
+    if (!showArea(left, top, right, bottom) && fb_.lent()) {
+        takeBackScreen();
+        showArea(left, top, right, bottom);
+    }
+    if (!presented_) {
+        presented_ = true;
+        log("first frame presented");
+    }
+}
+
+bool SdlHost::showArea(int left, int top, int right, int bottom) {
+    // The window's own surface: no graphics driver needed.
+    SDL_Surface* surface = windowSurface();
+    if (!surface) return true;
     SDL_Rect area{std::max({left, 0, view_.x}), std::max({top, 0, view_.y}), 0, 0};
     area.w = std::min({right, fb_.width, view_.x + view_.w}) - area.x;
     area.h = std::min({bottom, fb_.height, view_.y + view_.h}) - area.y;
-    if (area.w <= 0 || area.h <= 0) return;
+    if (area.w <= 0 || area.h <= 0) return true;
     SDL_Rect dst{area.x - view_.x + at_.x, area.y - view_.y + at_.y, area.w, area.h};
-    if (surface->format->format == SDL_PIXELFORMAT_RGB888 && dst.x + dst.w <= surface->w &&
-        dst.y + dst.h <= surface->h) {
+    if (fb_.lent()) {
+        // Drawn into the surface already.
+    } else if (surface->format->format == SDL_PIXELFORMAT_RGB888 && dst.x + dst.w <= surface->w &&
+               dst.y + dst.h <= surface->h) {
         SDL_LockSurface(surface);
         for (int y = 0; y < area.h; ++y)
             std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(dst.y + y) * size_t(surface->pitch) +
@@ -414,7 +483,7 @@ void SdlHost::presentArea(int left, int top, int right, int bottom) {
                         fb_.row(area.y + y) + area.x, size_t(area.w) * sizeof(uint32_t));
         SDL_UnlockSurface(surface);
     } else {
-        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(fb_.pixels.data(), fb_.width, fb_.height, 32,
+        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(fb_.data(), fb_.width, fb_.height, 32,
                                                               fb_.width * int(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
         if (src) {
             SDL_BlitSurface(src, &area, surface, &dst);
@@ -422,11 +491,7 @@ void SdlHost::presentArea(int left, int top, int right, int bottom) {
         }
     }
     SDL_Rect shown{0, 0, surface->w, surface->h}, update{};
-    if (SDL_IntersectRect(&dst, &shown, &update)) SDL_UpdateWindowSurfaceRects(window_, &update, 1);
-    if (!presented_) {
-        presented_ = true;
-        log("first frame presented");
-    }
+    return !SDL_IntersectRect(&dst, &shown, &update) || SDL_UpdateWindowSurfaceRects(window_, &update, 1) == 0;
 }
 
 void SdlHost::arrange(const std::vector<TopLevel>& windows) {

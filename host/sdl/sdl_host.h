@@ -15,15 +15,17 @@ class X11DaemonWindow;
 
 class SdlAudio : public AudioOut {
 public:
-    ~SdlAudio() override { close(); }  // the device itself goes with the process
+    ~SdlAudio() override { close(); }
     bool open(int rate, int channels) override;
     void queue(const int16_t* samples, size_t count) override;
     size_t queuedSamples() const override;
     void clear() override;
     void close() override;
+    // Closes the device for good; with `quitDriver` the sound driver too
+    // (which may wait for a hot-plug thread of its own).
+    void release(bool quitDriver);
 
 private:
-    void release();  // closes the device for good
 
     SDL_AudioDeviceID device_ = 0;
     int rate_ = 0;
@@ -83,9 +85,20 @@ private:
     bool findDaemonWindow(std::string& error);
     bool startInDaemonWindow();
     bool daemonOwns(const SDL_Event& ev) const;
+    // The saver window's surface (null without a window). Where the window
+    // shows the whole screen in the framebuffer's format the framebuffer
+    // lives in it; a new surface of SDL's takes it over.
+    SDL_Surface* windowSurface();
+    bool showsWholeScreen(const SDL_Surface* s) const;
+    // The framebuffer back into memory of its own.
+    void takeBackScreen();
+    // Copies the area to the window (unless the framebuffer lives there) and
+    // shows it; false when SDL refused its surface.
+    bool showArea(int left, int top, int right, int bottom);
 
     Framebuffer fb_;
     SDL_Window* window_ = nullptr;
+    SDL_Surface* lentTo_ = nullptr;  // the window's surface while fb_ lives in it
     std::vector<SDL_Window*> blackouts_;  // the other monitors, covered black
     // The saver's screen on the desktop: the primary monitor.
     SDL_Rect primary_{};

@@ -93,6 +93,14 @@ bool x11PointerPosition(SDL_Window* window, int& x, int& y) {
     return XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &x, &y, &wx, &wy, &mask);
 }
 
+void x11Unmap(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XUnmapWindow(info.info.x11.display, info.info.x11.window);
+    XSync(info.info.x11.display, False);
+}
+
 std::vector<DesktopRect> x11Monitors() {
     std::vector<DesktopRect> out;
     Display* d = XOpenDisplay(nullptr);

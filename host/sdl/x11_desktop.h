@@ -36,6 +36,12 @@ bool x11ShapeWindow(SDL_Window* window, const std::vector<DesktopRect>& parts);
 // connection (SDL's answer may lag behind a window that is moving).
 bool x11PointerPosition(SDL_Window* window, int& x, int& y);
 
+// Takes `window` off the screen at once. SDL's own teardown of a shown
+// full-screen window first asks the window manager to leave full screen and
+// waits up to 100 ms for an answer that never comes where none runs; a
+// window already unmapped skips that.
+void x11Unmap(SDL_Window* window);
+
 // The window id a screen-saver daemon hands its hack in XSCREENSAVER_WINDOW:
 // decimal or 0x hex, as the daemons write it; nullopt when it is neither.
 std::optional<unsigned long> parseDaemonWindowId(const std::string& text);

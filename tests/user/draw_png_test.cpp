@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "host/png.h"
 #include "support/test_host.h"
@@ -35,6 +37,35 @@ TEST(DrawPng, RoundTripKeepsEveryPixel) {
     EXPECT_EQ(back.width, 37);
     EXPECT_EQ(back.height, 21);
     EXPECT_EQ(back.pixels, fb.pixels);
+}
+
+// A host may lend the framebuffer a window's own pixels: drawing, copies,
+// snapshots and taking the pixels back all see the same picture.
+TEST(DrawPng, LentFramebufferDrawsCopiesAndSnapsItsPixels) {
+    test::TempDir dir;
+    host::Framebuffer fb = gradient(37, 21);
+    const host::Framebuffer before = fb;
+    std::vector<uint32_t> window(fb.size(), 0xDEADBEEFu);
+    fb.lend(window.data());
+    ASSERT_TRUE(fb.lent());
+    EXPECT_TRUE(fb.pixels.empty());  // one copy of the screen, not two
+    EXPECT_TRUE(std::equal(window.begin(), window.end(), before.pixels.begin()));
+    fb.row(20)[36] = host::rgb(1, 2, 3);
+    EXPECT_EQ(window.back(), host::rgb(1, 2, 3));
+
+    const host::Framebuffer copy = fb;
+    EXPECT_FALSE(copy.lent());
+    const std::string path = dir.str() + "/lent.png";
+    std::string error;
+    ASSERT_TRUE(host::writePng(fb, path, &error)) << error;
+    host::Framebuffer back;
+    ASSERT_TRUE(host::readPng(path, back));
+    EXPECT_EQ(back.pixels, copy.pixels);
+
+    fb.reclaim();
+    window.assign(window.size(), 0);  // the window's memory is gone
+    EXPECT_FALSE(fb.lent());
+    EXPECT_EQ(fb.pixels, copy.pixels);
 }
 
 TEST(DrawPng, SamePixelsGiveSameBytesWithoutTimeChunk) {
