@@ -822,11 +822,22 @@ void Player::takeSoundFor(uint32_t now, size_t queuedFrames, uint32_t leadMs, co
     // The sample the device will come to next is due once what it holds has
     // played, on the device's own clock. Devices take their samples in
     // blocks (tens of milliseconds), so what one holds jumps; the distance
-    // is smoothed over a few calls before it is corrected.
+    // is smoothed over a few calls before it is corrected. A device whose
+    // clock runs fast or slow moves the distance steadily: that trend is
+    // followed too, or the smoothed distance would trail the true one.
     uint64_t dueNext = elapsed(now) * rate / 1000 + queuedFrames;
     double distance = double(soundOut_) - double(dueNext);
-    soundDistance_ = soundMeasured_ ? soundDistance_ + (distance - soundDistance_) / 4 : distance;
+    if (soundMeasured_) {
+        const double ms = std::max(1.0, double(uint32_t(now - soundMeasuredAt_)));
+        const double predicted = soundDistance_ + soundTrend_ * ms;
+        const double error = distance - predicted;
+        soundDistance_ = predicted + error / 4;
+        soundTrend_ += error / 16 / ms;
+    } else {
+        soundDistance_ = distance;
+    }
     soundMeasured_ = true;
+    soundMeasuredAt_ = now;
     const double slack = double(kSoundSlackMs * rate / 1000);
     const uint64_t end = soundEndFrames();
     if (soundDistance_ < -slack) {

@@ -205,6 +205,8 @@ private:
     uint64_t soundOut_ = 0;         // frames handed out so far
     uint64_t soundDecoded_ = 0;     // frames converted so far
     double soundDistance_ = 0;      // smoothed: output frames the sound runs ahead
+    double soundTrend_ = 0;         // smoothed: frames a millisecond it runs further ahead
+    uint32_t soundMeasuredAt_ = 0;  // tick count of the last measure
     bool soundMeasured_ = false;
     bool soundDone_ = false;
 };

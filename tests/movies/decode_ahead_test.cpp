@@ -235,7 +235,9 @@ TEST(SoundInStep, DeviceClockDriftIsCorrected) {
     } rows[] = {{"slow device", 0.997, 1},
                 {"fast device", 1.003, 1},
                 {"exact device", 1.0, 1},
-                {"fast device taking 23 ms at once", 1.0095, 185}};
+                {"fast device taking 23 ms at once", 1.0095, 185},
+                // SDL's dummy device: 11.6 ms blocks on an 11 ms sleep.
+                {"device 5 % fast taking 12 ms at once", 1.049, 93}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         auto p = mustOpen(path);
