@@ -827,14 +827,18 @@ void Player::takeSoundFor(uint32_t now, size_t queuedFrames, uint32_t leadMs, co
     // followed too, or the smoothed distance would trail the true one.
     uint64_t dueNext = elapsed(now) * rate / 1000 + queuedFrames;
     double distance = double(soundOut_) - double(dueNext);
-    if (soundMeasured_) {
-        const double ms = std::max(1.0, double(uint32_t(now - soundMeasuredAt_)));
-        const double predicted = soundDistance_ + soundTrend_ * ms;
-        const double error = distance - predicted;
-        soundDistance_ = predicted + error / 4;
-        soundTrend_ += error / 16 / ms;
-    } else {
+    // A jump (the device ran dry while the program was held up, or it
+    // stalled) is taken as it is and teaches the trend nothing; no device's
+    // clock is more than a tenth off.
+    const double jump = double(kSoundJumpMs * rate / 1000), skew = double(rate) / 1000 / 10;
+    const double ms = std::max(1.0, double(uint32_t(now - soundMeasuredAt_)));
+    const double predicted = soundDistance_ + soundTrend_ * ms;
+    const double error = distance - predicted;
+    if (!soundMeasured_ || std::abs(error) > jump) {
         soundDistance_ = distance;
+    } else {
+        soundDistance_ = predicted + error / 4;
+        soundTrend_ = std::clamp(soundTrend_ + error / 16 / ms, -skew, skew);
     }
     soundMeasured_ = true;
     soundMeasuredAt_ = now;

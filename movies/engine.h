@@ -159,6 +159,9 @@ public:
     void takeSoundFor(uint32_t now, size_t queuedFrames, uint32_t leadMs, const Gain& gain,
                       std::vector<int16_t>& out);
     static constexpr uint32_t kSoundSlackMs = 8;
+    // Beyond this the distance jumped (a device run dry, a stall): not a
+    // trend of the device's clock.
+    static constexpr uint32_t kSoundJumpMs = 60;
     // Sound frames handed out or left out so far: the position, in output
     // frames, of the next sample takeSound gives.
     uint64_t soundPosition() const { return soundOut_; }

@@ -232,12 +232,14 @@ TEST(SoundInStep, DeviceClockDriftIsCorrected) {
         const char* what;
         double speed;    // device frames played per frame of the tick clock
         uint64_t block;  // frames the device takes at once
-    } rows[] = {{"slow device", 0.997, 1},
-                {"fast device", 1.003, 1},
-                {"exact device", 1.0, 1},
-                {"fast device taking 23 ms at once", 1.0095, 185},
+        uint32_t stall;  // ms the program is held up once a minute (the device runs dry)
+    } rows[] = {{"slow device", 0.997, 1, 0},
+                {"fast device", 1.003, 1, 0},
+                {"exact device", 1.0, 1, 0},
+                {"fast device taking 23 ms at once", 1.0095, 185, 0},
                 // SDL's dummy device: 11.6 ms blocks on an 11 ms sleep.
-                {"device 5 % fast taking 12 ms at once", 1.049, 93}};
+                {"device 5 % fast taking 12 ms at once", 1.049, 93, 0},
+                {"the same, the program held up for 700 ms a minute", 1.049, 93, 700}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         auto p = mustOpen(path);
@@ -266,7 +268,11 @@ TEST(SoundInStep, DeviceClockDriftIsCorrected) {
                 n -= k;
                 if (held.front().count == 0) held.pop_front();
             }
-            if (!held.empty() && held.front().from >= 0 && t >= 1000 && t < 599000) {
+            // Held up: no call; and the second after, while it catches up, is not counted.
+            const uint32_t sinceStall = t % 60000;
+            if (row.stall && sinceStall >= 30000 && sinceStall < 30000 + row.stall) continue;
+            const bool catchingUp = row.stall && sinceStall >= 30000 && sinceStall < 31000 + row.stall;
+            if (!held.empty() && held.front().from >= 0 && t >= 1000 && t < 599000 && !catchingUp) {
                 int64_t drift = held.front().from - int64_t(uint64_t(t) * rate / 1000);
                 worst = std::max(worst, std::abs(drift));
                 sum += drift;
