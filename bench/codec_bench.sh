@@ -39,8 +39,10 @@ EOF
 fi
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-python3 - "$QMSMOV" "$MOVIES" "$WORK" "$@" <<'PY'
+BENCH_DIR=$(dirname "$0") python3 - "$QMSMOV" "$MOVIES" "$WORK" "$@" <<'PY'
 import os, shutil, statistics, subprocess, sys
+sys.path.insert(0, os.environ["BENCH_DIR"])
+from one_movie import one_movie_windows
 
 qmsmov, movies, work = sys.argv[1:4]
 chosen = sys.argv[4:] or sorted(m for m in os.listdir(movies) if m.endswith(".mov"))
@@ -67,13 +69,7 @@ def probe(path):
 def windows(name, movie):
     # A disc with this one movie, played double size (the whole stage).
     d = f"{work}/{name}"
-    os.makedirs(f"{d}/disc/MOVIE")
-    shutil.copy(movie, f"{d}/disc/MOVIE/001.MOV")
-    open(f"{d}/disc/QMMV.SD", "w").write("[Define]\r\nNumMovie=1\r\n")
-    os.makedirs(f"{d}/win")
-    open(f"{d}/win/drives.ini", "w").write(f"[Drives]\r\nE=cdrom,{d}/disc\r\n")
-    key = "表示位置".encode("cp932")
-    open(f"{d}/win/control.ini", "wb").write(b"[ScreenSaver.QuellMoor Movie]\r\n" + key + b"=2\r\n")
+    one_movie_windows(d, movie, 2)
     return d
 
 def saver_argv(d, ms):

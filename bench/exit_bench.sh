@@ -15,8 +15,10 @@ MKDISC="$(dirname "$QMSMOV")/mkdemodisc"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 "$MKDISC" "$WORK/demo" >/dev/null
-python3 - "$QMSMOV" "$WORK" <<'PY'
+BENCH_DIR=$(dirname "$0") python3 - "$QMSMOV" "$WORK" <<'PY'
 import os, re, shutil, statistics, subprocess, sys, time
+sys.path.insert(0, os.environ["BENCH_DIR"])
+from one_movie import one_movie_windows
 
 qmsmov, work = sys.argv[1:3]
 runs = int(os.environ.get("BENCH_EXIT_RUNS", "15"))
@@ -25,13 +27,7 @@ silent = f"{work}/silent.mov"
 subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", movie, "-map", "0:v", "-c", "copy", silent], check=True)
 
 def windows(name, path):
-    d = f"{work}/{name}"
-    os.makedirs(f"{d}/disc/MOVIE")
-    shutil.copy(path, f"{d}/disc/MOVIE/001.MOV")
-    open(f"{d}/disc/QMMV.SD", "w").write("[Define]\r\nNumMovie=1\r\n")
-    os.makedirs(f"{d}/win")
-    open(f"{d}/win/drives.ini", "w").write(f"[Drives]\r\nE=cdrom,{d}/disc\r\n")
-    return f"{d}/win"
+    return one_movie_windows(f"{work}/{name}", path)
 
 def one(win, driver):
     trace = f"{win}/trace"

@@ -13,8 +13,10 @@ MKDISC="$(dirname "$QMSMOV")/mkdemodisc"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 "$MKDISC" "$WORK/disc" >/dev/null
-python3 - "$QMSMOV" "$WORK" <<'PY'
+BENCH_DIR=$(dirname "$0") python3 - "$QMSMOV" "$WORK" <<'PY'
 import os, re, resource, shutil, subprocess, sys, time
+sys.path.insert(0, os.environ["BENCH_DIR"])
+from one_movie import one_movie_windows
 
 qmsmov, work = sys.argv[1], sys.argv[2]
 disc = f"{work}/disc"
@@ -33,15 +35,7 @@ def run_cpu(argv, env=None, seconds=None):
     return child_cpu() - before
 
 def windows(name, movie, loc):
-    d = f"{work}/{name}"
-    os.makedirs(f"{d}/disc/MOVIE", exist_ok=True)
-    shutil.copy(f"{disc}/MOVIE/{movie}", f"{d}/disc/MOVIE/001.MOV")
-    open(f"{d}/disc/QMMV.SD", "w").write("[Define]\r\nNumMovie=1\r\n")
-    os.makedirs(f"{d}/win", exist_ok=True)
-    open(f"{d}/win/drives.ini", "w").write(f"[Drives]\r\nE=cdrom,{d}/disc\r\n")
-    key = "表示位置".encode("cp932")
-    open(f"{d}/win/control.ini", "wb").write(b"[ScreenSaver.QuellMoor Movie]\r\n" + key + f"={loc}\r\n".encode())
-    return f"{d}/win"
+    return one_movie_windows(f"{work}/{name}", f"{disc}/MOVIE/{movie}", loc)
 
 def codec_of(path):
     out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",

@@ -22,8 +22,10 @@ MOVIES="$(dirname "$QMSMOV")/bench-movies"
 [ -f "$MOVIES/done" ] || { echo "no benchmark movies in $MOVIES: run bench/codec_bench.sh first" >&2; exit 1; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-python3 - "$QMSMOV" "$MOVIES" "$WORK" "$@" <<'PY'
+BENCH_DIR=$(dirname "$0") python3 - "$QMSMOV" "$MOVIES" "$WORK" "$@" <<'PY'
 import os, re, shutil, statistics, subprocess, sys, time
+sys.path.insert(0, os.environ["BENCH_DIR"])
+from one_movie import one_movie_windows
 
 qmsmov, movies, work = sys.argv[1:4]
 chosen = sys.argv[4:] or ["h264-1280x720.mov", "cinepak-640x480.mov", "rpza-640x480.mov",
@@ -64,16 +66,7 @@ def probe(path):
 
 def windows(name, movie):
     # A disc with this one movie, played double size (the whole stage).
-    d = f"{work}/{name}"
-    if not os.path.exists(d):
-        os.makedirs(f"{d}/disc/MOVIE")
-        shutil.copy(movie, f"{d}/disc/MOVIE/001.MOV")
-        open(f"{d}/disc/QMMV.SD", "w").write("[Define]\r\nNumMovie=1\r\n")
-        os.makedirs(f"{d}/win")
-        open(f"{d}/win/drives.ini", "w").write(f"[Drives]\r\nE=cdrom,{d}/disc\r\n")
-        key = "表示位置".encode("cp932")
-        open(f"{d}/win/control.ini", "wb").write(b"[ScreenSaver.QuellMoor Movie]\r\n" + key + b"=2\r\n")
-    return f"{d}/win"
+    return one_movie_windows(f"{work}/{name}", movie, 2)
 
 def run(x, argv, env, seconds=None, timed=False):
     """CPU seconds of the process and of the X server while it ran; with
