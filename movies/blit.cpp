@@ -10,6 +10,8 @@ extern "C" {
 #include <cstdint>
 #include <cstring>
 
+#include "movies/shrink.h"
+
 namespace qms::movies {
 
 namespace {
@@ -327,9 +329,13 @@ Blitter::Render Blitter::render(const AVFrame& f, const Picture& pic) {
             return Render::Failed;
         }
     }
-    SwsContext* sws = sws_.get(f.width, f.height, format, w, h, between, flags);
-    if (!sws) return Render::Failed;
-    if (sws_scale(sws, f.data, f.linesize, 0, f.height, yuv_->data, yuv_->linesize) != h) return Render::Failed;
+    // Pictures twice as wide as the box (1280 pixels into 640) are averaged
+    // down by our own code, to the picture of the scaler's area averaging.
+    if (flags != SWS_AREA || !shrinkYuv(f, *yuv_)) {
+        SwsContext* sws = sws_.get(f.width, f.height, format, w, h, between, flags);
+        if (!sws) return Render::Failed;
+        if (sws_scale(sws, f.data, f.linesize, 0, f.height, yuv_->data, yuv_->linesize) != h) return Render::Failed;
+    }
     if (fullChroma) {
         convertYuv444(*yuv_, fullRange, pic);
         return Render::Ok;

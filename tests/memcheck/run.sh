@@ -28,6 +28,8 @@ movies=(
   "mjpeg yuvj444p 161x121"
   "mjpeg yuvj444p 641x357 jpeg"    # Photo JPEG, wider than the screen
   "svq1 yuv410p 636x356"           # Sorenson Video
+  "libx264 yuv420p 1280x720"       # twice the stage's width: averaged down by our own code
+  "mjpeg yuvj444p 1280x1000"
 )
 n=0
 for m in "${movies[@]}"; do

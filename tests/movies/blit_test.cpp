@@ -94,7 +94,8 @@ TEST(Blitter, WritesOnlyInsideItsBox) {
     };
     struct Size {
         int w, h;
-    } sizes[] = {{161, 121}, {563, 320}, {568, 320}, {570, 476}, {636, 357}, {641, 480}, {17, 3}, {320, 240}};
+    } sizes[] = {{161, 121}, {563, 320}, {568, 320}, {570, 476}, {636, 357}, {641, 480}, {17, 3}, {320, 240},
+                   {640, 360}};  // the last twice the width of a quarter of the stage
     struct Placement {
         const char* what;
         // The destination's size and the box, from the movie's size.
@@ -207,7 +208,7 @@ TEST(Blitter, ScaledYuvKeepsItsColour) {
     struct Colour {
         uint8_t y, u, v;
     } colours[] = {{16, 128, 128}, {235, 128, 128}, {81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {200, 20, 200}};
-    const Box boxes[] = {{0, 0, 640, 480}, {0, 0, 100, 75}, {3, 5, 333, 250}};
+    const Box boxes[] = {{0, 0, 640, 480}, {0, 0, 100, 75}, {3, 5, 333, 250}, {7, 9, 95, 81}};  // the last half the width
     Blitter blitter;
     for (AVPixelFormat format : formats) {
         const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
