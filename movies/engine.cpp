@@ -425,17 +425,23 @@ public:
         return stats_;
     }
 
+    // Where a waiting caller has got to: the movie's time, which the target
+    // follows, and its clock's tick, whose moving ends the wait.
+    struct WaitTime {
+        uint64_t movieMs = 0;
+        uint32_t tick = 0;
+    };
     // While a caller waits for a picture, `clock` tells the time it has
     // reached meanwhile (read on the caller's thread).
-    void setWaitClock(std::function<uint64_t()> clock) { waitClock_ = std::move(clock); }
+    void setWaitClock(std::function<WaitTime()> clock) { waitClock_ = std::move(clock); }
 
 private:
     void run();
     // Waits until there is a picture or the end; false when the clock moved
-    // on first. Meanwhile the target moves with the clock, so a decoder
-    // that is behind skips what has become late. A clock that stands still
-    // while it is waited for (the headless one) is always waited out: what
-    // is shown then never depends on the decoder's speed.
+    // on first. Meanwhile the target moves with the movie's time, so a
+    // decoder that is behind skips what has become late. A clock that
+    // stands still while it is waited for (the headless one) is always
+    // waited out: what is shown then never depends on the decoder's speed.
     bool waitReady(std::unique_lock<std::mutex>& lock) {
         auto ready = [&] { return !items_.empty() || over_; };
         if (ready()) return true;
@@ -444,14 +450,14 @@ private:
             return true;
         }
         lock.unlock();
-        const uint64_t from = waitClock_();
+        const uint32_t from = waitClock_().tick;
         lock.lock();
         while (!ready_.wait_for(lock, std::chrono::milliseconds(2), ready)) {
             lock.unlock();
-            uint64_t at = waitClock_();
-            setTarget(at);
+            const WaitTime at = waitClock_();
+            setTarget(at.movieMs);
             lock.lock();
-            if (at != from) return ready();
+            if (at.tick != from) return ready();
         }
         return true;
     }
@@ -462,7 +468,7 @@ private:
     std::unique_ptr<StreamDecoder> decoder_;
     std::thread thread_;
     std::atomic<uint64_t> target_{0};
-    std::function<uint64_t()> waitClock_;
+    std::function<WaitTime()> waitClock_;
 
     std::mutex m_;
     std::condition_variable ready_;  // a picture came, or the end
@@ -621,7 +627,8 @@ std::unique_ptr<Player> Player::openSource(const std::string& path,
 }
 
 uint64_t Player::elapsed(uint32_t now) const {
-    return playing_ ? heldMs_ + uint32_t(now - startTick_) : heldMs_;
+    if (!playing_) return heldMs_;
+    return heldMs_ + uint32_t((firstWanted_ ? *firstWanted_ : now) - startTick_);
 }
 
 void Player::setDecodeHook(DecodeHook hook) { hook_ = std::move(hook); }
@@ -629,7 +636,10 @@ void Player::setDecodeHook(DecodeHook hook) { hook_ = std::move(hook); }
 void Player::setClock(std::function<uint32_t()> ticks) {
     ticks_ = std::move(ticks);
     if (!ticks_) return queue_->setWaitClock({});
-    queue_->setWaitClock([this] { return elapsed(ticks_()); });
+    queue_->setWaitClock([this] {
+        const uint32_t tick = ticks_();
+        return FrameQueue::WaitTime{elapsed(tick), tick};
+    });
 }
 
 // The queue, its thread started on first use: nothing is decoded before the
@@ -652,10 +662,25 @@ void Player::stop(uint32_t now) {
     if (!playing_) return;
     heldMs_ = elapsed(now);
     playing_ = false;
+    firstWanted_.reset();
+}
+
+bool Player::awaitFirstPicture(uint32_t now) {
+    if (serial_ != 0 || !playing_) return true;
+    uint64_t due = 0;
+    if (frames().front(due) == FrameQueue::Next::Late) {
+        if (!firstWanted_) firstWanted_ = now;
+        return false;
+    }
+    if (firstWanted_) {
+        startTick_ += now - *firstWanted_;
+        firstWanted_.reset();
+    }
+    return true;
 }
 
 void Player::advance(uint32_t now) {
-    if (!everStarted_) return;
+    if (!everStarted_ || !awaitFirstPicture(now)) return;
     uint64_t e = elapsed(now);
     FrameQueue& q = frames();
     q.setTarget(e);

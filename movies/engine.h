@@ -177,6 +177,11 @@ private:
                                               const std::shared_ptr<qms::win::kernel::DriveFile>& file,
                                               OpenResult& result);
     uint64_t elapsed(uint32_t now) const;
+    // Until the first picture is shown, the movie's clock waits for it from
+    // the first tick it was wanted at and found missing: a decoder slow to
+    // start (a busy machine) then neither passes over the movie's first
+    // frames nor holds up the caller. False while it is still missing.
+    bool awaitFirstPicture(uint32_t now);
     uint64_t soundEndFrames() const;
     FrameQueue& frames() const;
     bool endedEarly(uint64_t elapsedMs) const;
@@ -195,6 +200,7 @@ private:
     bool everStarted_ = false;
     uint32_t startTick_ = 0;
     uint64_t heldMs_ = 0;  // position while stopped
+    std::optional<uint32_t> firstWanted_;  // the tick the missing first picture was first wanted at
 
     av::Frame current_;
     uint64_t serial_ = 0;

@@ -190,6 +190,45 @@ TEST(DecodeQueue, SlowDecoderSkipsFramesInsteadOfFreezing) {
     EXPECT_LT(longestHold, 250u) << "the picture moves on";
 }
 
+// A decoder slow to give its first picture (a busy machine, a movie just
+// opened) neither costs the movie its first frames nor holds up the caller:
+// the movie's clock waits for that picture, which shows at the movie's
+// start, and the movie ends that much later.
+TEST(DecodeQueue, AFirstPictureSlowToComeStartsTheClock) {
+    using Clock = std::chrono::steady_clock;
+    const int frames = 50, units = 24;  // 2 s at 25 frames a second
+    auto p = mustOpen(bFrameMovie(320, 240, frames, units));
+    ASSERT_TRUE(p);
+    std::atomic<bool> first{true};
+    p->setDecodeHook([&](bool) {
+        if (first.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    auto t0 = Clock::now();
+    auto ms = [&] { return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count()); };
+    p->setClock(ms);
+    p->preroll();
+    p->start(0);
+    uint32_t longestCall = 0, endedAt = 0, firstShownAt = 0, movieTimeThen = 0;
+    while (!endedAt && ms() < 10000) {
+        uint32_t before = ms();
+        p->advance(before);
+        uint32_t after = ms();
+        longestCall = std::max(longestCall, after - before);
+        if (p->frameSerial() == 1 && !firstShownAt) {
+            firstShownAt = after;
+            movieTimeThen = p->currentTime(after);
+        }
+        if (p->currentTime(after) == p->info().duration) endedAt = after;
+        std::optional<uint32_t> due = p->nextFrameDue();
+        uint32_t wake = due ? std::max(*due, after + 1) : after + 5;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(wake - after, 5)));
+    }
+    EXPECT_GE(firstShownAt, 290u);
+    EXPECT_LT(movieTimeThen, uint32_t(units)) << "the first picture shows as the movie's first frame";
+    EXPECT_GE(endedAt, 2000u + 250u) << "the clock started with the first picture";
+    EXPECT_LT(longestCall, 100u) << "no call waits for the first picture";
+}
+
 // With a clock in steps of a frame, a slow decoder changes nothing of what
 // is shown: the main loop waits for the frame due instead.
 TEST(DecodeQueue, SameClockShowsTheSameFramesHoweverSlowTheDecoder) {
