@@ -22,6 +22,7 @@ BENCH_DIR=$(dirname "$0") python3 - "$BUILD" "$PAIRS" "$WORK" <<'PY'
 import os, shutil, statistics, subprocess, sys, time
 sys.path.insert(0, os.environ["BENCH_DIR"])
 from one_movie import one_movie_windows
+from xvfb import Xvfb
 
 build, pairs, work = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 cpus = sorted(os.sched_getaffinity(0))
@@ -46,18 +47,8 @@ subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
 print(f"movie: 1280x720 H.264, {frames} frames at {rate} a second; three busy loops on CPU {cpu}, "
       f"the X server on CPU {x_cpu}, the reader on CPU {reader_cpu}")
 
-r, w = os.pipe()
-xvfb = subprocess.Popen(["taskset", "-c", str(x_cpu), "Xvfb", "-displayfd", str(w), "-screen", "0", "640x480x24",
-                         "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-os.close(w)
-number = b""
-while not number.endswith(b"\n"):
-    c = os.read(r, 1)
-    if not c:
-        sys.exit("Xvfb did not start")
-    number += c
-os.close(r)
-env = dict(os.environ, DISPLAY=":" + number.decode().strip(), SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+xvfb = Xvfb("640x480x24", x_cpu)
+env = dict(os.environ, DISPLAY=xvfb.display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
 busy = [subprocess.Popen(["taskset", "-c", str(cpu), "sh", "-c", "while :; do :; done"]) for _ in range(3)]
 
 def watch(row, play):
@@ -133,6 +124,5 @@ try:
 finally:
     for b in busy:
         b.kill()
-    xvfb.terminate()
-    xvfb.wait()
+    xvfb.close()
 PY

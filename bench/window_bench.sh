@@ -26,6 +26,7 @@ BENCH_DIR=$(dirname "$0") python3 - "$QMSMOV" "$MOVIES" "$WORK" "$@" <<'PY'
 import os, re, shutil, statistics, subprocess, sys, time
 sys.path.insert(0, os.environ["BENCH_DIR"])
 from one_movie import one_movie_windows
+from xvfb import Xvfb
 
 qmsmov, movies, work = sys.argv[1:4]
 chosen = sys.argv[4:] or ["h264-1280x720.mov", "cinepak-640x480.mov", "rpza-640x480.mov",
@@ -33,30 +34,6 @@ chosen = sys.argv[4:] or ["h264-1280x720.mov", "cinepak-640x480.mov", "rpza-640x
 pairs = int(os.environ.get("BENCH_PAIRS", "5"))
 cpu = os.environ.get("BENCH_CPU", str(max(os.sched_getaffinity(0))))
 pin = ["taskset", "-c", cpu]
-tick = os.sysconf("SC_CLK_TCK")
-
-class Xvfb:
-    def __init__(self, screen):
-        r, w = os.pipe()
-        self.p = subprocess.Popen(pin + ["Xvfb", "-displayfd", str(w), "-screen", "0", screen, "-nolisten", "tcp"],
-                                  pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        number = b""
-        while not number.endswith(b"\n"):
-            c = os.read(r, 1)
-            if not c:
-                sys.exit("Xvfb did not start")
-            number += c
-        os.close(r)
-        self.display = ":" + number.decode().strip()
-
-    def cpu(self):
-        fields = open(f"/proc/{self.p.pid}/stat").read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / tick
-
-    def close(self):
-        self.p.terminate()
-        self.p.wait()
 
 def probe(path):
     out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
@@ -115,7 +92,7 @@ if shutil.which("mpv"):
         path = os.path.join(movies, m)
         info = probe(path)
         secs = float(info["duration"])
-        xa, xb = Xvfb(screen), Xvfb(screen)
+        xa, xb = Xvfb(screen, cpu), Xvfb(screen, cpu)
         ratios, ta, tb = [], [], []
         for i in range(pairs):
             if i % 2:
@@ -133,7 +110,7 @@ else:
 
 m = "h264-1280x720.mov"
 path = os.path.join(movies, m)
-x = Xvfb("1920x1080x24")
+x = Xvfb("1920x1080x24", cpu)
 peak = saver(x, "mem", path, 4, timed=True)[1]
 line = f"Peak memory on a 1920x1080 screen playing H.264 1280x720 double size: saver {peak / 1024:.1f} MB"
 if shutil.which("mpv"):

@@ -10,6 +10,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "frames.h"
+
 using namespace qms;
 using namespace qms::movies;
 
@@ -18,11 +20,8 @@ namespace {
 // A decoded frame of `format` with every byte of every plane set to a
 // pattern that converts to no black pixel (palettes included).
 av::Frame makeFrame(AVPixelFormat format, int w, int h) {
-    av::Frame f = av::makeFrame();
-    f->format = format;
-    f->width = w;
-    f->height = h;
-    if (av_frame_get_buffer(f.get(), 0) < 0) return nullptr;
+    av::Frame f = qms::test::blankFrame(format, w, h);
+    if (!f) return nullptr;
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
     for (int p = 0; p < 4 && f->data[p]; ++p) {
         if (p == 1 && (d->flags & AV_PIX_FMT_FLAG_PAL)) {

@@ -140,13 +140,60 @@ TEST(DecodeQueue, NeverHoldsMoreThanItsBound) {
     }
 }
 
+namespace {
+
+// What a viewer saw of a movie played against the real clock as the
+// controller plays it: take the frame due, sleep until the next is due.
+struct RealTimePlay {
+    int shown = 0;              // frame changes
+    uint32_t longestHold = 0;   // ms a frame stayed
+    uint32_t longestCall = 0;   // ms one advance() took
+    uint32_t endedAt = 0;       // ms at which the movie had ended (0: not within `limitMs`)
+    uint32_t firstShownAt = 0;  // ms at which the first picture showed
+    uint32_t movieTimeThen = 0; // the movie's time then, in its units
+};
+
+RealTimePlay playInRealTime(Player& p, uint32_t limitMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    auto ms = [&] { return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count()); };
+    p.setClock(ms);
+    p.preroll();
+    p.start(0);
+    RealTimePlay r;
+    uint64_t lastSerial = 0;
+    uint32_t lastChange = 0;
+    while (!r.endedAt && ms() < limitMs) {
+        const uint32_t before = ms();
+        p.advance(before);
+        const uint32_t after = ms();
+        r.longestCall = std::max(r.longestCall, after - before);
+        if (p.frameSerial() != lastSerial) {
+            if (!lastSerial) {
+                r.firstShownAt = after;
+                r.movieTimeThen = p.currentTime(after);
+            }
+            lastSerial = p.frameSerial();
+            ++r.shown;
+            r.longestHold = std::max(r.longestHold, after - lastChange);
+            lastChange = after;
+        }
+        if (p.currentTime(after) == p.info().duration) r.endedAt = after;
+        std::optional<uint32_t> due = p.nextFrameDue();
+        const uint32_t wake = due ? std::max(*due, after + 1) : after + 5;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(wake - after, 5)));
+    }
+    return r;
+}
+
+}  // namespace
+
 // A decoder that takes longer than a frame's time: the movie keeps its
 // time, the late frames nothing refers to are skipped, decoded ones that
 // are late are dropped, and the picture never stands still for long.
 // Real time here, since the point is what a decoder's slowness does; the
 // bounds are loose, far from what a decoder catching up in one call gives.
 TEST(DecodeQueue, SlowDecoderSkipsFramesInsteadOfFreezing) {
-    using Clock = std::chrono::steady_clock;
     const int frames = 100, units = 24;  // 4 s at 25 frames a second
     auto p = mustOpen(bFrameMovie(320, 240, frames, units));
     ASSERT_TRUE(p);
@@ -156,38 +203,15 @@ TEST(DecodeQueue, SlowDecoderSkipsFramesInsteadOfFreezing) {
         ++decoded;
         std::this_thread::sleep_for(std::chrono::milliseconds(55));  // a frame takes 40
     });
-    auto t0 = Clock::now();
-    auto ms = [&] { return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count()); };
-    p->setClock(ms);
-    p->preroll();
-    p->start(0);
-    uint64_t lastSerial = 0;
-    int shown = 0;
-    uint32_t lastChange = 0, longestHold = 0, longestCall = 0, endedAt = 0;
-    while (!endedAt && ms() < 20000) {
-        uint32_t before = ms();
-        p->advance(before);
-        uint32_t after = ms();
-        longestCall = std::max(longestCall, after - before);
-        if (p->frameSerial() != lastSerial) {
-            lastSerial = p->frameSerial();
-            ++shown;
-            longestHold = std::max(longestHold, after - lastChange);
-            lastChange = after;
-        }
-        if (p->currentTime(after) == p->info().duration) endedAt = after;
-        std::optional<uint32_t> due = p->nextFrameDue();
-        uint32_t wake = due ? std::max(*due, after + 1) : after + 5;
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(wake - after, 5)));
-    }
+    const RealTimePlay r = playInRealTime(*p, 20000);
     QueueStats s = p->queueStats();
-    EXPECT_GT(endedAt, 0u);
-    EXPECT_LT(endedAt, 4000u + 1000u) << "the movie keeps its time";
-    EXPECT_LT(shown, frames) << "late frames are left out";
+    EXPECT_GT(r.endedAt, 0u);
+    EXPECT_LT(r.endedAt, 4000u + 1000u) << "the movie keeps its time";
+    EXPECT_LT(r.shown, frames) << "late frames are left out";
     EXPECT_GT(s.skipped, 0u) << "frames nothing refers to are not decoded when late";
     EXPECT_LT(decoded.load(), frames);
-    EXPECT_LT(longestCall, 100u) << "no call waits for the decoder to catch up";
-    EXPECT_LT(longestHold, 250u) << "the picture moves on";
+    EXPECT_LT(r.longestCall, 100u) << "no call waits for the decoder to catch up";
+    EXPECT_LT(r.longestHold, 250u) << "the picture moves on";
 }
 
 // A decoder slow to give its first picture (a busy machine, a movie just
@@ -195,7 +219,6 @@ TEST(DecodeQueue, SlowDecoderSkipsFramesInsteadOfFreezing) {
 // the movie's clock waits for that picture, which shows at the movie's
 // start, and the movie ends that much later.
 TEST(DecodeQueue, AFirstPictureSlowToComeStartsTheClock) {
-    using Clock = std::chrono::steady_clock;
     const int frames = 50, units = 24;  // 2 s at 25 frames a second
     auto p = mustOpen(bFrameMovie(320, 240, frames, units));
     ASSERT_TRUE(p);
@@ -203,30 +226,11 @@ TEST(DecodeQueue, AFirstPictureSlowToComeStartsTheClock) {
     p->setDecodeHook([&](bool) {
         if (first.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(300));
     });
-    auto t0 = Clock::now();
-    auto ms = [&] { return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count()); };
-    p->setClock(ms);
-    p->preroll();
-    p->start(0);
-    uint32_t longestCall = 0, endedAt = 0, firstShownAt = 0, movieTimeThen = 0;
-    while (!endedAt && ms() < 10000) {
-        uint32_t before = ms();
-        p->advance(before);
-        uint32_t after = ms();
-        longestCall = std::max(longestCall, after - before);
-        if (p->frameSerial() == 1 && !firstShownAt) {
-            firstShownAt = after;
-            movieTimeThen = p->currentTime(after);
-        }
-        if (p->currentTime(after) == p->info().duration) endedAt = after;
-        std::optional<uint32_t> due = p->nextFrameDue();
-        uint32_t wake = due ? std::max(*due, after + 1) : after + 5;
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(wake - after, 5)));
-    }
-    EXPECT_GE(firstShownAt, 290u);
-    EXPECT_LT(movieTimeThen, uint32_t(units)) << "the first picture shows as the movie's first frame";
-    EXPECT_GE(endedAt, 2000u + 250u) << "the clock started with the first picture";
-    EXPECT_LT(longestCall, 100u) << "no call waits for the first picture";
+    const RealTimePlay r = playInRealTime(*p, 10000);
+    EXPECT_GE(r.firstShownAt, 290u);
+    EXPECT_LT(r.movieTimeThen, uint32_t(units)) << "the first picture shows as the movie's first frame";
+    EXPECT_GE(r.endedAt, 2000u + 250u) << "the clock started with the first picture";
+    EXPECT_LT(r.longestCall, 100u) << "no call waits for the first picture";
 }
 
 // With a clock in steps of a frame, a slow decoder changes nothing of what

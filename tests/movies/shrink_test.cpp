@@ -11,18 +11,12 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "frames.h"
+
 using namespace qms::movies;
+using qms::test::blankFrame;
 
 namespace {
-
-av::Frame makeFrame(AVPixelFormat format, int w, int h) {
-    av::Frame f = av::makeFrame();
-    f->format = format;
-    f->width = w;
-    f->height = h;
-    if (av_frame_get_buffer(f.get(), 0) < 0) return nullptr;
-    return f;
-}
 
 int planeWidth(const AVFrame& f, int p) {
     return p ? AV_CEIL_RSHIFT(f.width, av_pix_fmt_desc_get(AVPixelFormat(f.format))->log2_chroma_w) : f.width;
@@ -89,8 +83,8 @@ TEST(ShrinkYuv, MatchesTheExactAverages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(av_get_pix_fmt_name(c.from)) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
-        av::Frame src = makeFrame(c.from, c.w, c.h);
-        av::Frame dst = makeFrame(c.to, c.outW, c.outH);
+        av::Frame src = blankFrame(c.from, c.w, c.h);
+        av::Frame dst = blankFrame(c.to, c.outW, c.outH);
         ASSERT_TRUE(src && dst);
         paint(*src);
         for (int p = 0; p < 3; ++p) std::memset(dst->data[p], 0xA5, size_t(dst->linesize[p]) * planeHeight(*dst, p));
@@ -137,8 +131,8 @@ TEST(ShrinkYuv, DeclinesWhatItDoesNotDo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        av::Frame src = makeFrame(c.from, c.w, c.h);
-        av::Frame dst = makeFrame(c.to, c.outW, c.outH);
+        av::Frame src = blankFrame(c.from, c.w, c.h);
+        av::Frame dst = blankFrame(c.to, c.outW, c.outH);
         ASSERT_TRUE(src && dst);
         std::memset(dst->data[0], 0xA5, size_t(dst->linesize[0]) * c.outH);
         EXPECT_FALSE(shrinkYuv(*src, *dst));
