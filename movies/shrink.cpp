@@ -165,20 +165,26 @@ bool shrinkYuv(const AVFrame& src, AVFrame& dst) {
     for (int p = 0; p < 3; ++p) {
         const Plane& f = from[p];
         const bool halve = f.width != to[p].width;
-        for (int j = 0; j < to[p].height; ++j) {
-            const Taps t = rowTaps(j, f.height, to[p].height);
-            const uint8_t* rows[kMaxTaps];
-            for (int i = 0; i < t.count; ++i) rows[i] = f.data + ptrdiff_t(t.first + i) * f.stride;
-            // The picture comes from the decoding thread, long out of the
-            // cache: the rows of two output rows on are fetched meanwhile
-            // (about a third less time at 1280x720).
-            if (j + 2 < to[p].height) {
-                const Taps ahead = rowTaps(j + 2, f.height, to[p].height);
+        // The picture comes from the decoding thread, long out of the cache:
+        // the rows of two output rows on are fetched meanwhile (about a
+        // third less time at 1280x720). Each output row's taps are worked
+        // out once, when they are fetched, and kept until the row is made.
+        constexpr int kAhead = 2;
+        const int height = to[p].height;
+        Taps taps[kAhead + 1];
+        for (int j = 0; j < kAhead && j < height; ++j) taps[j] = rowTaps(j, f.height, height);
+        for (int j = 0; j < height; ++j) {
+            if (j + kAhead < height) {
+                Taps& ahead = taps[(j + kAhead) % (kAhead + 1)];
+                ahead = rowTaps(j + kAhead, f.height, height);
                 for (int i = 0; i < ahead.count; ++i) {
                     const uint8_t* r = f.data + ptrdiff_t(ahead.first + i) * f.stride;
                     for (int b = 0; b < f.width; b += 64) __builtin_prefetch(r + b);
                 }
             }
+            const Taps& t = taps[j % (kAhead + 1)];
+            const uint8_t* rows[kMaxTaps];
+            for (int i = 0; i < t.count; ++i) rows[i] = f.data + ptrdiff_t(t.first + i) * f.stride;
             uint8_t* out = dst.data[p] + ptrdiff_t(j) * dst.linesize[p];
             if (halve)
                 filterRow<2>(rows, t, out, to[p].width);
