@@ -19,6 +19,7 @@
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
 #include "host/signals.h"
+#include "movies/videos_folder.h"
 #include "res/dialogs.h"
 #include "res/resources.h"
 #include "scrnsave/skeleton.h"
@@ -239,6 +240,8 @@ int main(int argc, char** argv) {
     if (!qms::win::kernel::ensureWindowsFolder(&windirProblem))
         fail("the Windows folder " + windir + " cannot be made: " + windirProblem);
 
+    // Folders of movies as drives: the movie layer tells movies from other files.
+    qms::movies::installVideosLister();
     RegisterStringTable();
     RegisterDialogTemplates();
     RegisterIcons();

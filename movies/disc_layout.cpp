@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace qms::movies::disc {
 
@@ -25,6 +26,31 @@ std::string catalogueText(const std::vector<Hours>& windows) {
                     std::to_string(windows[i].last) + "\r\n";
     }
     return text;
+}
+
+std::optional<MovieInfo> checkMovie(const std::string& path, std::string& why) {
+    OpenResult result = OpenResult::Ok;
+    auto player = Player::open(path, result);
+    if (!player) {
+        why = describe(result);
+        return std::nullopt;
+    }
+    MovieInfo info = player->info();
+    const std::string picture =
+        info.videoCodec + " " + std::to_string(info.width) + "x" + std::to_string(info.height);
+    // FFmpeg reads a photo (by its name or by its bytes) through its image
+    // formats as a movie of one picture, shown for a frame's time or none.
+    std::string_view container = info.container;
+    bool imageFormat = container == "image2" || container == "image2pipe" || container.ends_with("_pipe");
+    if (imageFormat) {
+        why = "a still picture (" + picture + "), not a movie";
+        return std::nullopt;
+    }
+    if (info.duration == 0) {
+        why = "it has no duration (" + picture + "): a movie whose length is not known";
+        return std::nullopt;
+    }
+    return info;
 }
 
 bool writeFileReplacing(const std::filesystem::path& path, const std::string& text, std::string& error) {

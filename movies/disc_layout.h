@@ -3,8 +3,11 @@
 // qmsmov-disc both write discs through this.
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "movies/engine.h"
 
 namespace qms::movies::disc {
 
@@ -29,6 +32,12 @@ std::string movieFileName(int number);
 // then a [Movie-N] section for each, with STime and ETime for a movie that
 // has a window; CR LF lines, as a DOS disc holds it.
 std::string catalogueText(const std::vector<Hours>& windows);
+
+// Whether the host file `path` is a movie the saver can play: it opens as
+// the saver opens its movies, has a picture, and lasts (a still picture, a
+// photo, has no duration). Its description, or nullopt with the reason in
+// `why`. qmsmov-disc and the videos drives take a file by this alone.
+std::optional<MovieInfo> checkMovie(const std::string& path, std::string& why);
 
 // Writes `text` as `path` through a temporary file in the same folder,
 // flushed and renamed over it, so that no reader ever sees half of it.

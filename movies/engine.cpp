@@ -595,6 +595,7 @@ std::unique_ptr<Player> Player::openSource(const std::string& path,
     if (p->sound_) info.soundCodec = avcodec_get_name(p->sound_->stream()->codecpar->codec_id);
 
     const AVFormatContext* fmt = video->format();
+    info.container = fmt->iformat->name;
     bool quickTime = std::string_view(fmt->iformat->name).find("mov") != std::string_view::npos;
     std::optional<MovieHeader> header = !quickTime ? std::nullopt : file ? readMovieHeader(*file) : readMovieHeader(path);
     if (header) {

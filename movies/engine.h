@@ -58,6 +58,7 @@ struct MovieInfo {
     bool fromMovieHeader = false;  // timeScale/duration came from mvhd
     std::string videoCodec;
     std::string soundCodec;
+    std::string container;  // FFmpeg's name of the file's format ("mov,mp4,m4a,3gp,3g2,mj2", "image2")
 };
 
 // Sound gain: the movie's volume (8.8 fixed point, 0x0100 = full, 0 or less

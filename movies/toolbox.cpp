@@ -345,7 +345,14 @@ OSErr OpenMovieFile(LPCSTR path, MovieFile* ref, INT) {
         // Not in a folder: maybe in the drive's disc image.
         std::string unreadable;
         inImage = qms::win::kernel::openDriveFile(path, &unreadable);
-        if (inImage) file = inImage->where();
+        // A host file behind a made disc (a videos drive) opens by its path,
+        // as it was checked; a file inside a disc image is streamed.
+        if (inImage && inImage->hostPath()) {
+            file = inImage->hostPath();
+            inImage.reset();
+        } else if (inImage) {
+            file = inImage->where();
+        }
         else if (!unreadable.empty()) trace("%s", printable(unreadable).c_str());
     }
     if (!file) {

@@ -31,8 +31,9 @@ constexpr const char* kUsage =
     "empty): OUT/MOVIE/001.MOV onwards, one for each FILE in the order given, as\n"
     "hard links where possible and copies otherwise, and the catalogue OUT/QMMV.SD.\n"
     "Any movie file FFmpeg plays will do (QuickTime, MP4, MKV, WebM, AVI, ...).\n"
-    "Each file is opened as the saver opens it; one that does not open or has no\n"
-    "video is left out and named on standard error. At most 999 files.\n"
+    "Each file is opened as the saver opens it; one that does not open, has no\n"
+    "video or no duration (a photo) is left out and named on standard error.\n"
+    "At most 999 files.\n"
     "\n"
     "  --hours N-M    the next FILE's hour window for the by-hour order: from N:00\n"
     "                 to M:59 of the local clock, 1 <= N <= M <= 23 (N alone: N-N)\n"
@@ -251,16 +252,16 @@ int main(int argc, char** argv) {
             made.undo();
             return 1;
         }
-        qms::movies::OpenResult result = qms::movies::OpenResult::Ok;
-        auto player = qms::movies::Player::open(placed.string(), result);
-        if (!player) {
-            say("refused " + entry.path + ": " + qms::movies::describe(result));
+        std::string notMovie;
+        auto checked = disc::checkMovie(placed.string(), notMovie);
+        if (!checked) {
+            say("refused " + entry.path + ": " + notMovie);
             fs::remove(placed, ec);
             made.files.pop_back();
             ++refused;
             continue;
         }
-        const auto& info = player->info();
+        const qms::movies::MovieInfo& info = *checked;
         std::string line = std::string(disc::kMovieFolder) + "/" + name + "  " + entry.path + "  (" +
                            (linked ? "hard link" : "copy") + "; " + info.videoCodec + " " +
                            std::to_string(info.width) + "x" + std::to_string(info.height);

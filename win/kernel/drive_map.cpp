@@ -58,6 +58,7 @@ std::string describe(const Drives& drives) {
         map += "=" + std::to_string(drives[i].type);
         if (!drives[i].folder.empty()) map += "," + traceEscaped(drives[i].folder);
         if (drives[i].image) map += ",image " + traceEscaped(drives[i].image->path());
+        if (drives[i].videos) map += ",videos " + traceEscaped(drives[i].videos->folder());
     }
     return map.empty() ? " none" : map;
 }
@@ -109,6 +110,7 @@ std::unique_ptr<DriveFile> openDriveFile(std::string_view dosPath, std::string* 
     const Drive& d = driveMap().drives[driveIndex(dosPath[0])];
     if (!d.type) return nullptr;
     if (d.image) return d.image->openFile(dosPath.substr(2), why);
+    if (d.videos) return d.videos->openFile(dosPath.substr(2));
     auto host = resolveDosPath(dosPath);
     return host ? openHostFile(*host) : nullptr;
 }

@@ -14,6 +14,7 @@
 
 #include "win/kernel/cp932.h"
 #include "win/kernel/drive_file.h"
+#include "win/kernel/videos_drive.h"
 #include "win/win16.h"
 
 namespace qms::win::kernel {
@@ -26,6 +27,7 @@ struct Drive {
     UINT type = 0;       // 0: the letter does not exist
     std::string folder;  // host folder, empty when none
     std::shared_ptr<DiscImage> image;  // or the disc image that stands for the drive
+    std::shared_ptr<const VideosDisc> videos;  // or the disc made of a folder of movies
 };
 
 using Drives = std::array<Drive, 26>;

@@ -71,16 +71,33 @@ std::optional<Drive> parseDriveValue(std::string_view value, char letter, size_t
     std::string_view folderText =
         comma == std::string_view::npos ? std::string_view() : trimProfileBlanks(value.substr(comma + 1));
     folderText = stripProfileQuotes(folderText);
-    auto type = parseType(typeText);
+    // A folder of movie files, seen as a CD-ROM drive so that the disc
+    // search looks at it.
+    const bool videos = equalsNoCase(typeText, "videos");
+    auto type = videos ? std::optional(kCdromType) : parseType(typeText);
     if (!type) {
         warn(lineNumber, "unknown drive type " + traceQuoted(typeText) +
-                             " (removable, fixed, remote, cdrom or a number 0 to 255)");
+                             " (removable, fixed, remote, cdrom, videos or a number 0 to 255)");
+        return std::nullopt;
+    }
+    if (videos && folderText.empty()) {
+        warn(lineNumber, "a videos drive needs its folder (" + std::string(1, letter) + "=videos,~/Videos)");
         return std::nullopt;
     }
     auto folder = hostFolder(folderText, lineNumber);
     if (!folder) return std::nullopt;
-    Drive drive{*type, std::move(*folder), nullptr};
+    Drive drive{*type, std::move(*folder), nullptr, nullptr};
     struct stat sb;
+    if (videos) {
+        // Its paths lead only to the disc made of the folder, never to the
+        // folder's own files.
+        if (::stat(drive.folder.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode))
+            drive.videos = makeVideosDisc(drive.folder, letter);
+        else
+            warn(lineNumber, "the folder " + traceQuoted(drive.folder) + " of " + letter + ": is not there", false);
+        drive.folder.clear();
+        return drive;
+    }
     if (!drive.folder.empty() && ::stat(drive.folder.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) {
         // A disc image in place of the folder; one that cannot be read
         // is a drive without its disc.
