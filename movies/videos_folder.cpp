@@ -39,8 +39,9 @@ win::kernel::VideosListing listVideosFolder(const std::string& folder) {
         size_t more = names.size() - i - 1;
         listing.leftOut.push_back(
             win::traceQuoted(names[i]) +
-            (more ? " and the " + std::to_string(more) + " file" + (more == 1 ? "" : "s") + " after it are"
-                  : std::string(" is")) +
+            (more == 0   ? std::string(" is")
+             : more == 1 ? std::string(" and the file after it are")
+                         : " and the " + std::to_string(more) + " files after it are") +
             " left out: a disc holds at most " + std::to_string(disc::kMaxMovies) + " movies");
     }
     if (!windows.empty())
