@@ -24,5 +24,6 @@ forbid() {
 forbid win movies saver scrnsave res app -- 'SDL' "SDL belongs under host/ only"
 forbid win/gdi -- 'win/(user|help|pen|winnls)/' "GDI draws; it does not know windows (USER hands it the clip)"
 forbid win -- 'movies/|saver/|scrnsave/|res/' "the Windows layer knows nothing above it"
+forbid win host saver scrnsave res app -- 'lib(avformat|avcodec|avutil|swscale|swresample)/' "FFmpeg belongs under movies/ only"
 
 exit $FAILED
