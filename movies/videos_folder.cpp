@@ -1,7 +1,9 @@
 #include "movies/videos_folder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "movies/disc_layout.h"
@@ -10,6 +12,36 @@
 namespace qms::movies {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Files are checked a batch at a time on a few threads (a check opens the
+// file with FFmpeg and reads its first pictures: milliseconds each for HD
+// movies), so that a folder of hundreds of movies starts the saver soon;
+// the batches stop once the disc is full.
+constexpr size_t kBatch = 64;
+
+struct Checked {
+    bool movie = false;
+    std::string why;
+};
+
+std::vector<Checked> checkBatch(const std::string& folder, const std::vector<std::string>& names, size_t first) {
+    std::vector<Checked> out(std::min(kBatch, names.size() - first));
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t k; (k = next++) < out.size();)
+            out[k].movie = bool(disc::checkMovie((fs::path(folder) / names[first + k]).string(), out[k].why));
+    };
+    size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < std::min(threads, out.size()); ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    return out;
+}
+
+}  // namespace
 
 win::kernel::VideosListing listVideosFolder(const std::string& folder) {
     win::kernel::VideosListing listing;
@@ -23,14 +55,16 @@ win::kernel::VideosListing listVideosFolder(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
     std::vector<disc::Hours> windows;
+    std::vector<Checked> checked;
     size_t i = 0;
     for (; i < names.size() && windows.size() < size_t(disc::kMaxMovies); ++i) {
-        std::string path = (fs::path(folder) / names[i]).string();
-        std::string why;
-        if (!disc::checkMovie(path, why)) {
-            listing.leftOut.push_back(win::traceQuoted(names[i]) + " is left out: " + why);
+        if (i % kBatch == 0) checked = checkBatch(folder, names, i);
+        const Checked& c = checked[i % kBatch];
+        if (!c.movie) {
+            listing.leftOut.push_back(win::traceQuoted(names[i]) + " is left out: " + c.why);
             continue;
         }
+        std::string path = (fs::path(folder) / names[i]).string();
         windows.emplace_back();
         listing.files.push_back({std::string(disc::kMovieFolder) + "\\" + disc::movieFileName(int(windows.size())),
                                  std::move(path), {}});
