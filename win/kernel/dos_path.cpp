@@ -123,16 +123,9 @@ std::optional<std::string> resolveIn(const std::string& root, std::string_view r
         if (!rootReal) return std::nullopt;
         roots.emplace(root, *rootReal);
     }
-    std::vector<std::string> parts;
-    for (std::string& p : splitDos(rest)) {
-        if (p.empty() || p == ".") continue;
-        if (p == "..") {
-            if (parts.empty()) return std::nullopt;  // would leave the folder
-            parts.pop_back();
-            continue;
-        }
-        parts.push_back(std::move(p));
-    }
+    auto below = dosPathParts(rest);
+    if (!below) return std::nullopt;  // would leave the folder
+    const std::vector<std::string>& parts = *below;
     std::string path = *rootReal == "/" ? std::string() : *rootReal;
     bool linked = false;  // a symbolic link on the way: check where it leads
     bool isNew = false;
@@ -176,6 +169,20 @@ std::optional<std::string> resolveInWindowsFolder(std::string_view rest, bool la
 std::optional<std::string> resolveDosPath(std::string_view dosPath) { return resolveOnDrive(dosPath, false); }
 
 std::vector<std::string> splitDosPath(std::string_view path) { return splitDos(path); }
+
+std::optional<std::vector<std::string>> dosPathParts(std::string_view rest) {
+    std::vector<std::string> parts;
+    for (std::string& p : splitDos(rest)) {
+        if (p.empty() || p == ".") continue;
+        if (p == "..") {
+            if (parts.empty()) return std::nullopt;
+            parts.pop_back();
+            continue;
+        }
+        parts.push_back(std::move(p));
+    }
+    return parts;
+}
 
 std::optional<std::string> resolveDosPathForCreate(std::string_view dosPath) {
     return resolveOnDrive(dosPath, true);

@@ -17,6 +17,11 @@ std::optional<std::string> resolveDosPath(std::string_view dosPath);
 // A DOS path split at "\\" and "/" that are not trail bytes of CP932.
 std::vector<std::string> splitDosPath(std::string_view path);
 
+// The components of `rest`, a path below a drive's root: split as
+// splitDosPath splits, empty parts and "." dropped, ".." taking away the part
+// before it. nullopt when it would go above the root.
+std::optional<std::vector<std::string>> dosPathParts(std::string_view rest);
+
 // A path that starts with a drive letter and a colon ("E:...").
 bool hasDriveLetter(std::string_view path);
 

@@ -43,18 +43,10 @@ private:
 // `rest` with "." and ".." worked out and "\" between the parts; nullopt
 // when it would go above the root.
 std::optional<std::string> normalDosPath(std::string_view rest) {
-    std::vector<std::string> parts;
-    for (std::string& p : splitDosPath(rest)) {
-        if (p.empty() || p == ".") continue;
-        if (p == "..") {
-            if (parts.empty()) return std::nullopt;
-            parts.pop_back();
-            continue;
-        }
-        parts.push_back(std::move(p));
-    }
+    auto parts = dosPathParts(rest);
+    if (!parts) return std::nullopt;
     std::string joined;
-    for (const std::string& p : parts) joined += (joined.empty() ? "" : "\\") + p;
+    for (const std::string& p : *parts) joined += (joined.empty() ? "" : "\\") + p;
     return joined;
 }
 
