@@ -71,6 +71,12 @@ for placement in 0 1 2; do
     cases+=("$name")
   done
 done
+# The same movies as a videos drive, with a photo among them that is left
+# out: the folder's files are checked on several threads at the start.
+ffmpeg -v error -nostdin -y -f lavfi -i testsrc=size=320x240 -frames:v 1 "$disc/MOVIE/photo.jpg"
+make_case videos 0 0
+printf '[Drives]\r\nE=videos,%s\r\n' "$disc/MOVIE" > "$WORK/videos/windows/drives.ini"
+cases+=(videos)
 
 run_case() {
   local dir="$WORK/$1"
