@@ -50,7 +50,8 @@ win::kernel::VideosListing listVideosFolder(const std::string& folder) {
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
         // A symbolic link counts as the file it names: the folder is the user's own.
-        if (name.empty() || name[0] == '.' || !it->is_regular_file(ec)) continue;
+        std::error_code notThere;  // a dangling link is no file, and the listing goes on
+        if (name.empty() || name[0] == '.' || !it->is_regular_file(notThere)) continue;
         names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());

@@ -52,6 +52,9 @@ TEST(VideosFolder, TheFolderOwnMoviesByName) {
     fs::copy_file(dir.path() / "photo.png", dir.path() / "renamed.mov");  // a photo by its bytes
     dir.write("notes.txt", "not a movie\n");
     fs::create_symlink(dir.path() / "b.mov", dir.path() / "link.mov");  // followed
+    fs::create_symlink(dir.path() / "gone.mov", dir.path() / "dangling.mov");  // no file
+    fs::create_symlink(dir.path() / "sub", dir.path() / "folder.mov");          // no file
+    fs::create_symlink(dir.path() / "loop.mov", dir.path() / "loop.mov");       // no file either
 
     auto l = qms::movies::listVideosFolder(dir.str());
     std::vector<std::string> dosPaths, hostFiles;
