@@ -119,6 +119,20 @@ TEST(SystemDefaults, TheFirstWriteStartsFromTheSystemFileAndLeavesItAlone) {
     EXPECT_EQ(fileBytes(sysPath), system);
 }
 
+// Saving what the system file already says still makes the user's file:
+// from then on the user's settings no longer follow the system's.
+TEST(SystemDefaults, AFirstWriteThatChangesNothingStillMakesTheUsersFile) {
+    SystemWorld w;
+    w.first.write("qmsmov/control.ini", "[App]\nx=1\n");
+    EXPECT_TRUE(WritePrivateProfileString("App", "x", "1", "control.ini"));
+    EXPECT_EQ(w.windir.read("control.ini"), "[App]\nx=1\n");
+    // Deleting what is not there makes no file.
+    fs::remove(w.windir.path() / "control.ini");
+    fs::remove(w.first.path() / "qmsmov/control.ini");
+    EXPECT_TRUE(WritePrivateProfileString("App", "x", nullptr, "control.ini"));
+    EXPECT_FALSE(fs::exists(w.windir.path() / "control.ini"));
+}
+
 TEST(SystemDefaults, AnUnreadableSystemFileReadsAndStartsAsNone) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
     SystemWorld w;

@@ -602,14 +602,18 @@ bool followLinks(std::string& path, std::string& why, uint32_t& code) {
 }
 
 // The file's bytes and mode as they are now. A new file (mode 0600) starts
-// empty, or from the bytes of `startFrom` when that is given and readable.
+// empty, or from the bytes of `startFrom` when that is given and readable
+// (then `seeded`: the file is to be made even when the edits change nothing).
 bool readForEdit(const std::string& path, const std::optional<std::string>& startFrom, std::string& bytes,
-                 mode_t& mode, std::string& why, uint32_t& code) {
+                 mode_t& mode, bool& seeded, std::string& why, uint32_t& code) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
         if (errno != ENOENT) return writeFailed(why, code, "cannot reach the file", errno);
         int err = 0;
-        if (startFrom) bytes = readProfileBytes(*startFrom, err).value_or(std::string());
+        std::optional<std::string> copy;
+        if (startFrom) copy = readProfileBytes(*startFrom, err);
+        seeded = copy.has_value();
+        bytes = std::move(copy).value_or(std::string());
         return true;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -700,8 +704,9 @@ bool editProfileFile(std::string path, const std::optional<std::string>& startFr
     // Re-read under the lock: another writer may have changed the file.
     std::string bytes;
     mode_t mode = 0600;
-    if (!readForEdit(path, startFrom, bytes, mode, why, code)) return false;
-    if (!applyEdits(bytes, edits)) return true;
+    bool seeded = false;
+    if (!readForEdit(path, startFrom, bytes, mode, seeded, why, code)) return false;
+    if (!applyEdits(bytes, edits) && !seeded) return true;
     if (!replaceFile(path, dir, tempPrefix, bytes, mode, why, code)) return false;
     ctx().state<ProfileState>().cache.erase(path);
     return true;
