@@ -96,6 +96,18 @@ tool "$WORK/rt1-tool" show
 expected=$'order random\nmovie 0\nplacement centre\nvolume 5\nprotection off\npassword not set'
 [ "$(cat "$WORK/out")" = "$expected" ] || fail "show: $(cat -A "$WORK/out")"
 
+# The installed example, its setting lines taken out of their comments,
+# holds the keys the tool writes (setting the same values changes no byte)
+# and the values of a missing file.
+ex="$WORK/example"
+mkdir -p "$ex"
+LC_ALL=C sed 's/^;\([^ ]\)/\1/' "$QMS_SOURCE_DIR/docs/examples/control.ini" > "$ex/control.ini"
+cp "$ex/control.ini" "$WORK/example.ini"
+tool "$ex" set order in-order placement centre volume 5 movie 0 protection off
+cmp -s "$ex/control.ini" "$WORK/example.ini" || fail "the example's keys: the tool wrote $(u "$ex/control.ini" | cat -A)"
+tool "$ex" show
+[ "$(cat "$WORK/out")" = "$(QMS_WINDIR="$WORK/empty" "$TOOL" show)" ] || fail "the example's values: $(cat "$WORK/out")"
+
 # Refused: each changes nothing. Arguments | status | what standard error says.
 dir="$WORK/refused"
 mkdir -p "$dir"
