@@ -77,7 +77,7 @@ soak: all
 # The program, qmsmov-saver, qmsmov-disc, the help pages, the manual page,
 # the menu entry and the desktop snippets under PREFIX (staged under DESTDIR).
 install: all
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	bash tools/install.sh $(BUILD) "$(PREFIX)" "$(DESTDIR)"
 
 uninstall:
 	bash tools/uninstall.sh $(BUILD) "$(PREFIX)" "$(DESTDIR)"
