@@ -16,7 +16,7 @@ unset QMS_HELP_DIR
 # installed, the first install's notes of what it made are kept.
 mkdir -p "$P/share/applications"
 for _ in 1 2; do
-  bash "$SRC/tools/install.sh" "$BUILD" "$PREFIX" "$ROOT" >"$WORK/install.log" 2>&1 ||
+  bash "$SRC/tools/install.sh" install "$BUILD" "$PREFIX" "$ROOT" >"$WORK/install.log" 2>&1 ||
     fail "install: $(tail -3 "$WORK/install.log")"
 done
 
@@ -148,7 +148,7 @@ EOF
 # make uninstall leaves the root as it was before, a file of another program kept.
 mkdir -p "$P/libexec/xsecurelock" "$P/share/man/man6"
 touch "$P/libexec/xsecurelock/saver_other" "$P/share/man/man6/other.6"
-bash "$SRC/tools/uninstall.sh" "$BUILD" "$PREFIX" "$ROOT" >"$WORK/uninstall.log" 2>&1 ||
+bash "$SRC/tools/install.sh" uninstall "$BUILD" "$PREFIX" "$ROOT" >"$WORK/uninstall.log" 2>&1 ||
   fail "uninstall: $(tail -3 "$WORK/uninstall.log")"
 left=$(cd "$ROOT" && find . ! -type d | sort | tr '\n' ' ')
 [ "$left" = "./usr/local/libexec/xsecurelock/saver_other ./usr/local/share/man/man6/other.6 " ] ||
