@@ -7,7 +7,6 @@
 source "$(dirname "$0")/lib.sh"
 TOOL=$(dirname "$QMSMOV")/qmsmov-config
 [ -x "$TOOL" ] || { echo "FAIL: no $TOOL" >&2; exit 1; }
-export XDG_CONFIG_DIRS="$WORK/no-system"  # nothing of the machine's own
 tool() {  # WINDIR ARGS...: the tool on WINDIR; status in $STATUS, output in $WORK/out, $WORK/err
   local dir=$1
   shift
