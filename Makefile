@@ -77,10 +77,10 @@ soak: all
 # The program, qmsmov-saver, qmsmov-disc, the help pages, the manual page,
 # the menu entry and the desktop snippets under PREFIX (staged under DESTDIR).
 install: all
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	bash tools/install.sh install $(BUILD) "$(PREFIX)" "$(DESTDIR)"
 
 uninstall:
-	bash tools/uninstall.sh $(BUILD) "$(PREFIX)" "$(DESTDIR)"
+	bash tools/install.sh uninstall $(BUILD) "$(PREFIX)" "$(DESTDIR)"
 
 # The Debian package of the same, checked with lintian: ./qmsmov_*.deb.
 deb:

@@ -27,6 +27,7 @@
 #include "win/help/winhelp.h"
 #include "win/kernel/cp932.h"
 #include "win/kernel/profile.h"
+#include "win/kernel/settings_folders.h"
 #include "win/user/dump.h"
 #include "win/user/run_end.h"
 
@@ -45,17 +46,9 @@ std::string env(const char* name, const char* fallback = "") {
 }
 
 std::string windowsFolder() {
-    std::string dir = env("QMS_WINDIR");
-    if (dir.empty()) {
-        std::string config = env("XDG_CONFIG_HOME");
-        if (config.empty()) {
-            std::string home = env("HOME");
-            if (home.empty()) fail("neither QMS_WINDIR nor HOME is set");
-            config = home + "/.config";
-        }
-        dir = config + "/qmsmov";
-    }
-    return dir;
+    auto dir = qms::win::kernel::windowsFolderFrom(env("QMS_WINDIR"), env("XDG_CONFIG_HOME"), env("HOME"));
+    if (!dir) fail("neither QMS_WINDIR nor HOME is set");
+    return *dir;
 }
 
 // The folder of the help topics: $QMS_HELP_DIR; else, beside the program's
@@ -230,6 +223,7 @@ int main(int argc, char** argv) {
     std::string windir = windowsFolder();
     qms::host::installShutdownSignals();
     qms::win::Context context(*host, windir);
+    context.setSystemFolders(qms::win::kernel::systemFoldersFrom(env("XDG_CONFIG_DIRS")));
     qms::win::ContextScope scope(context);
     context.trace().configure(env("QMS_TRACE"), badChannel);
     context.trace().setSink(traceFile);

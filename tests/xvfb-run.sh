@@ -19,4 +19,6 @@ number=$(tr -dc '0-9' < "$displayfile")
 [ -n "$number" ] || { echo "xvfb-run: Xvfb gave no display" >&2; exit 1; }
 export DISPLAY=":$number"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# No system-wide settings of the machine's own stand in for a missing control.ini.
+export XDG_CONFIG_DIRS="$displayfile.no-system-settings"
 bash "$test_script" "$@"

@@ -28,6 +28,7 @@ packages=(
   # reader); the image tests make their images with genisoimage.
   libiso9660-dev libcdio-dev genisoimage
   man-db bsdextrautils  # the install test renders the manual page (man -l, col)
+  appstream  # the install test validates the AppStream file (appstreamcli)
 )
 missing=()
 for p in "${packages[@]}"; do

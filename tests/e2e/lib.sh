@@ -9,6 +9,8 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export QMS_HOST=headless
 export QMS_WINDIR="$WORK/windows"
+# No system-wide settings of the machine's own stand in for a missing control.ini.
+export XDG_CONFIG_DIRS="$WORK/no-system-settings"
 FAILED=0
 
 fail() {
