@@ -3,6 +3,7 @@
 // the topic's title, the text it scrolls, and how it closes.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +71,48 @@ TEST(HelpTopic, ReadsItsSubsetOfHtml) {
         EXPECT_EQ(qms::win::cp932::toUtf8(t.title), c.title);
         EXPECT_EQ(paragraphs(t), c.paragraphs);
     }
+}
+
+// An entity is looked for in the few bytes it can take and no further: a
+// ';' beyond them leaves the '&' as it stands, and the decoder reads nothing
+// past its limit (here a page it cannot read), so a topic of many '&' is
+// read in one pass.
+TEST(HelpTopic, AnEntityIsLookedForWithinItsLimitOnly) {
+    struct Case {
+        const char* html;
+        const char* text;
+    } cases[] = {
+        {"<p>&#65;&#x42;c", "ABc"},
+        {"<p>&#x0000041;", "A"},                       // eleven bytes: the longest taken
+        {"<p>&#x00000041;", "&#x00000041;"},           // twelve: the ';' is past the limit
+        {"<p>&&amp;&lt;&", "&&<&"},                    // '&' that start nothing
+        {"<p>&amp", "&amp"},                           // the end of the topic within the limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html);
+        EXPECT_EQ(paragraphs(parseTopic(c.html)), std::vector<std::string>{std::string("T:") + c.text});
+    }
+
+    const long page = sysconf(_SC_PAGESIZE);
+    char* mem = static_cast<char*>(
+        mmap(nullptr, size_t(2 * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(mem, MAP_FAILED);
+    ASSERT_EQ(mprotect(mem + page, size_t(page), PROT_NONE), 0);
+    const std::string near = "&abcdefghij";  // eleven bytes without ';'
+    ASSERT_EQ(near.size(), qms::win::help::kEntityLimit);
+    char* at = mem + page - near.size();
+    near.copy(at, near.size());
+    std::string out;
+    // The view goes on into the unreadable page: a decoder that looked past
+    // its limit would fault there.
+    EXPECT_EQ(qms::win::help::decodeEntity(std::string_view(at, near.size() + size_t(page)), out), 0u);
+    EXPECT_EQ(out, "");
+    const std::string amp = "&amp;";
+    amp.copy(mem + page - amp.size(), amp.size());
+    EXPECT_EQ(qms::win::help::decodeEntity(std::string_view(mem + page - amp.size(), amp.size() + size_t(page)), out),
+              amp.size());
+    EXPECT_EQ(out, "&");
+    munmap(mem, size_t(2 * page));
 }
 
 TEST(HelpTopic, TheShippedTopicOfTheChangePasswordDialogIsJapanese) {
