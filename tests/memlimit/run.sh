@@ -67,6 +67,8 @@ for limit in $(seq $((peak + 4096)) -2048 $((peak - 20480))); do
     # Too little to start: it ends before it takes the screen, and says so.
     grep -q 'keyboard and mouse taken' "$trace" 2>/dev/null && die "$limit kB: ended ($STATUS) after taking the screen"
     [ "$STATUS" -ne 0 ] || die "$limit kB: ended with 0 without a password"
+    [ "$STATUS" -ne 70 ] || grep -q 'qmsmov: stopped: out of memory' "$WORK/err" || die "$limit kB: status 70 unsaid"
+    echo "$limit kB: too little to start (status $STATUS)"
     unstarted=$((unstarted + 1))
     continue
   fi
@@ -78,9 +80,11 @@ for limit in $(seq $((peak + 4096)) -2048 $((peak - 20480))); do
   if grep -q 'out of memory' "$trace"; then
     grep -E -q 'movie: (OpenMovieFile .*out of memory|movie [0-9]+: out of memory)' "$trace" ||
       die "$limit kB: out of memory, but not said by the movie"
+    echo "$limit kB: $(grep -E -o -m1 '(OpenMovieFile|movie [0-9]+:) .*out of memory.*' "$trace" | cut -c1-60)"
     refused=$((refused + 1))
   else
     grep -q 'draws movie' "$trace" || die "$limit kB: neither a movie nor a reason"
+    echo "$limit kB: the movie played"
     played=$((played + 1))
   fi
   password_ends_it "$limit kB"
@@ -88,4 +92,28 @@ done
 echo "peak ${peak} kB: played $played, out of memory $refused, too little to start $unstarted"
 [ "$played" -gt 0 ] || die "no limit let the movie play"
 [ "$refused" -gt 0 ] || die "no limit ran out of memory for the movie: the edge was not found"
+
+# Headless, in finer steps over the same edge (a run takes a moment): the
+# open that cannot allocate refuses the movie (OpenMovieFile says out of
+# memory), the thread that cannot start ends it; the script runs to its end
+# either way. Nothing ends the run once it has started.
+printf 'wait 6000\nend\n' > "$WORK/script"
+opens=0 threads=0
+for limit in $(seq $((peak + 6144)) -256 $((peak - 12288))); do
+  trace="$WORK/headless.$limit"
+  set +e
+  QMS_HOST=headless QMS_SCRIPT="$WORK/script" QMS_TRACE=host,movie QMS_TRACE_FILE="$trace" \
+    prlimit --as=$((limit * 1024)) "$QMSMOV" /s 2>"$WORK/err"
+  STATUS=$?
+  set -e
+  if [ "$STATUS" -ne 124 ]; then
+    grep -q ' host: start: ' "$trace" 2>/dev/null && die "headless, $limit kB: ended ($STATUS) after it started"
+    continue
+  fi
+  grep -q 'OpenMovieFile .* = -108 (out of memory' "$trace" && opens=$((opens + 1))
+  grep -q 'movie [0-9]*: out of memory, the movie ends here' "$trace" && threads=$((threads + 1))
+done
+echo "headless: the open refused $opens times, the movie ended $threads times"
+[ "$opens" -gt 0 ] || die "headless: no limit made the open run out of memory"
+[ "$threads" -gt 0 ] || die "headless: no limit kept the decoding thread from starting"
 echo ok
