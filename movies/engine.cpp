@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <malloc.h>
 #include <mutex>
+#include <new>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "movies/movie_header.h"
@@ -149,6 +151,11 @@ private:
     int failures_ = 0;
 };
 
+namespace {
+// Why FFmpeg's call failed with `rc`: for want of memory, or the file.
+OpenResult refusal(int rc) { return rc == AVERROR(ENOMEM) ? OpenResult::OutOfMemory : OpenResult::NotAMovie; }
+}  // namespace
+
 std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path,
                                                    const std::shared_ptr<qms::win::kernel::DriveFile>& file,
                                                    AVMediaType type, OpenResult& why) {
@@ -160,18 +167,18 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path,
         AVIOContext* pb = d->io_->context();
         if (!raw || !pb) {
             avformat_free_context(raw);
-            why = OpenResult::NotAMovie;
+            why = OpenResult::OutOfMemory;
             return nullptr;
         }
         raw->pb = pb;  // freed by FileIo, not by the demuxer (custom I/O)
     }
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
-        why = OpenResult::NotAMovie;
+    if (int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); rc < 0) {
+        why = refusal(rc);
         return nullptr;
     }
     d->in_.reset(raw);
-    if (avformat_find_stream_info(raw, nullptr) < 0 || raw->nb_streams == 0) {
-        why = OpenResult::NotAMovie;
+    if (int rc = avformat_find_stream_info(raw, nullptr); rc < 0 || raw->nb_streams == 0) {
+        why = refusal(rc);
         return nullptr;
     }
     const AVCodec* codec = nullptr;
@@ -190,20 +197,24 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path,
         return nullptr;
     }
     d->dec_.reset(avcodec_alloc_context3(codec));
-    if (!d->dec_ || avcodec_parameters_to_context(d->dec_.get(), par) < 0) {
-        why = OpenResult::NotAMovie;
+    if (!d->dec_) {
+        why = OpenResult::OutOfMemory;
+        return nullptr;
+    }
+    if (int rc = avcodec_parameters_to_context(d->dec_.get(), par); rc < 0) {
+        why = refusal(rc);
         return nullptr;
     }
     d->dec_->thread_count = 1;  // same output on every machine, and cheap at these sizes
     d->dec_->max_pixels = int64_t(kMaxSide) * kMaxSide;
     d->dec_->pkt_timebase = raw->streams[index]->time_base;
-    if (avcodec_open2(d->dec_.get(), codec, nullptr) < 0) {
-        why = OpenResult::NotAMovie;
+    if (int rc = avcodec_open2(d->dec_.get(), codec, nullptr); rc < 0) {
+        why = refusal(rc);
         return nullptr;
     }
     d->pkt_ = av::makePacket();
     if (!d->pkt_) {
-        why = OpenResult::NotAMovie;
+        why = OpenResult::OutOfMemory;
         return nullptr;
     }
     why = OpenResult::Ok;
@@ -358,9 +369,24 @@ public:
         (void)oneArena;
         decoder_->skipWith([this](uint64_t later) { return later <= target_.load(); },
                            std::move(hook));
-        thread_ = std::thread([this] { run(); });
+        try {
+            thread_ = std::thread([this] {
+                try {
+                    run();
+                } catch (const std::bad_alloc&) {
+                    endForWantOfMemory();
+                }
+            });
+        } catch (const std::system_error&) {
+            endForWantOfMemory();  // no thread to be had (memory, or the thread limit)
+        } catch (const std::bad_alloc&) {
+            endForWantOfMemory();
+        }
     }
-    bool started() const { return thread_.joinable(); }
+    bool started() const { return thread_.joinable() || outOfMemory_; }
+    // True when there was no memory, or no thread, to decode with: the
+    // stream ended there.
+    bool outOfMemory() const { return outOfMemory_; }
 
     // The latest time shown for: pictures it supersedes need not be shown.
     void setTarget(uint64_t ms) {
@@ -465,8 +491,14 @@ private:
         return items_.empty() || (items_.size() < kQueueFrames && bytes_ + bytes <= kQueueBytes);
     }
 
+    void endForWantOfMemory() {
+        outOfMemory_ = true;
+        halt();  // nobody waits for a picture that cannot come
+    }
+
     std::unique_ptr<StreamDecoder> decoder_;
     std::thread thread_;
+    std::atomic<bool> outOfMemory_{false};
     std::atomic<uint64_t> target_{0};
     std::function<WaitTime()> waitClock_;
 
@@ -538,6 +570,7 @@ const char* describe(OpenResult r) {
     case OpenResult::NotFound: return "file not found";
     case OpenResult::NotAMovie: return "not a movie";
     case OpenResult::NoVideo: return "no video track";
+    case OpenResult::OutOfMemory: return "out of memory";
     }
     return "?";
 }
@@ -570,7 +603,7 @@ std::unique_ptr<Player> Player::open(std::shared_ptr<qms::win::kernel::DriveFile
 
 std::unique_ptr<Player> Player::openSource(const std::string& path,
                                            const std::shared_ptr<qms::win::kernel::DriveFile>& file,
-                                           OpenResult& result) {
+                                           OpenResult& result) try {
     av::quietLogging();
 
     auto p = std::unique_ptr<Player>(new Player());
@@ -620,11 +653,15 @@ std::unique_ptr<Player> Player::openSource(const std::string& path,
     p->soundFrame_ = av::makeFrame();
     p->queue_ = std::make_unique<FrameQueue>(std::move(video));
     if (!p->current_ || !p->soundFrame_) {
-        result = OpenResult::NotAMovie;
+        result = OpenResult::OutOfMemory;
         return nullptr;
     }
     result = OpenResult::Ok;
     return p;
+} catch (const std::bad_alloc&) {
+    // Refused, with the reason: the saver goes on to its next movie.
+    result = OpenResult::OutOfMemory;
+    return nullptr;
 }
 
 uint64_t Player::elapsed(uint32_t now) const {
@@ -705,7 +742,7 @@ std::optional<uint32_t> Player::nextFrameDue() {
 }
 
 bool Player::endedEarly(uint64_t e) const {
-    if (failed_) return true;
+    if (failed()) return true;
     if (!frames().finished()) return false;
     bool soundOver = !sound_ || soundDone_;
     if (!soundOver) return false;
@@ -737,8 +774,10 @@ void Player::fail() {
     dropSound();
 }
 
+bool Player::failed() const { return failed_ || queue_->outOfMemory(); }
+
 bool Player::damaged() const {
-    return failed_ || (queue_->started() && queue_->damaged()) || (sound_ && sound_->damaged());
+    return failed() || (queue_->started() && queue_->damaged()) || (sound_ && sound_->damaged());
 }
 
 QueueStats Player::queueStats() const { return queue_->stats(); }

@@ -45,6 +45,7 @@ enum class OpenResult {
     NotFound,   // no such file, or it cannot be read
     NotAMovie,  // FFmpeg cannot open it as a movie
     NoVideo,    // a movie without a video track
+    OutOfMemory,  // no memory (or no thread) to open it with
 };
 const char* describe(OpenResult r);
 
@@ -140,7 +141,8 @@ public:
     // Ends the movie at once, as damaged data ends it: for a frame, a
     // picture or sound that there is no memory for. draw() calls it itself.
     void fail();
-    bool failed() const { return failed_; }
+    // True once the movie failed: fail(), or no thread to decode it on.
+    bool failed() const;
 
     QueueStats queueStats() const;
 

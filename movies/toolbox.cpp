@@ -101,6 +101,17 @@ std::string show(LPCSTR path) { return path ? printable(cp932::toUtf8(path)) : s
 
 // A movie file that cannot be played: which and why, on the trace and on
 // standard error (the saver's own box says only that it failed).
+OSErr openError(OpenResult why) {
+    switch (why) {
+    case OpenResult::Ok: return noErr;
+    case OpenResult::NotFound: return fnfErr;
+    case OpenResult::OutOfMemory: return memFullErr;
+    case OpenResult::NotAMovie:
+    case OpenResult::NoVideo: return noMovieFound;
+    }
+    return noMovieFound;
+}
+
 void reportOpenFailure(const char* call, LPCSTR path, OSErr err, OpenResult why, const std::string* file) {
     std::string name = show(path), where = file ? printable(*file) : std::string();
     trace("%s \"%s\" = %ld (%s%s%s)", call, name.c_str(), static_cast<long>(err), describe(why),
@@ -362,7 +373,7 @@ OSErr OpenMovieFile(LPCSTR path, MovieFile* ref, INT) {
     OpenResult why = OpenResult::Ok;
     std::unique_ptr<Player> player = inImage ? Player::open(inImage, why) : Player::open(*file, why);
     if (!player) {
-        OSErr err = why == OpenResult::NotFound ? fnfErr : noMovieFound;
+        OSErr err = openError(why);
         reportOpenFailure("OpenMovieFile", path, err, why, &*file);
         return err;
     }
@@ -400,8 +411,8 @@ OSErr NewMovieFromFile(Movie* movie, MovieFile ref, INT*, LPSTR, INT, BOOL* data
         player = f.inImage ? Player::open(f.inImage, why) : Player::open(f.path, why);
         if (!player) {
             std::string name = "file " + std::to_string(int(ref));
-            reportOpenFailure("NewMovieFromFile", name.c_str(), noMovieFound, why, &f.path);
-            return noMovieFound;
+            reportOpenFailure("NewMovieFromFile", name.c_str(), openError(why), why, &f.path);
+            return openError(why);
         }
     }
     player->setSoundOutput(kSoundRate, kSoundChannels);

@@ -30,6 +30,7 @@ typedef DWORD MovieController;  // a controller, 0 = none
 constexpr OSErr noErr = 0;
 constexpr OSErr fnfErr = -43;                       // the file does not exist
 constexpr OSErr paramErr = -50;                     // a null place for a result
+constexpr OSErr memFullErr = -108;                  // no memory to open the movie with
 constexpr OSErr invalidMovie = -2010;               // an unknown movie
 constexpr OSErr movieToolboxUninitialized = -2020;  // EnterMovies not called (or failed)
 constexpr OSErr invalidController = -2021;          // an unknown controller (ComponentResult)

@@ -18,8 +18,9 @@ packages=(
   # shapes the dialogs' window round the dialogs (the Shape extension, Xext).
   libx11-dev libxinerama-dev libxext-dev
   # Real-window tests as a daemon's saver: the server's idle time (libxss1),
-  # the processes left behind (pgrep).
-  libxss1 procps
+  # the processes left behind (pgrep), the README's xsecurelock lines run
+  # with the real locker.
+  libxss1 procps xsecurelock
   ffmpeg time
   libfontconfig-dev libpng-dev
   clang libclang-rt-14-dev

@@ -405,8 +405,11 @@ bool ensureWindowsFolder(std::string* why) {
     if (!std::filesystem::exists(dir, ec)) {
         // The folders above are the user's; the folder itself holds the
         // scrambled password and is its owner's alone.
-        if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
-        if (::mkdir(dir.c_str(), 0700) == 0) ::chmod(dir.c_str(), 0700);
+        // A folder above that cannot be made is the reason (a read-only
+        // home), not the missing parent that mkdir would then report.
+        if (dir.has_parent_path() && !std::filesystem::create_directories(dir.parent_path(), ec) && ec)
+            err = ec.value();
+        else if (::mkdir(dir.c_str(), 0700) == 0) ::chmod(dir.c_str(), 0700);
         else err = errno;
     }
     if (!std::filesystem::is_directory(dir, ec)) {
