@@ -3,6 +3,8 @@
 // sheet), its files found by DOS paths and read; cut and broken images; and
 // the image behind a drive letter for OpenFile and the profile reader.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -466,5 +468,42 @@ TEST(DiscImage, CraftedDirectoriesGiveTheirFilesAndNoMore) {
             EXPECT_EQ(readAll(*f), content);
         }
         for (const auto& [path, unused] : row.notFound) EXPECT_FALSE(image->openFile(path)) << path;
+    }
+}
+
+// drives.ini names something that is neither a folder nor a readable disc
+// image: the letter stays, without its disc, and the message says what is
+// wrong. Nothing is opened that could wait (a FIFO waits for its writer).
+TEST(DiscImage, WhatADriveNamesInsteadOfAFolderIsSaid) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir.str() + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir.str() + "/disc.iso").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir.str() + "/data.bin").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("loop-b", (dir.str() + "/loop-a").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a", (dir.str() + "/loop-b").c_str()), 0);
+    dir.write("fifo.cue", "FILE \"data.bin\" BINARY\n  TRACK 01 MODE1/2352\n");
+    dir.write("loop.cue", "FILE \"loop-a\" BINARY\n  TRACK 01 MODE1/2352\n");
+    struct Row {
+        std::string path, said;
+    } rows[] = {
+        {dir.str() + "/fifo", "of E: is a FIFO, not a regular file or folder"},
+        {dir.str() + "/disc.iso", "of E: is a FIFO, not a regular file or folder"},
+        {"/dev/zero", "of E: is a character device, not a regular file or folder"},
+        {dir.str() + "/loop-a", "of E: cannot be reached (Too many levels of symbolic links)"},
+        {dir.str() + "/gone", "of E: is not there"},
+        {dir.str() + "/fifo.cue", "data.bin\" is not a regular file; the drive holds no disc"},
+        {dir.str() + "/loop.cue", "loop-a\": Too many levels of symbolic links; the drive holds no disc"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        TestWorld w;
+        w.windir.write("drives.ini", "[Drives]\r\nE=cdrom," + row.path + "\r\n");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(GetDriveType(4), UINT(DRIVE_REMOTE));
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("qmsmov: drives.ini line 2: the "), std::string::npos) << err;
+        EXPECT_NE(err.find(row.said), std::string::npos) << err;
+        OFSTRUCT of;
+        EXPECT_EQ(OpenFile("E:\\QMMV.SD", &of, OF_EXIST), HFILE_ERROR);
     }
 }

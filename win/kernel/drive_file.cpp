@@ -210,7 +210,7 @@ std::shared_ptr<DiscImage> DiscImage::open(const std::string& path, std::string&
         return nullptr;
     }
     if (!S_ISREG(sb.st_mode)) {
-        why = traceQuoted(dataPath) + " is not a file";
+        why = traceQuoted(dataPath) + " is not a regular file";
         return nullptr;
     }
     if (layout) {
