@@ -19,7 +19,7 @@ namespace {
 
 constexpr unsigned kFirstDescriptor = 16;
 constexpr unsigned kMaxDescriptors = 64;     // a disc has two to four
-constexpr unsigned kMaxContinuations = 16;   // a long name needs one or two
+constexpr unsigned kMaxContinuations = 4;    // a long name needs one
 constexpr size_t kMaxNameBytes = 1024;       // a longer Rock Ridge name is damage
 constexpr uint64_t kMaxFolderBytes = 16u << 20;  // far more than any disc's folder
 constexpr size_t kRecordHeader = 33;         // the fixed part of a record, before its name
