@@ -262,11 +262,11 @@ std::string lastRecordRewritten(std::string img, size_t lba, const std::string& 
     return img;
 }
 
-// Directory sector `lba` filled with records up to a last one whose name
-// runs past the end of the sector (and of the folder).
-std::string nameRunsPastTheFolder(std::string img, size_t lba) {
+// Directory sector `lba` filled with records up to `last`, which ends it
+// (and the folder).
+std::string endedBy(std::string img, size_t lba, const std::string& last) {
     size_t at = endOfRecords(img, lba);
-    const size_t lastAt = kBlock - 34;
+    const size_t lastAt = kBlock - last.size();
     while (at < lastAt) {
         size_t gap = lastAt - at;
         size_t length = gap > 292 ? 254 : gap > 254 ? gap - 40 : gap;
@@ -276,10 +276,24 @@ std::string nameRunsPastTheFolder(std::string img, size_t lba) {
         img.replace(lba * kBlock + at, length, filler);
         at += length;
     }
+    img.replace(lba * kBlock + lastAt, last.size(), last);
+    return img;
+}
+
+// A last record whose name would run 255 bytes from 34 before the end.
+std::string nameRunsPastTheFolder(const std::string& img, size_t lba) {
     std::string bad = record("X", 24, 1, false);
     bad[32] = char(255);
-    img.replace(lba * kBlock + lastAt, bad.size(), bad);
-    return img;
+    return endedBy(img, lba, bad);
+}
+
+// A last record, a symbolic link, whose SL component claims 200 bytes of
+// the 15 its entry holds, running past the folder.
+std::string linkRunsPastTheFolder(const std::string& img, size_t lba) {
+    std::string px(32, '\0');
+    both32(px, 0, 0120777);
+    both32(px, 8, 1);
+    return endedBy(img, lba, record("Z.;1", 26, 4, false, entry("PX", px) + entry("SL", "\0\0\xC8"s + std::string(15, 'c'))));
 }
 
 }  // namespace
@@ -444,6 +458,8 @@ TEST(DiscImage, CraftedDirectoriesGiveTheirFilesAndNoMore) {
          {{kKana, "kana"}, {"Notes of the Moor.txt", "notes"}}, {{"X", ""}}},
         {"an SL component longer than its entry", lastRecordRewritten(namedImage(Names::RockRidge), 19, linkTooLong),
          {{"LINK", "kana"}, {"QMMV.SD", kCatalogue}}, {}},
+        {"an SL component past the folder", linkRunsPastTheFolder(namedImage(Names::RockRidge), 20),
+         {{"MOVIE\\Z", "kana"}, {"MOVIE\\001.MOV", "movie"}}, {}},
         {"a continuation past the image", namedImage(Names::RockRidge, notesHead + ce(9999, 0, 20)),
          {{"NOTESOFT.TXT", "notes"}}, {{"Notes of ", ""}}},
         {"a continuation past its sector", namedImage(Names::RockRidge, notesHead + ce(23, 2040, 20)),
