@@ -350,6 +350,12 @@ TEST(DiscImage, BrokenImagesSayWhy) {
     std::string iso = isoImage();
     std::string tooBigRoot = iso;
     both32(tooBigRoot, 16 * kBlock + 156 + 10, 0x7FFFFFFF);
+    std::string fileRoot = iso;
+    fileRoot[16 * kBlock + 156 + 25] = 0;
+    std::string smallBlocks = iso;
+    both16(smallBlocks, 16 * kBlock + 128, 512);
+    std::string terminatorOnly = iso;
+    terminatorOnly.replace(16 * kBlock, kBlock, iso.substr(17 * kBlock, kBlock));
     struct Row {
         const char* name;
         std::string file, bytes, reason;
@@ -357,6 +363,9 @@ TEST(DiscImage, BrokenImagesSayWhy) {
         {"cut before the volume", "cut.iso", iso.substr(0, 10 * kBlock), "no ISO 9660 volume"},
         {"cut before the root", "root.iso", iso.substr(0, 18 * kBlock), "root folder lies past the end"},
         {"a root folder of 2 GiB", "huge.iso", tooBigRoot, "root folder"},
+        {"a root that is a file", "file-root.iso", fileRoot, "root folder record is damaged"},
+        {"512-byte logical sectors", "small.iso", smallBlocks, "no root folder of 2048-byte sectors"},
+        {"no primary volume", "terminator.iso", terminatorOnly, "no primary volume descriptor"},
         {"empty", "empty.iso", "", "no ISO 9660 volume"},
         {"raw MODE1 named MODE2", "wrong.cue", "FILE \"m1.bin\" BINARY\nTRACK 01 MODE2/2352\n",
          "no ISO 9660 volume in its MODE2/2352 track"},

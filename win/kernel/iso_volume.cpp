@@ -153,7 +153,10 @@ std::optional<IsoVolume> IsoVolume::open(ReadSector read, uint64_t sectors, std:
     bool primaryFits = primary && folderFits(*primary, sectors);
     bool jolietFits = joliet && folderFits(*joliet, sectors);
     if (!primaryFits && !jolietFits) {
-        why = "its root folder lies past the end of the image (a cut image?)";
+        const IsoEntry& root = primary ? *primary : *joliet;
+        why = root.start / kIsoBlock + (uint64_t(root.size) + kIsoBlock - 1) / kIsoBlock > sectors
+                  ? "its root folder lies past the end of the image (a cut image?)"
+                  : "its root folder record is damaged (a damaged image?)";
         return std::nullopt;
     }
     if (primaryFits && volume.read_(primary->start / kIsoBlock, s.data())) {
