@@ -227,7 +227,8 @@ std::string namedImage(Names names, std::string notesSysUse = "", std::string co
                        record(ucs2(u"MOVIE"), 22, kBlock, true) +
                        record(ucs2(u"QMMV.SD;1"), 24, uint32_t(kCatalogue.size()), false) +
                        record(ucs2(u"Notes of the Moor.txt;1"), 25, 5, false) +
-                       record(ucs2(u"\u30E0\u30FC\u30D3\u30FC.txt;1"), 26, 4, false));
+                       record(ucs2(u"\u30E0\u30FC\u30D3\u30FC.txt;1"), 26, 4, false) +
+                       record(ucs2(u"\U0001F3AC \xDC00.txt;1"), 25, 5, false));
         put(22, 0, record(std::string(1, '\0'), 22, kBlock, true) + record(std::string(1, '\1'), 21, kBlock, true) +
                        record(ucs2(u"001.MOV;1"), 27, 5, false));
     }
@@ -420,6 +421,8 @@ TEST(DiscImage, RockRidgeAndJolietNames) {
         {"NOTESOFT.TXT", ""},
         {"Notes of ", ""},
     };
+    // A Joliet name beyond U+FFFF (a surrogate pair) and with a lone surrogate.
+    const std::string clapper = "\xF0\x9F\x8E\xAC \xEF\xBF\xBD.txt";
     for (Names names : {Names::RockRidge, Names::Joliet}) {
         SCOPED_TRACE(names == Names::RockRidge ? "Rock Ridge" : "Joliet");
         dir.write("named.iso", namedImage(names));
@@ -434,6 +437,7 @@ TEST(DiscImage, RockRidgeAndJolietNames) {
                 EXPECT_EQ(readAll(*f), row.content);
             }
         }
+        EXPECT_EQ(bool(image->openFile(clapper)), names == Names::Joliet);
     }
 }
 
