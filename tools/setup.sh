@@ -25,9 +25,8 @@ packages=(
   libfontconfig-dev libpng-dev
   clang libclang-rt-14-dev
   valgrind  # make check runs the release program under memcheck (the scaler is not instrumented)
-  # Disc images in drives.ini are read without mounting (the ISO 9660
-  # reader); the image tests make their images with genisoimage.
-  libiso9660-dev libcdio-dev genisoimage
+  # The disc image tests make their images with genisoimage.
+  genisoimage
   man-db bsdextrautils  # the install test renders the manual page (man -l, col)
   appstream  # the install test validates the AppStream file (appstreamcli)
 )
