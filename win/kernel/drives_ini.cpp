@@ -110,7 +110,8 @@ std::optional<Drive> parseDriveValue(std::string_view value, char letter, size_t
         if (S_ISDIR(sb.st_mode))
             drive.videos = makeVideosDisc(drive.folder, letter);
         else
-            warn(lineNumber, named + "is " + fileKind(sb.st_mode) + ", not a folder", false);
+            warn(lineNumber, named + "is " + (S_ISREG(sb.st_mode) ? "a regular file" : fileKind(sb.st_mode)) + ", not a folder",
+                 false);
     } else if (S_ISREG(sb.st_mode)) {
         // A disc image in place of the folder; one that cannot be read
         // is a drive without its disc.
