@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "win/kernel/cp932.h"
+#include "win/utf8.h"
 
 namespace qms::win::help {
 
@@ -30,25 +31,6 @@ bool isInline(std::string_view name) {
 }
 
 char lowerAscii(char c) { return char(qms::win::cp932::lowerAscii(static_cast<unsigned char>(c))); }
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 }  // namespace
 
@@ -80,7 +62,7 @@ size_t decodeEntity(std::string_view at, std::string& out) {
         cp = cp * (hex ? 16 : 10) + uint32_t(d);
         if (cp > 0x10FFFF) return 0;
     }
-    appendUtf8(out, cp);
+    if (cp != 0) win::appendUtf8(out, cp);
     return semi + 1;
 }
 

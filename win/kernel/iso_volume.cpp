@@ -13,6 +13,8 @@
 #include <array>
 #include <cstring>
 
+#include "win/utf8.h"
+
 namespace qms::win::kernel {
 
 namespace {
@@ -77,24 +79,6 @@ IsoEntry entryOf(const Record& r, std::string name) {
 bool folderFits(const IsoEntry& e, uint64_t sectors) {
     return e.folder && e.size > 0 && e.size <= kMaxFolderBytes &&
            e.start / kIsoBlock + (e.size + kIsoBlock - 1) / kIsoBlock <= sectors;
-}
-
-void appendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | c >> 6);
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | c >> 12);
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | c >> 18);
-        out += char(0x80 | (c >> 12 & 0x3F));
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
 }
 
 // A Joliet name (big-endian UCS-2, surrogate pairs taken as UTF-16) in
