@@ -61,7 +61,7 @@ void RegisterDialogTemplates()
             {IDOK, "button", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 142, 6, 35, 14, "&OK"},
             {IDCANCEL, "button", BS_PUSHBUTTON | WS_TABSTOP, 142, 23, 35, 14, "ｷｬﾝｾﾙ"},
             {IDC_ORDER, "combobox", CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, 64, 7, 71, 50, ""},
-            {IDC_PLACEMENT, "combobox", CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, 64, 25, 71, 41, ""},
+            {IDC_PLACEMENT, "combobox", CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, 64, 25, 71, 50, ""},
             {IDC_VOLUME, "scrollbar", SBS_HORZ | WS_TABSTOP, 64, 43, 71, 9, ""},
             {IDC_PWPROTECT, "button", BS_AUTOCHECKBOX | WS_TABSTOP, 21, 71, 97, 10, "パスワードを使用(&R)", "ﾛ"},
             {IDC_SETPASSWORD, "button", BS_PUSHBUTTON | WS_TABSTOP, 87, 87, 80, 14, "ﾊﾟｽﾜｰﾄﾞの設定(&S)...", "ｾ"},
