@@ -188,6 +188,9 @@ void pumpSound(ToolboxState& s, const ControllerEntry& c, Player& p) {
     if (s.sound == ToolboxState::Sound::Closed) {
         if (audio.open(kSoundRate, kSoundChannels)) {
             s.sound = ToolboxState::Sound::Open;
+            // The tick the device starts playing at: where its stream begins.
+            win::ctx().trace().write("wave", "sound device open: " + std::to_string(kSoundRate) + " Hz, " +
+                                                 std::to_string(kSoundChannels) + " channels");
         } else {
             s.sound = ToolboxState::Sound::Failed;
             win::ctx().trace().write("wave", "no sound device: movies play silently");
