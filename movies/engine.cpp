@@ -130,14 +130,19 @@ Orientation displayOrientation(const AVStream& st) {
 }
 
 // Where the movie's time 0 lies on the file's timeline, in microseconds:
-// its first timestamp (FFmpeg takes the container's start time from the
-// first packets of its streams). Broadcast streams start late (MPEG-TS
-// at 1.4 s and more); a start before 0 (the frames an edit list cuts) is
-// the timeline's own 0 and stays so.
-int64_t timelineStart(const AVFormatContext& fmt, const AVStream& video) {
-    int64_t start = fmt.start_time;
-    if (start == AV_NOPTS_VALUE && video.start_time != AV_NOPTS_VALUE)
-        start = av_rescale_q(video.start_time, video.time_base, AV_TIME_BASE_Q);
+// the first timestamp of the picture or the sound, whichever comes first
+// (FFmpeg takes a stream's start from its first packets), else the
+// container's start time. Broadcast streams start late (MPEG-TS at 1.4 s
+// and more); a start before 0 (the frames an edit list cuts) is the
+// timeline's own 0 and stays so.
+int64_t timelineStart(const AVFormatContext& fmt, const AVStream& video, const AVStream* sound) {
+    int64_t start = AV_NOPTS_VALUE;
+    for (const AVStream* st : {&video, sound}) {
+        if (!st || st->start_time == AV_NOPTS_VALUE) continue;
+        const int64_t us = av_rescale_q(st->start_time, st->time_base, AV_TIME_BASE_Q);
+        start = start == AV_NOPTS_VALUE ? us : std::min(start, us);
+    }
+    if (start == AV_NOPTS_VALUE) start = fmt.start_time;
     return start == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(start, 0);
 }
 
@@ -172,8 +177,9 @@ public:
     // Where a timestamp of the stream falls on the movie's clock, in `unit`s
     // (before the origin: negative).
     int64_t sinceOrigin(int64_t ts, AVRational unit, AVRounding rounding = AV_ROUND_NEAR_INF) const {
-        return av_rescale_q_rnd(ts - origin_, stream()->time_base, unit,
-                                AVRounding(rounding | AV_ROUND_PASS_MINMAX));
+        // Damaged timestamps far below the origin go no lower than INT64_MIN + 1.
+        const int64_t since = ts < INT64_MIN + 1 + origin_ ? INT64_MIN + 1 : ts - origin_;
+        return av_rescale_q_rnd(since, stream()->time_base, unit, AVRounding(rounding | AV_ROUND_PASS_MINMAX));
     }
     bool damaged() const { return damaged_; }
     uint64_t skipped() const { return skipped_; }
@@ -653,7 +659,7 @@ std::unique_ptr<Player> Player::openSource(const std::string& path,
     if (p->sound_) info.soundCodec = avcodec_get_name(p->sound_->stream()->codecpar->codec_id);
 
     const AVFormatContext* fmt = video->format();
-    const int64_t origin = timelineStart(*fmt, *video->stream());
+    const int64_t origin = timelineStart(*fmt, *video->stream(), p->sound_ ? p->sound_->stream() : nullptr);
     video->setOrigin(origin);
     if (p->sound_) p->sound_->setOrigin(origin);
     bool quickTime = std::string_view(fmt->iformat->name).find("mov") != std::string_view::npos;
@@ -833,7 +839,9 @@ bool Player::soundComplete() const {
 
 void Player::placeSound(int64_t pts) {
     if (pts == AV_NOPTS_VALUE || outRate_ <= 0) return;
-    const int64_t at = sound_->sinceOrigin(pts, AVRational{1, outRate_});
+    // A damaged timestamp is held to a day either way.
+    const int64_t day = int64_t(outRate_) * 86400;
+    const int64_t at = std::clamp<int64_t>(sound_->sinceOrigin(pts, AVRational{1, outRate_}), -day, day);
     if (at > 0) {
         silence_ = std::min(uint64_t(at), soundEndFrames());
         soundDecoded_ += silence_;
