@@ -65,7 +65,7 @@ void RegisterDialogTemplates()
             {-1, "static", SS_LEFT | WS_GROUP, 7, 9, 52, 8, "●再生順(&N):"},
             {IDC_ORDER, "combobox", CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, 64, 7, 71, 50, ""},
             {-1, "static", SS_LEFT | WS_GROUP, 7, 27, 54, 8, "●表示位置(&L):"},
-            {IDC_PLACEMENT, "combobox", CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, 64, 25, 71, 41, ""},
+            {IDC_PLACEMENT, "combobox", CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, 64, 25, 71, 50, ""},
             {-1, "static", SS_LEFT | WS_GROUP, 7, 43, 54, 8, "●音量(&V):"},
             {IDC_VOLUME, "scrollbar", SBS_HORZ | WS_TABSTOP, 64, 43, 71, 9, ""},
             {IDC_PWPROTECT, "button", BS_AUTOCHECKBOX | WS_TABSTOP, 21, 71, 97, 10, "パスワードを使用(&R)", "ﾛ"},

@@ -10,6 +10,7 @@ static const char szRandom[] = "\x83\x89\x83\x93\x83\x5F\x83\x80";              
 static const char szCentre[] = "\x89\xE6\x96\xCA\x92\x86\x89\x9B";              /* 画面中央 */
 static const char szQuarter[] = "\x8E\x6C\x95\xAA\x8A\x84";                       /* 四分割 */
 static const char szDouble[] = "\x83\x5F\x83\x75\x83\x8B\x83\x54\x83\x43\x83\x59"; /* ダブルサイズ */
+static const char szWhole[] = "\x91\x53\x89\xE6\x96\xCA";                       /* 全画面 */
 
 static HWND hSetPassword;
 static HWND hIDOK;
@@ -48,6 +49,7 @@ BOOL ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp)
         SendDlgItemMessage(hDlg, IDC_PLACEMENT, CB_ADDSTRING, 0, PtrToLParam(szCentre));
         SendDlgItemMessage(hDlg, IDC_PLACEMENT, CB_ADDSTRING, 0, PtrToLParam(szQuarter));
         SendDlgItemMessage(hDlg, IDC_PLACEMENT, CB_ADDSTRING, 0, PtrToLParam(szDouble));
+        SendDlgItemMessage(hDlg, IDC_PLACEMENT, CB_ADDSTRING, 0, PtrToLParam(szWhole));
         SendDlgItemMessage(hDlg, IDC_PLACEMENT, CB_SETCURSEL, loc, 0);
 
         SendDlgItemMessage(hDlg, IDC_PWPROTECT, BM_SETCHECK, password, 0);

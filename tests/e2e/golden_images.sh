@@ -34,11 +34,16 @@ end" "$@"
   expect_status 124 "$name" "$name"
 }
 
-# The configure dialog; the change-password dialog in its set form and, over
+# The configure dialog, and its placement list open; the change-password dialog in its set form and, over
 # a stored password, its change form; the message boxes of a wrong old
 # password, of two new passwords that differ, and of help that cannot start.
 ini='' scene configure "wait 100
 snap @configure" /c
+# Its placement list open (a click on the list's button): the four placements.
+ini='' scene placement-list "wait 100
+click 290 125
+wait 50
+snap @configure-placement-list" /c
 ini='' scene set-form "wait 100
 key alt+R
 key alt+S
