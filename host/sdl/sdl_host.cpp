@@ -128,11 +128,13 @@ std::unique_ptr<SdlHost> SdlHost::createOn(const char* driver, std::string& erro
         error = SDL_GetError();
         return nullptr;
     }
-    return onVideo(error);
+    bool noDisplay = true;
+    return onVideo(error, noDisplay);
 }
 
-std::unique_ptr<SdlHost> SdlHost::create(std::string& error) {
+std::unique_ptr<SdlHost> SdlHost::create(std::string& error, bool& noDisplay) {
     setHints();
+    noDisplay = true;
     // Only a driver that shows a window will do; SDL would otherwise fall
     // back to an off-screen one and the saver would run invisibly.
     auto shows = [](const char* driver) {
@@ -154,19 +156,22 @@ std::unique_ptr<SdlHost> SdlHost::create(std::string& error) {
         return nullptr;
     }
     if (!shows(SDL_GetCurrentVideoDriver())) {
-        error = std::string("the video driver ") + SDL_GetCurrentVideoDriver() + " shows no window";
+        // None named, so SDL tried each and fell back to an off-screen one.
+        error = std::string("the display named cannot be opened (SDL fell back to its ") +
+                SDL_GetCurrentVideoDriver() + " driver)";
         SDL_Quit();
         return nullptr;
     }
-    return onVideo(error);
+    return onVideo(error, noDisplay);
 }
 
-std::unique_ptr<SdlHost> SdlHost::onVideo(std::string& error) {
+// A host that cannot start goes at once, and its destructor shuts SDL's
+// video down: nothing touches SDL after that.
+std::unique_ptr<SdlHost> SdlHost::onVideo(std::string& error, bool& noDisplay) {
     std::unique_ptr<SdlHost> h(new SdlHost());
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
         error = SDL_GetError();
-        SDL_Quit();
         return nullptr;
     }
     h->primary_ = SDL_Rect{0, 0, mode.w, mode.h};
@@ -178,8 +183,7 @@ std::unique_ptr<SdlHost> SdlHost::onVideo(std::string& error) {
             h->primary_ = SDL_Rect{heads[0].x, heads[0].y, heads[0].w, heads[0].h};
     h->fb_ = Framebuffer(h->primary_.w, h->primary_.h);
     if (!h->findDaemonWindow(error)) {
-        fprintf(stderr, "qmsmov: %s\n", error.c_str());
-        SDL_Quit();
+        noDisplay = false;
         return nullptr;
     }
     SDL_GetGlobalMouseState(&h->cx_, &h->cy_);

@@ -35,9 +35,11 @@ private:
 
 class SdlHost : public Host {
 public:
-    // Starts SDL's video; false with a reason when there is no display. Only
+    // Starts SDL's video; null with the reason when it cannot. `noDisplay`
+    // says the reason is the display (none named, none that answers, or
+    // none SDL can use); otherwise a setting names what is not there. Only
     // a driver that shows a window will do (x11, wayland).
-    static std::unique_ptr<SdlHost> create(std::string& error);
+    static std::unique_ptr<SdlHost> create(std::string& error, bool& noDisplay);
     // The same host on the video driver named, whatever it shows: on an
     // off-screen one (dummy) it runs without a display.
     static std::unique_ptr<SdlHost> createOn(const char* driver, std::string& error);
@@ -66,7 +68,7 @@ public:
 private:
     SdlHost() = default;
     // The host over SDL's video, once started.
-    static std::unique_ptr<SdlHost> onVideo(std::string& error);
+    static std::unique_ptr<SdlHost> onVideo(std::string& error, bool& noDisplay);
     std::optional<InputEvent> translate(const SDL_Event& ev);
     std::optional<InputEvent> wheelOrTouch(const SDL_Event& ev);
     void keepInput();

@@ -11,6 +11,10 @@ real-window scripts:
   x11probe.py window W H X Y STOP
                               makes and shows a plain window, prints its id,
                               keeps it until the file STOP exists
+  x11probe.py pixmap STOP     makes a pixmap, prints its id, keeps it until
+                              the file STOP exists
+  x11probe.py crtcs-off       switches every CRTC of the screen off (RandR):
+                              the server then shows nothing on any output
 """
 import ctypes
 import os
@@ -76,5 +80,31 @@ elif sys.argv[1] == 'window':
     while not os.path.exists(sys.argv[6]):
         time.sleep(0.02)
     x11.XDestroyWindow(display, window)
+    x11.XSync(display, 0)
+elif sys.argv[1] == 'pixmap':
+    x11.XCreatePixmap.restype = ctypes.c_ulong
+    x11.XCreatePixmap.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint, ctypes.c_uint]
+    x11.XFreePixmap.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    pixmap = x11.XCreatePixmap(display, root, 64, 64, 24)
+    x11.XSync(display, 0)
+    print(hex(pixmap), flush=True)
+    while not os.path.exists(sys.argv[2]):
+        time.sleep(0.02)
+    x11.XFreePixmap(display, pixmap)
+    x11.XSync(display, 0)
+elif sys.argv[1] == 'crtcs-off':
+    class Resources(ctypes.Structure):
+        _fields_ = [('timestamp', ctypes.c_ulong), ('configTimestamp', ctypes.c_ulong), ('ncrtc', ctypes.c_int),
+                    ('crtcs', ctypes.POINTER(ctypes.c_ulong)), ('noutput', ctypes.c_int), ('outputs', ctypes.c_void_p),
+                    ('nmode', ctypes.c_int), ('modes', ctypes.c_void_p)]
+    xrandr = ctypes.CDLL('libXrandr.so.2')
+    xrandr.XRRGetScreenResources.restype = ctypes.POINTER(Resources)
+    xrandr.XRRGetScreenResources.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xrandr.XRRSetCrtcConfig.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                        ctypes.c_int, ctypes.c_ulong, ctypes.c_ushort, ctypes.c_void_p, ctypes.c_int]
+    resources = xrandr.XRRGetScreenResources(display, root)
+    for i in range(resources[0].ncrtc):  # no mode, no outputs: off
+        if xrandr.XRRSetCrtcConfig(display, resources, resources[0].crtcs[i], CurrentTime, 0, 0, 0, 1, None, 0):
+            sys.exit('x11probe: a CRTC cannot be switched off')
     x11.XSync(display, 0)
 x11.XCloseDisplay(display)
