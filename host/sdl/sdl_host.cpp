@@ -348,7 +348,9 @@ bool SdlHost::start(Mode mode) {
             log("keyboard and mouse taken");
         } else {
             log("the keyboard and mouse cannot be taken");
-            fprintf(stderr, "qmsmov: cannot take the keyboard and mouse (%s); running on\n", SDL_GetError());
+            const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+            fprintf(stderr, "qmsmov: cannot take the keyboard and mouse (%s); running on\n",
+                    x11 ? "the X server gave them to another program" : SDL_GetError());
         }
     }
     SDL_PumpEvents();
@@ -682,6 +684,7 @@ std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
         }
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mode_ == Mode::Saver) {
+                inputTaken_ = false;  // a grab held goes with the focus
                 log("another window took the focus");
                 e.kind = InputEvent::Kind::Deactivate;
                 return e;
@@ -777,7 +780,7 @@ bool SdlHost::dragCaption(const SDL_Event& ev) {
 void SdlHost::keepInput() {
     if (!holdsInput_ || !window_) return;
     bool focused = SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS;
-    if (focused && SDL_GetWindowGrab(window_)) {
+    if (focused && inputTaken_) {
         if (reclaiming_) log("keyboard and mouse taken back");
         reclaiming_ = false;
         return;
@@ -793,8 +796,7 @@ void SdlHost::keepInput() {
         SDL_SetWindowInputFocus(window_);
     } else {
         SDL_SetWindowGrab(window_, SDL_FALSE);
-        SDL_SetWindowGrab(window_, SDL_TRUE);
-        SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+        grabInput(true);
     }
 }
 
@@ -866,7 +868,9 @@ bool SdlHost::grabInput(bool on) {
     SDL_SetWindowGrab(window_, on ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowKeyboardGrab(window_, on ? SDL_TRUE : SDL_FALSE);
     SDL_PumpEvents();
-    return !on || SDL_GetWindowGrab(window_);
+    inputTaken_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 ? x11GrabInput(window_, on) && on
+                                                                         : on && SDL_GetWindowGrab(window_);
+    return !on || inputTaken_;
 }
 
 bool SdlHost::textInputOn() const { return ime_; }

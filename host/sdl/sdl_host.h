@@ -120,6 +120,9 @@ private:
     // Saver mode on its own window: the keyboard and mouse are taken back
     // whenever they are lost.
     bool holdsInput_ = false;
+    // On X, whether the server gave the grab (SDL's own flag says only that
+    // it asked); until then it is asked again.
+    bool inputTaken_ = false;
     bool reclaiming_ = false;
     uint32_t lastReclaim_ = 0;
     // The input method: composition of Japanese text on or off. Text input

@@ -93,6 +93,27 @@ bool x11PointerPosition(SDL_Window* window, int& x, int& y) {
     return XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &x, &y, &wx, &wy, &mask);
 }
 
+bool x11GrabInput(SDL_Window* window, bool on) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* d = info.info.x11.display;
+    ::Window w = info.info.x11.window;
+    if (!on) {
+        XUngrabKeyboard(d, CurrentTime);
+        XUngrabPointer(d, CurrentTime);
+        XFlush(d);
+        return true;
+    }
+    // The same requests as SDL's own, so that taking them again changes
+    // nothing where SDL holds them already.
+    const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
+    bool keyboard = XGrabKeyboard(d, w, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    bool pointer = XGrabPointer(d, w, False, mask, GrabModeAsync, GrabModeAsync, w, None, CurrentTime) == GrabSuccess;
+    XFlush(d);
+    return keyboard && pointer;
+}
+
 void x11Unmap(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

@@ -36,6 +36,12 @@ bool x11ShapeWindow(SDL_Window* window, const std::vector<DesktopRect>& parts);
 // connection (SDL's answer may lag behind a window that is moving).
 bool x11PointerPosition(SDL_Window* window, int& x, int& y);
 
+// Takes (or lets go of) the keyboard and the pointer for `window` on SDL's
+// own connection, as SDL's grab does; true only when the server gave both.
+// SDL counts its grab as on whether the server gave it or another client
+// held it, and after one refusal of the pointer it never asks again.
+bool x11GrabInput(SDL_Window* window, bool on);
+
 // Takes `window` off the screen at once. SDL's own teardown of a shown
 // full-screen window first asks the window manager to leave full screen and
 // waits up to 100 ms for an answer that never comes where none runs; a

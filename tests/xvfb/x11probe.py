@@ -11,6 +11,8 @@ real-window scripts:
   x11probe.py window W H X Y STOP
                               makes and shows a plain window, prints its id,
                               keeps it until the file STOP exists
+  x11probe.py hold STOP       grabs the keyboard and the pointer, prints
+                              "held", keeps them until the file STOP exists
   x11probe.py pixmap STOP     makes a pixmap, prints its id, keeps it until
                               the file STOP exists
   x11probe.py crtcs-off       switches every CRTC of the screen off (RandR):
@@ -80,6 +82,17 @@ elif sys.argv[1] == 'window':
     while not os.path.exists(sys.argv[6]):
         time.sleep(0.02)
     x11.XDestroyWindow(display, window)
+    x11.XSync(display, 0)
+elif sys.argv[1] == 'hold':
+    if (x11.XGrabKeyboard(display, root, 0, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess or
+            x11.XGrabPointer(display, root, 0, 0, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) != GrabSuccess):
+        sys.exit('x11probe: the keyboard and pointer cannot be grabbed')
+    x11.XSync(display, 0)
+    print('held', flush=True)
+    while not os.path.exists(sys.argv[2]):
+        time.sleep(0.02)
+    x11.XUngrabKeyboard(display, CurrentTime)
+    x11.XUngrabPointer(display, CurrentTime)
     x11.XSync(display, 0)
 elif sys.argv[1] == 'pixmap':
     x11.XCreatePixmap.restype = ctypes.c_ulong
