@@ -9,10 +9,11 @@ packages=(
   fonts-ipafont-gothic fontconfig
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps
-  # Real-window tests: setxkbmap (a German layout), xmessage, xwininfo and
-  # xprop (another program's window, window geometry), twm (a window manager
-  # that frames windows and knows no EWMH).
-  x11-xkb-utils x11-utils twm
+  # Real-window tests: setxkbmap (a German layout), xmessage, xwininfo,
+  # xprop and xkill (another program's window, window geometry, a closed
+  # connection), twm (a window manager that frames windows and knows no
+  # EWMH), openbox (one that keeps EWMH and has key chords of its own).
+  x11-xkb-utils x11-utils twm openbox
   # The real host asks the X server which window manager runs, and where the
   # monitors are (Xinerama: the heads SDL does not list as displays); it
   # shapes the dialogs' window round the dialogs (the Shape extension, Xext).

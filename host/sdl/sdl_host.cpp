@@ -119,6 +119,9 @@ static void setHints() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The screen is our own framebuffer copied to the window: no 3D driver needed.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Alt+Tab is a key like any other while the saver holds the keyboard:
+    // SDL would minimise its full-screen window and so let the grab go.
+    SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
 }
 
 std::unique_ptr<SdlHost> SdlHost::createOn(const char* driver, std::string& error) {
@@ -206,6 +209,9 @@ SdlHost::~SdlHost() {
     // nothing draws any more.
     fb_ = Framebuffer();
     lentTo_ = nullptr;
+    // On a display whose connection is lost SDL's teardown would wait for
+    // the server for ever; the windows went with the connection.
+    if (x11ConnectionLost()) return;
     const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
     for (SDL_Window* w : blackouts_) {
         if (x11) x11Unmap(w);
@@ -264,6 +270,7 @@ bool SdlHost::startInDaemonWindow() {
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
         x11SelectNoInput(info.info.x11.display, info.info.x11.window);
+    guardDisplay();
     view_ = SDL_Rect{0, 0, fb_.width, fb_.height};
     at_ = SDL_Point{0, 0};
     log("daemon's window " + std::to_string(fb_.width) + "x" + std::to_string(fb_.height) +
@@ -333,6 +340,7 @@ bool SdlHost::start(Mode mode) {
         SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", "0");
         return false;
     }
+    guardDisplay();
     if (mode == Mode::Configure) {
         SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", "0");
         if (plain_) log("the dialogs' window is override-redirect");
@@ -341,6 +349,9 @@ bool SdlHost::start(Mode mode) {
             (plain_ ? ", override-redirect" : ""));
         SDL_ShowCursor(SDL_DISABLE);
         coverMonitors();
+        // The X events of its own windows come too: a window destroyed by
+        // another program is made again.
+        if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         holdsInput_ = true;
         SDL_RaiseWindow(window_);
         SDL_SetWindowInputFocus(window_);
@@ -356,6 +367,25 @@ bool SdlHost::start(Mode mode) {
     SDL_PumpEvents();
     present();
     return true;
+}
+
+void SdlHost::guardDisplay() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+        x11GuardConnection(info.info.x11.display);
+}
+
+// Another program destroyed the saver's window: a new one covers the screen
+// at once, the keyboard and mouse taken again, the program's screen shown.
+void SdlHost::replaceSaverWindow() {
+    log("the saver's window was destroyed: a new one is made");
+    if (fb_.lent()) takeBackScreen();
+    x11ForgetDestroyed(window_);
+    SDL_DestroyWindow(window_);  // its X window is gone; the errors are ignored
+    window_ = nullptr;
+    inputTaken_ = false;
+    if (!start(Mode::Saver)) log("no new window; trying again");
 }
 
 static void fillBlack(SDL_Window* w) {
@@ -701,6 +731,23 @@ std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
                 return e;
             }
             return std::nullopt;
+        case SDL_SYSWMEVENT:
+            if (unsigned long gone = x11DestroyedWindow(ev.syswm.msg); gone && mode_ == Mode::Saver) {
+                if (window_ && gone == x11WindowId(window_)) {
+                    replaceSaverWindow();
+                    // What closed it meant the window to close: the saver decides.
+                    e.kind = InputEvent::Kind::SysCommand;
+                    e.syscmd = keys::Close;
+                    return e;
+                }
+                for (SDL_Window* w : blackouts_)
+                    if (gone == x11WindowId(w)) {
+                        log("a black window was destroyed: the monitors are covered again");
+                        coverMonitors();
+                        break;
+                    }
+            }
+            return std::nullopt;
         case SDL_DISPLAYEVENT:
             // A monitor plugged in or out, or one that changed: cover them afresh.
             if (mode_ == Mode::Saver && ev.display.event != SDL_DISPLAYEVENT_ORIENTATION) {
@@ -778,9 +825,15 @@ bool SdlHost::dragCaption(const SDL_Event& ev) {
 }
 
 void SdlHost::keepInput() {
+    if (holdsInput_ && !window_ && tickReached(SDL_GetTicks(), lastReclaim_ + 100)) {
+        lastReclaim_ = SDL_GetTicks();
+        if (!start(Mode::Saver)) log("no new window; trying again");
+    }
     if (!holdsInput_ || !window_) return;
+    const Uint32 off = SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED;
+    bool shown = !(SDL_GetWindowFlags(window_) & off);
     bool focused = SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS;
-    if (focused && inputTaken_) {
+    if (shown && focused && inputTaken_) {
         if (reclaiming_) log("keyboard and mouse taken back");
         reclaiming_ = false;
         return;
@@ -790,6 +843,21 @@ void SdlHost::keepInput() {
     if (reclaiming_ && now - lastReclaim_ < 100) return;
     reclaiming_ = true;
     lastReclaim_ = now;
+    // Taken off the screen (another program unmapped it, or the window
+    // manager made it an icon): shown again first; the focus follows once
+    // it is on the screen.
+    bool blackShown = true;
+    for (SDL_Window* w : blackouts_)
+        if (SDL_GetWindowFlags(w) & off) {
+            blackShown = false;
+            x11Show(w);
+        }
+    if (!shown) {
+        log("the saver's window was taken off the screen: shown again");
+        x11Show(window_);
+        return;
+    }
+    if (!blackShown) log("a black window was taken off the screen: shown again");
     SDL_RaiseWindow(window_);
     if (!focused) {
         // SDL takes the grab itself once the focus is back.
@@ -801,6 +869,7 @@ void SdlHost::keepInput() {
 }
 
 std::optional<InputEvent> SdlHost::pollEvent() {
+    if (auto e = displayLost()) return e;
     keepInput();
     if (auto e = pendingShutdownEvent()) return e;
     if (daemon_ && !daemon_->follow()) {
@@ -820,6 +889,23 @@ std::optional<InputEvent> SdlHost::pollEvent() {
     while (SDL_PollEvent(&ev))
         if (auto e = translate(ev)) return e;
     return std::nullopt;
+}
+
+// The display's connection is gone (the server ended, or another program
+// had it closed): the run ends as on a hang-up, with every clean-up, the
+// calls on the lost display doing nothing. Protocol errors are told in the
+// trace; the run goes on.
+std::optional<InputEvent> SdlHost::displayLost() {
+    if (std::string last; int n = x11TakeErrors(last))
+        log(std::to_string(n) + " X error" + (n > 1 ? "s, the last: " : ": ") + last + "; running on");
+    if (!x11ConnectionLost() || lostSeen_) return std::nullopt;
+    lostSeen_ = true;
+    log("the display's connection is lost");
+    fprintf(stderr, "qmsmov: the connection to the display is lost; the run ends\n");
+    InputEvent e;
+    e.kind = InputEvent::Kind::Shutdown;
+    e.signal = SIGHUP;
+    return e;
 }
 
 std::optional<InputEvent> SdlHost::waitEvent(std::optional<uint32_t> deadline) {

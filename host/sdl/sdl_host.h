@@ -72,6 +72,11 @@ private:
     std::optional<InputEvent> translate(const SDL_Event& ev);
     std::optional<InputEvent> wheelOrTouch(const SDL_Event& ev);
     void keepInput();
+    // Keeps X errors and the loss of the display from ending the process.
+    void guardDisplay();
+    void replaceSaverWindow();
+    // A Shutdown once the display's connection is lost.
+    std::optional<InputEvent> displayLost();
     // Saver mode: every monitor but the saver's own is covered black, again
     // whenever one is plugged in or out.
     void coverMonitors();
@@ -124,6 +129,7 @@ private:
     // it asked); until then it is asked again.
     bool inputTaken_ = false;
     bool reclaiming_ = false;
+    bool lostSeen_ = false;
     uint32_t lastReclaim_ = 0;
     // The input method: composition of Japanese text on or off. Text input
     // itself stays on, so the layout's characters always arrive.

@@ -7,6 +7,7 @@
 #include <X11/extensions/shape.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -112,6 +113,78 @@ bool x11GrabInput(SDL_Window* window, bool on) {
     bool pointer = XGrabPointer(d, w, False, mask, GrabModeAsync, GrabModeAsync, w, None, CurrentTime) == GrabSuccess;
     XFlush(d);
     return keyboard && pointer;
+}
+
+namespace {
+
+int protocolErrors = 0;
+char lastError[160] = "";
+bool connectionLost = false;
+
+int countError(Display* d, XErrorEvent* e) {
+    char text[96] = "";
+    XGetErrorText(d, e->error_code, text, sizeof text);
+    snprintf(lastError, sizeof lastError, "%s (request %d.%d, resource 0x%lx)", text, e->request_code,
+             e->minor_code, e->resourceid);
+    ++protocolErrors;
+    return 0;
+}
+
+int noteLoss(Display*) {
+    connectionLost = true;
+    return 0;
+}
+
+void keepProcess(Display*, void*) {}
+
+}  // namespace
+
+void x11GuardConnection(void* display) {
+    XSetErrorHandler(countError);
+    XSetIOErrorHandler(noteLoss);
+    XSetIOErrorExitHandler(static_cast<Display*>(display), keepProcess, nullptr);
+}
+
+bool x11ConnectionLost() { return connectionLost; }
+
+int x11TakeErrors(std::string& last) {
+    int n = protocolErrors;
+    protocolErrors = 0;
+    last = lastError;
+    return n;
+}
+
+unsigned long x11WindowId(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return info.info.x11.window;
+}
+
+void x11Show(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XMapRaised(info.info.x11.display, info.info.x11.window);
+    XFlush(info.info.x11.display);
+}
+
+unsigned long x11DestroyedWindow(const void* sdlSysWmMessage) {
+    auto* msg = static_cast<const SDL_SysWMmsg*>(sdlSysWmMessage);
+    if (!msg || msg->subsystem != SDL_SYSWM_X11 || msg->msg.x11.event.type != DestroyNotify) return 0;
+    return msg->msg.x11.event.xdestroywindow.window;
+}
+
+void x11ForgetDestroyed(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XEvent unmapped{};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.display = info.info.x11.display;
+    unmapped.xunmap.event = info.info.x11.window;
+    unmapped.xunmap.window = info.info.x11.window;
+    XPutBackEvent(info.info.x11.display, &unmapped);
 }
 
 void x11Unmap(SDL_Window* window) {

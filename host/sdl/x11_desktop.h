@@ -42,6 +42,31 @@ bool x11PointerPosition(SDL_Window* window, int& x, int& y);
 // held it, and after one refusal of the pointer it never asks again.
 bool x11GrabInput(SDL_Window* window, bool on);
 
+// X errors and the loss of the display. A protocol error on any connection
+// (a window of ours that another program unmapped or destroyed between two
+// requests) is counted and the run goes on; the loss of `display`'s
+// connection is noted, and Xlib no longer ends the process for it, so that
+// the run can end with its clean-ups. Xlib's own handlers would print and
+// end the process with 1, the screen left as it was.
+void x11GuardConnection(void* display);
+bool x11ConnectionLost();
+// The protocol errors seen since the last call: how many, the last one in words.
+int x11TakeErrors(std::string& last);
+
+// The X window of an SDL window; 0 where it has none.
+unsigned long x11WindowId(SDL_Window* window);
+// Maps `window` again and raises it, without waiting for the server (SDL's
+// own show waits for the window to be mapped, which may never come).
+void x11Show(SDL_Window* window);
+// The X window that an X event of SDL's (SDL_SYSWMEVENT) says was
+// destroyed; 0 for every other event.
+unsigned long x11DestroyedWindow(const void* sdlSysWmMessage);
+
+// Readies the teardown of an SDL window whose X window another program
+// destroyed: SDL's teardown waits for the window's unmapping, which never
+// comes for a window that is gone, so that notice is queued for it first.
+void x11ForgetDestroyed(SDL_Window* window);
+
 // Takes `window` off the screen at once. SDL's own teardown of a shown
 // full-screen window first asks the window manager to leave full screen and
 // waits up to 100 ms for an answer that never comes where none runs; a

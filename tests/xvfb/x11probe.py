@@ -13,6 +13,8 @@ real-window scripts:
                               keeps it until the file STOP exists
   x11probe.py hold STOP       grabs the keyboard and the pointer, prints
                               "held", keeps them until the file STOP exists
+  x11probe.py delete WID       asks the window to close, as a window manager's
+                              close does (WM_PROTOCOLS WM_DELETE_WINDOW)
   x11probe.py pixmap STOP     makes a pixmap, prints its id, keeps it until
                               the file STOP exists
   x11probe.py crtcs-off       switches every CRTC of the screen off (RandR):
@@ -93,6 +95,21 @@ elif sys.argv[1] == 'hold':
         time.sleep(0.02)
     x11.XUngrabKeyboard(display, CurrentTime)
     x11.XUngrabPointer(display, CurrentTime)
+    x11.XSync(display, 0)
+elif sys.argv[1] == 'delete':
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                    ('display', ctypes.c_void_p), ('window', ctypes.c_ulong), ('message_type', ctypes.c_ulong),
+                    ('format', ctypes.c_int), ('data', ctypes.c_long * 5), ('pad', ctypes.c_long * 12)]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    window = int(sys.argv[2], 0)
+    message = ClientMessage(type=33, window=window, format=32,
+                            message_type=x11.XInternAtom(display, b'WM_PROTOCOLS', 0))
+    message.data[0] = x11.XInternAtom(display, b'WM_DELETE_WINDOW', 0)
+    if not x11.XSendEvent(display, window, 0, 0, ctypes.byref(message)):
+        sys.exit('x11probe: the message cannot be sent')
     x11.XSync(display, 0)
 elif sys.argv[1] == 'pixmap':
     x11.XCreatePixmap.restype = ctypes.c_ulong
