@@ -319,10 +319,13 @@ bool SdlHost::start(Mode mode) {
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_Rect b{};
         SDL_GetDisplayBounds(0, &b);
+        // The window covers SDL's first display; the saver's screen shows at
+        // the primary monitor's place in it, the rest black. On X it starts on
+        // the primary monitor (SDL's first output may be another), and the
+        // window manager may make it wider (placeView).
+        if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) b = primary_;
         x = b.x;
         y = b.y;
-        // The window covers SDL's first display; the saver's screen shows at
-        // the primary monitor's place in it, the rest black.
         view_ = SDL_Rect{0, 0, fb_.width, fb_.height};
         at_ = SDL_Point{std::max(primary_.x - b.x, 0), std::max(primary_.y - b.y, 0)};
     } else {
@@ -348,6 +351,7 @@ bool SdlHost::start(Mode mode) {
         log("full-screen window " + std::to_string(fb_.width) + "x" + std::to_string(fb_.height) +
             (plain_ ? ", override-redirect" : ""));
         SDL_ShowCursor(SDL_DISABLE);
+        placeView();
         coverMonitors();
         // The X events of its own windows come too: a window destroyed by
         // another program is made again.
@@ -367,6 +371,15 @@ bool SdlHost::start(Mode mode) {
     SDL_PumpEvents();
     present();
     return true;
+}
+
+void SdlHost::placeView() {
+    DesktopRect place;
+    if (mode_ != Mode::Saver || daemon_ || !window_ || !x11WindowPlace(window_, place)) return;
+    SDL_Point at{std::max(primary_.x - place.x, 0), std::max(primary_.y - place.y, 0)};
+    if (at.x == at_.x && at.y == at_.y) return;
+    at_ = at;
+    log("the saver's screen at " + std::to_string(at_.x) + "," + std::to_string(at_.y) + " in its window");
 }
 
 void SdlHost::guardDisplay() {
@@ -413,7 +426,23 @@ void SdlHost::coverMonitors() {
     }
     SDL_Rect first = displays.empty() ? primary_ : displays[0];
     int others = 0;
-    for (size_t d = 1; d < displays.size(); ++d) {
+    // On X every monitor the server reports, whatever outputs SDL lists, but
+    // the primary one, where the saver's window stands.
+    std::vector<DesktopRect> heads;
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) heads = x11Monitors();
+    for (size_t i = 1; i < heads.size(); ++i) {
+        SDL_Rect head{heads[i].x, heads[i].y, heads[i].w, heads[i].h}, both{};
+        // A monitor inside the primary one is a clone of it.
+        if (SDL_IntersectRect(&head, &primary_, &both) && SDL_RectEquals(&both, &head)) {
+            ++others;
+            continue;
+        }
+        // A whole output of SDL's is asked for full screen there.
+        bool output = false;
+        for (const SDL_Rect& b : displays) output |= SDL_RectEquals(&b, &head);
+        cover(head.x, head.y, head.w, head.h, output ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    for (size_t d = 1; d < displays.size() && heads.empty(); ++d) {
         // A display over the first is a clone of it, or one of another X
         // screen, where SDL puts no window (it would land on this screen).
         if (SDL_HasIntersection(&displays[d], &first)) {
@@ -422,18 +451,11 @@ void SdlHost::coverMonitors() {
         }
         cover(displays[d].x, displays[d].y, displays[d].w, displays[d].h, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
-    // Heads of one X screen that no display holds whole.
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
-        for (const DesktopRect& m : x11Monitors()) {
-            SDL_Rect head{m.x, m.y, m.w, m.h}, both{};
-            bool held = false;
-            for (const SDL_Rect& b : displays)
-                held |= SDL_IntersectRect(&head, &b, &both) && SDL_RectEquals(&both, &head);
-            if (!held) cover(m.x, m.y, m.w, m.h, 0);
-        }
     SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", "0");
     log(std::to_string(blackouts_.size()) + " other monitors covered black" +
-        (others ? ", " + std::to_string(others) + " displays over the first left alone" : ""));
+        (others ? ", " + std::to_string(others) + (heads.empty() ? " displays over the first" : " inside the primary") +
+                      " left alone"
+                : ""));
     // The saver's own window stays above the black ones.
     if (window_) SDL_RaiseWindow(window_);
 }
@@ -719,11 +741,18 @@ std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
                 e.kind = InputEvent::Kind::Deactivate;
                 return e;
             }
+            if (ev.window.event == SDL_WINDOWEVENT_MOVED && mode_ == Mode::Saver && window_ &&
+                ev.window.windowID == SDL_GetWindowID(window_)) {
+                placeView();
+                present();
+            }
             if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                if (window_ && ev.window.windowID == SDL_GetWindowID(window_))
+                if (window_ && ev.window.windowID == SDL_GetWindowID(window_)) {
+                    placeView();
                     present();
-                else if (SDL_Window* w = SDL_GetWindowFromID(ev.window.windowID))
+                } else if (SDL_Window* w = SDL_GetWindowFromID(ev.window.windowID)) {
                     fillBlack(w);
+                }
             }
             if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
                 e.kind = InputEvent::Kind::SysCommand;

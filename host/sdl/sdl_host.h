@@ -72,6 +72,9 @@ private:
     std::optional<InputEvent> translate(const SDL_Event& ev);
     std::optional<InputEvent> wheelOrTouch(const SDL_Event& ev);
     void keepInput();
+    // Saver mode on X: where in its window the saver's screen shows, from
+    // where the window manager put the window (the primary monitor's place).
+    void placeView();
     // Keeps X errors and the loss of the display from ending the process.
     void guardDisplay();
     void replaceSaverWindow();

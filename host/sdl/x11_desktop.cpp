@@ -4,8 +4,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -195,23 +197,89 @@ void x11Unmap(SDL_Window* window) {
     XSync(info.info.x11.display, False);
 }
 
+namespace {
+
+bool sameRect(const DesktopRect& a, const DesktopRect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// Adds `m` unless it is empty or already there (a cloned output shows the
+// same rectangle twice).
+void addMonitor(std::vector<DesktopRect>& out, const DesktopRect& m) {
+    for (const DesktopRect& o : out)
+        if (sameRect(o, m)) return;
+    if (m.w > 0 && m.h > 0) out.push_back(m);
+}
+
+// RandR 1.5 monitors: the one marked primary first, else the one that shows
+// the primary output; the server's own order (Xinerama's) may put any first.
+bool randrMonitors(Display* d, std::vector<DesktopRect>& out) {
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(d, &event, &error) || !XRRQueryVersion(d, &major, &minor) ||
+        (major == 1 && minor < 5) || major < 1)
+        return false;
+    Window root = DefaultRootWindow(d);
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(d, root, True, &count);
+    if (!monitors) return false;
+    RROutput primaryOutput = XRRGetOutputPrimary(d, root);
+    int first = -1;
+    for (int i = 0; i < count && first < 0; ++i)
+        if (monitors[i].primary) first = i;
+    for (int i = 0; i < count && first < 0; ++i)
+        for (int o = 0; o < monitors[i].noutput; ++o)
+            if (primaryOutput != None && monitors[i].outputs[o] == primaryOutput) first = i;
+    if (first < 0) first = 0;
+    auto rect = [&](int i) { return DesktopRect{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height}; };
+    if (count > 0) addMonitor(out, rect(first));
+    for (int i = 0; i < count; ++i)
+        if (i != first) addMonitor(out, rect(i));
+    XRRFreeMonitors(monitors);
+    return !out.empty();
+}
+
+}  // namespace
+
 std::vector<DesktopRect> x11Monitors() {
     std::vector<DesktopRect> out;
     Display* d = XOpenDisplay(nullptr);
     if (!d) return out;
+    // Xinerama's heads span every screen of the display, RandR's monitors
+    // only the default screen; RandR says which monitor is the primary one,
+    // where Xinerama's order may put any first.
     int count = 0;
     if (XineramaIsActive(d))
         if (XineramaScreenInfo* heads = XineramaQueryScreens(d, &count)) {
-            for (int i = 0; i < count; ++i) {
-                DesktopRect m{heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height};
-                bool seen = false;  // a cloned output shows the same head twice
-                for (const DesktopRect& o : out) seen |= o.x == m.x && o.y == m.y && o.w == m.w && o.h == m.h;
-                if (!seen && m.w > 0 && m.h > 0) out.push_back(m);
-            }
+            for (int i = 0; i < count; ++i)
+                addMonitor(out, DesktopRect{heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height});
             XFree(heads);
         }
+    std::vector<DesktopRect> monitors;
+    if (randrMonitors(d, monitors)) {
+        auto primary =
+            std::find_if(out.begin(), out.end(), [&](const DesktopRect& m) { return sameRect(m, monitors[0]); });
+        if (out.empty())
+            out = monitors;
+        else if (primary != out.end())
+            std::rotate(out.begin(), primary, primary + 1);
+    }
     XCloseDisplay(d);
     return out;
+}
+
+bool x11WindowPlace(SDL_Window* window, DesktopRect& place) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* d = info.info.x11.display;
+    XWindowAttributes a{};
+    ::Window child = None;
+    if (!XGetWindowAttributes(d, info.info.x11.window, &a) ||
+        !XTranslateCoordinates(d, info.info.x11.window, a.root, 0, 0, &place.x, &place.y, &child))
+        return false;
+    place.w = a.width;
+    place.h = a.height;
+    return true;
 }
 
 std::optional<unsigned long> parseDaemonWindowId(const std::string& text) {

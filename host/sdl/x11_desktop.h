@@ -19,10 +19,14 @@ struct DesktopRect {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-// The monitors of the default X screen as Xinerama reports them (RandR
-// monitors on today's servers), the primary first; empty when the server
-// does not tell.
+// The monitors of the default X screen, the primary first (the one marked
+// primary, else the one showing the primary output): RandR's monitors, or
+// Xinerama's heads where the server has no RandR 1.5; empty when the server
+// tells neither.
 std::vector<DesktopRect> x11Monitors();
+
+// Where `window` is on the screen and its size, as the server has it now.
+bool x11WindowPlace(SDL_Window* window, DesktopRect& place);
 
 // Makes sure the server knows the atom of the Motif window manager hints:
 // SDL writes a borderless window's "no decorations" there only when it does.
