@@ -96,17 +96,27 @@ for chord in alt+Tab super ctrl+Escape alt+F4; do
   password_ends
 done
 
-# Another program unmaps the window, over the saver and over the prompt.
+# Another program unmaps the window, over the saver and over the prompt, or
+# has the manager make it an icon.
 case=unmap
 start_saver
-xdotool windowunmap "$(xdotool search --name '^qmsmov$' | head -1)"
-check_covered "unmapped"
-grep -q "host: the saver's window was taken off the screen: shown again" "$WORK/trace" || die "no trace of the window shown again"
+shown_again() { grep -c "host: the saver's window was taken off the screen: shown again" "$WORK/trace" || true; }
+# take_off HOW COMMAND...: the command takes the window off the screen; it
+# covers it again, and the trace says it was shown again.
+take_off() {
+  local how=$1 before
+  shift
+  before=$(shown_again)
+  "$@" "$(xdotool search --name '^qmsmov$' | head -1)"
+  check_covered "$how"
+  wait_until 40 test "$(shown_again)" -gt "$before" || die "$how: no trace of the window shown again"
+}
+take_off unmapped xdotool windowunmap
 xdotool key --clearmodifiers space
 wait_until 100 test "$(prompts)" -gt 0 || die "no password prompt"
 sleep 0.3
-xdotool windowunmap "$(xdotool search --name '^qmsmov$' | head -1)"
-check_covered "unmapped over the prompt"
+take_off "unmapped over the prompt" xdotool windowunmap
+take_off "made an icon" xdotool windowminimize
 password_ends
 
 # A close through the manager, and another program destroying the window:
