@@ -75,6 +75,8 @@ password_ends() {
     wait_until 100 test "$(prompts)" -gt "$before" || die "no password prompt"
   fi
   sleep 0.3
+  # What a chord typed in the prompt (super+d types a d) goes first.
+  xdotool key --clearmodifiers BackSpace BackSpace BackSpace
   xdotool type --delay 20 Hello
   xdotool key Return
   wait_exit $pid
@@ -83,8 +85,9 @@ password_ends() {
   grep -q 'DialogBox 2001 result 1' "$WORK/trace" || die "the password was not taken"
 }
 
-# Each chord over the saver, then over the prompt its key opened.
-for chord in alt+Tab super ctrl+Escape alt+F4; do
+# Each chord over the saver, then over the prompt its key opened: the
+# manager's own (window switch, show the desktop, close) and common others.
+for chord in alt+Tab super super+d super+e ctrl+Escape alt+F4; do
   case=$chord
   start_saver
   xdotool key "$chord"
