@@ -883,7 +883,10 @@ void SdlHost::keepInput() {
         }
     if (!shown) {
         log("the saver's window was taken off the screen: shown again");
-        x11Show(window_);
+        if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+            x11Show(window_);  // SDL's own show would wait for the window manager
+        else
+            SDL_RestoreWindow(window_);
         return;
     }
     if (!blackShown) log("a black window was taken off the screen: shown again");
@@ -983,8 +986,10 @@ bool SdlHost::grabInput(bool on) {
     SDL_SetWindowGrab(window_, on ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowKeyboardGrab(window_, on ? SDL_TRUE : SDL_FALSE);
     SDL_PumpEvents();
-    inputTaken_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 ? x11GrabInput(window_, on) && on
-                                                                         : on && SDL_GetWindowGrab(window_);
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        inputTaken_ = x11GrabInput(window_, on) && on;
+    else
+        inputTaken_ = on && SDL_GetWindowGrab(window_);
     return !on || inputTaken_;
 }
 

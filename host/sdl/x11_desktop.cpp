@@ -318,6 +318,7 @@ std::unique_ptr<X11DaemonWindow> X11DaemonWindow::cover(unsigned long window, st
         error = "the display cannot be opened";
         return nullptr;
     }
+    x11GuardConnection(d);
     std::unique_ptr<X11DaemonWindow> w(new X11DaemonWindow());
     w->display_ = d;
     w->parent_ = window;

@@ -19,10 +19,10 @@ struct DesktopRect {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-// The monitors of the default X screen, the primary first (the one marked
-// primary, else the one showing the primary output): RandR's monitors, or
-// Xinerama's heads where the server has no RandR 1.5; empty when the server
-// tells neither.
+// The monitors of the display: Xinerama's heads (every screen's), else
+// RandR's monitors; the primary first (RandR's: the one marked primary, else
+// the one showing the primary output; Xinerama's first without RandR 1.5);
+// empty when the server tells neither.
 std::vector<DesktopRect> x11Monitors();
 
 // Where `window` is on the screen and its size, as the server has it now.
