@@ -49,6 +49,13 @@ if not display:
 root = x11.XDefaultRootWindow(display)
 GrabModeAsync, GrabSuccess, CurrentTime = 1, 0, 0
 
+
+def wait_for_file(path):
+    """Returns once the file exists: the caller's sign to let go."""
+    while not os.path.exists(path):
+        time.sleep(0.02)
+
+
 if sys.argv[1] == 'grab':
     keyboard = x11.XGrabKeyboard(display, root, 0, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess
     pointer = x11.XGrabPointer(display, root, 0, 0, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) == GrabSuccess
@@ -81,8 +88,7 @@ elif sys.argv[1] == 'window':
     x11.XMapWindow(display, window)
     x11.XSync(display, 0)
     print(hex(window), flush=True)
-    while not os.path.exists(sys.argv[6]):
-        time.sleep(0.02)
+    wait_for_file(sys.argv[6])
     x11.XDestroyWindow(display, window)
     x11.XSync(display, 0)
 elif sys.argv[1] == 'hold':
@@ -91,8 +97,7 @@ elif sys.argv[1] == 'hold':
         sys.exit('x11probe: the keyboard and pointer cannot be grabbed')
     x11.XSync(display, 0)
     print('held', flush=True)
-    while not os.path.exists(sys.argv[2]):
-        time.sleep(0.02)
+    wait_for_file(sys.argv[2])
     x11.XUngrabKeyboard(display, CurrentTime)
     x11.XUngrabPointer(display, CurrentTime)
     x11.XSync(display, 0)
@@ -118,8 +123,7 @@ elif sys.argv[1] == 'pixmap':
     pixmap = x11.XCreatePixmap(display, root, 64, 64, 24)
     x11.XSync(display, 0)
     print(hex(pixmap), flush=True)
-    while not os.path.exists(sys.argv[2]):
-        time.sleep(0.02)
+    wait_for_file(sys.argv[2])
     x11.XFreePixmap(display, pixmap)
     x11.XSync(display, 0)
 elif sys.argv[1] == 'crtcs-off':
