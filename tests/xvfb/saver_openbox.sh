@@ -4,8 +4,9 @@
 # knows, over the saver or over its password prompt, takes the saver off
 # the screen or lets go of the keyboard. Whatever else does (another program
 # unmapping or destroying the window) is undone at once: the window covers
-# the screen again with the focus and the grab. A close through the manager
-# is the close command the saver ignores. Each time the password still ends
+# the screen again with the focus and the grab, under openbox and under no
+# window manager. A close through the manager is the close command the
+# saver ignores. Each time the password still ends
 # the run with 0. A lost connection to the display ends the run as a
 # hang-up does, with every clean-up.
 set -euo pipefail
@@ -51,7 +52,7 @@ covered() {
   grep -q 'Map State: IsViewable' <<<"$info" || return 1
   [ "$(sed -n 's/.*Absolute upper-left X: *//p; s/.*Absolute upper-left Y: *//p; s/.*Width: *//p; s/.*Height: *//p' <<<"$info" |
       tr '\n' ' ')" = "0 0 800 600 " ] || return 1
-  [ "$(xdotool getwindowfocus)" = "$wid" ] || return 1
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ] || return 1
   [ "$(probe grab)" = "0 0" ]
 }
 check_covered() {
@@ -99,10 +100,6 @@ for chord in alt+Tab super super+d super+e ctrl+Escape alt+F4; do
   password_ends
 done
 
-# Another program unmaps the window, over the saver and over the prompt, or
-# has the manager make it an icon.
-case=unmap
-start_saver
 shown_again() { grep -c "host: the saver's window was taken off the screen: shown again" "$WORK/trace" || true; }
 # take_off HOW COMMAND...: the command takes the window off the screen; it
 # covers it again, and the trace says it was shown again.
@@ -114,27 +111,35 @@ take_off() {
   check_covered "$how"
   wait_until 40 test "$(shown_again)" -gt "$before" || die "$how: no trace of the window shown again"
 }
-take_off unmapped xdotool windowunmap
-xdotool key --clearmodifiers space
-wait_until 100 test "$(prompts)" -gt 0 || die "no password prompt"
-sleep 0.3
-take_off "unmapped over the prompt" xdotool windowunmap
-take_off "made an icon" xdotool windowminimize
-password_ends
 
-# A close through the manager, and another program destroying the window:
-# the saver runs on; a key still opens the prompt.
-case=close
-start_saver
-probe delete "$(xdotool search --name '^qmsmov$' | head -1)"
-sleep 0.5
-check_covered "asked to close"
-grep -q 'host: the saver.s window was destroyed' "$WORK/trace" && die "asked to close, the window was destroyed"
-xdotool windowclose "$(xdotool search --name '^qmsmov$' | head -1)"
-check_covered "destroyed"
-grep -q "host: the saver's window was destroyed: a new one is made" "$WORK/trace" || die "no trace of the new window"
-[ "$(prompts)" -eq 0 ] || die "closing the window opened the prompt"
-password_ends
+# others_undone MANAGER: another program unmaps the window, over the saver
+# and over the prompt, or has the manager make it an icon; then a close
+# through the manager, and another program destroying the window: the saver
+# runs on, a key still opens the prompt.
+others_undone() {
+  case="$1, unmap"
+  start_saver
+  take_off unmapped xdotool windowunmap
+  xdotool key --clearmodifiers space
+  wait_until 100 test "$(prompts)" -gt 0 || die "no password prompt"
+  sleep 0.3
+  take_off "unmapped over the prompt" xdotool windowunmap
+  [ "$1" = none ] || take_off "made an icon" xdotool windowminimize
+  password_ends
+
+  case="$1, close"
+  start_saver
+  probe delete "$(xdotool search --name '^qmsmov$' | head -1)"
+  sleep 0.5
+  check_covered "asked to close"
+  grep -q 'host: the saver.s window was destroyed' "$WORK/trace" && die "asked to close, the window was destroyed"
+  xdotool windowclose "$(xdotool search --name '^qmsmov$' | head -1)"
+  check_covered "destroyed"
+  grep -q "host: the saver's window was destroyed: a new one is made" "$WORK/trace" || die "no trace of the new window"
+  [ "$(prompts)" -eq 0 ] || die "closing the window opened the prompt"
+  password_ends
+}
+others_undone openbox
 
 # The display's connection is closed under the saver (xkill): the run ends
 # as on a hang-up, every clean-up done.
@@ -150,4 +155,11 @@ grep -q 'wave: waveOutSetVolume(0, 0xFFFEFFFE)' "$WORK/trace" || die "the volume
 grep -q 'win: PostQuitMessage 0' "$WORK/trace" || die "the saver window was dropped without its clean-up"
 grep -q 'host: exit 129' "$WORK/trace" || die "the program's entry did not return"
 grep -q 'XIO' "$WORK/err" && die "Xlib's own handler ran"
+
+# The same without a window manager, where the window is override-redirect
+# and no manager maps it again.
+kill $wm
+wait $wm 2>/dev/null || true
+wm=
+others_undone none
 echo ok
