@@ -223,8 +223,11 @@ int run(int argc, char** argv, int& signal) {
         host = std::make_unique<qms::host::HeadlessHost>(headlessSettings());
     } else {
         std::string error;
-        host = qms::host::SdlHost::create(error);
-        if (!host) fail("no display (set DISPLAY, or QMS_HOST=headless for a run without one)");
+        bool noDisplay = false;
+        host = qms::host::SdlHost::create(error, noDisplay);
+        if (!host && noDisplay)
+            fail("no display: " + error + " (set DISPLAY, or QMS_HOST=headless for a run without one)");
+        if (!host) fail(error);
     }
 
     std::string windir = windowsFolder();

@@ -9,14 +9,17 @@ packages=(
   fonts-ipafont-gothic fontconfig
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps
-  # Real-window tests: setxkbmap (a German layout), xmessage, xwininfo and
-  # xprop (another program's window, window geometry), twm (a window manager
-  # that frames windows and knows no EWMH).
-  x11-xkb-utils x11-utils twm
+  # Real-window tests: setxkbmap (a German layout), xmessage, xwininfo,
+  # xprop and xkill (another program's window, window geometry, a closed
+  # connection), twm (a window manager that frames windows and knows no
+  # EWMH), openbox (one that keeps EWMH and has key chords of its own).
+  x11-xkb-utils x11-utils twm openbox
+  x11-xserver-utils  # xrandr: monitors made on one output
   # The real host asks the X server which window manager runs, and where the
-  # monitors are (Xinerama: the heads SDL does not list as displays); it
-  # shapes the dialogs' window round the dialogs (the Shape extension, Xext).
-  libx11-dev libxinerama-dev libxext-dev
+  # monitors are (RandR monitors, or Xinerama heads: SDL lists outputs, not
+  # monitors); it shapes the dialogs' window round the dialogs (the Shape
+  # extension, Xext).
+  libx11-dev libxinerama-dev libxext-dev libxrandr-dev
   # Real-window tests as a daemon's saver: the server's idle time (libxss1),
   # the processes left behind (pgrep), the README's xsecurelock lines run
   # with the real locker.

@@ -119,6 +119,9 @@ static void setHints() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The screen is our own framebuffer copied to the window: no 3D driver needed.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Alt+Tab is a key like any other while the saver holds the keyboard:
+    // SDL would minimise its full-screen window and so let the grab go.
+    SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
 }
 
 std::unique_ptr<SdlHost> SdlHost::createOn(const char* driver, std::string& error) {
@@ -128,11 +131,13 @@ std::unique_ptr<SdlHost> SdlHost::createOn(const char* driver, std::string& erro
         error = SDL_GetError();
         return nullptr;
     }
-    return onVideo(error);
+    bool noDisplay = true;
+    return onVideo(error, noDisplay);
 }
 
-std::unique_ptr<SdlHost> SdlHost::create(std::string& error) {
+std::unique_ptr<SdlHost> SdlHost::create(std::string& error, bool& noDisplay) {
     setHints();
+    noDisplay = true;
     // Only a driver that shows a window will do; SDL would otherwise fall
     // back to an off-screen one and the saver would run invisibly.
     auto shows = [](const char* driver) {
@@ -154,19 +159,22 @@ std::unique_ptr<SdlHost> SdlHost::create(std::string& error) {
         return nullptr;
     }
     if (!shows(SDL_GetCurrentVideoDriver())) {
-        error = std::string("the video driver ") + SDL_GetCurrentVideoDriver() + " shows no window";
+        // None named, so SDL tried each and fell back to an off-screen one.
+        error = std::string("the display named cannot be opened (SDL fell back to its ") +
+                SDL_GetCurrentVideoDriver() + " driver)";
         SDL_Quit();
         return nullptr;
     }
-    return onVideo(error);
+    return onVideo(error, noDisplay);
 }
 
-std::unique_ptr<SdlHost> SdlHost::onVideo(std::string& error) {
+// A host that cannot start goes at once, and its destructor shuts SDL's
+// video down: nothing touches SDL after that.
+std::unique_ptr<SdlHost> SdlHost::onVideo(std::string& error, bool& noDisplay) {
     std::unique_ptr<SdlHost> h(new SdlHost());
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
         error = SDL_GetError();
-        SDL_Quit();
         return nullptr;
     }
     h->primary_ = SDL_Rect{0, 0, mode.w, mode.h};
@@ -178,8 +186,7 @@ std::unique_ptr<SdlHost> SdlHost::onVideo(std::string& error) {
             h->primary_ = SDL_Rect{heads[0].x, heads[0].y, heads[0].w, heads[0].h};
     h->fb_ = Framebuffer(h->primary_.w, h->primary_.h);
     if (!h->findDaemonWindow(error)) {
-        fprintf(stderr, "qmsmov: %s\n", error.c_str());
-        SDL_Quit();
+        noDisplay = false;
         return nullptr;
     }
     SDL_GetGlobalMouseState(&h->cx_, &h->cy_);
@@ -202,6 +209,9 @@ SdlHost::~SdlHost() {
     // nothing draws any more.
     fb_ = Framebuffer();
     lentTo_ = nullptr;
+    // On a display whose connection is lost SDL's teardown would wait for
+    // the server for ever; the windows went with the connection.
+    if (x11ConnectionLost()) return;
     const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
     for (SDL_Window* w : blackouts_) {
         if (x11) x11Unmap(w);
@@ -260,6 +270,7 @@ bool SdlHost::startInDaemonWindow() {
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
         x11SelectNoInput(info.info.x11.display, info.info.x11.window);
+    guardDisplay();
     view_ = SDL_Rect{0, 0, fb_.width, fb_.height};
     at_ = SDL_Point{0, 0};
     log("daemon's window " + std::to_string(fb_.width) + "x" + std::to_string(fb_.height) +
@@ -308,10 +319,13 @@ bool SdlHost::start(Mode mode) {
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_Rect b{};
         SDL_GetDisplayBounds(0, &b);
+        // The window covers SDL's first display; the saver's screen shows at
+        // the primary monitor's place in it, the rest black. On X it starts on
+        // the primary monitor (SDL's first output may be another), and the
+        // window manager may make it wider (placeView).
+        if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) b = primary_;
         x = b.x;
         y = b.y;
-        // The window covers SDL's first display; the saver's screen shows at
-        // the primary monitor's place in it, the rest black.
         view_ = SDL_Rect{0, 0, fb_.width, fb_.height};
         at_ = SDL_Point{std::max(primary_.x - b.x, 0), std::max(primary_.y - b.y, 0)};
     } else {
@@ -329,6 +343,7 @@ bool SdlHost::start(Mode mode) {
         SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", "0");
         return false;
     }
+    guardDisplay();
     if (mode == Mode::Configure) {
         SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", "0");
         if (plain_) log("the dialogs' window is override-redirect");
@@ -336,7 +351,11 @@ bool SdlHost::start(Mode mode) {
         log("full-screen window " + std::to_string(fb_.width) + "x" + std::to_string(fb_.height) +
             (plain_ ? ", override-redirect" : ""));
         SDL_ShowCursor(SDL_DISABLE);
+        placeView();
         coverMonitors();
+        // The X events of its own windows come too: a window destroyed by
+        // another program is made again.
+        if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         holdsInput_ = true;
         SDL_RaiseWindow(window_);
         SDL_SetWindowInputFocus(window_);
@@ -344,12 +363,42 @@ bool SdlHost::start(Mode mode) {
             log("keyboard and mouse taken");
         } else {
             log("the keyboard and mouse cannot be taken");
-            fprintf(stderr, "qmsmov: cannot take the keyboard and mouse (%s); running on\n", SDL_GetError());
+            const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+            fprintf(stderr, "qmsmov: cannot take the keyboard and mouse (%s); running on\n",
+                    x11 ? "the X server gave them to another program" : SDL_GetError());
         }
     }
     SDL_PumpEvents();
     present();
     return true;
+}
+
+void SdlHost::placeView() {
+    DesktopRect place;
+    if (mode_ != Mode::Saver || daemon_ || !window_ || !x11WindowPlace(window_, place)) return;
+    SDL_Point at{std::max(primary_.x - place.x, 0), std::max(primary_.y - place.y, 0)};
+    if (at.x == at_.x && at.y == at_.y) return;
+    at_ = at;
+    log("the saver's screen at " + std::to_string(at_.x) + "," + std::to_string(at_.y) + " in its window");
+}
+
+void SdlHost::guardDisplay() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+        x11GuardConnection(info.info.x11.display);
+}
+
+// Another program destroyed the saver's window: a new one covers the screen
+// at once, the keyboard and mouse taken again, the program's screen shown.
+void SdlHost::replaceSaverWindow() {
+    log("the saver's window was destroyed: a new one is made");
+    if (fb_.lent()) takeBackScreen();
+    x11ForgetDestroyed(window_);
+    SDL_DestroyWindow(window_);  // its X window is gone; the errors are ignored
+    window_ = nullptr;
+    inputTaken_ = false;
+    if (!start(Mode::Saver)) log("no new window; trying again");
 }
 
 static void fillBlack(SDL_Window* w) {
@@ -377,7 +426,23 @@ void SdlHost::coverMonitors() {
     }
     SDL_Rect first = displays.empty() ? primary_ : displays[0];
     int others = 0;
-    for (size_t d = 1; d < displays.size(); ++d) {
+    // On X every monitor the server reports, whatever outputs SDL lists, but
+    // the primary one, where the saver's window stands.
+    std::vector<DesktopRect> heads;
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) heads = x11Monitors();
+    for (size_t i = 1; i < heads.size(); ++i) {
+        SDL_Rect head{heads[i].x, heads[i].y, heads[i].w, heads[i].h}, both{};
+        // A monitor inside the primary one is a clone of it.
+        if (SDL_IntersectRect(&head, &primary_, &both) && SDL_RectEquals(&both, &head)) {
+            ++others;
+            continue;
+        }
+        // A whole output of SDL's is asked for full screen there.
+        bool output = false;
+        for (const SDL_Rect& b : displays) output |= SDL_RectEquals(&b, &head);
+        cover(head.x, head.y, head.w, head.h, output ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    for (size_t d = 1; d < displays.size() && heads.empty(); ++d) {
         // A display over the first is a clone of it, or one of another X
         // screen, where SDL puts no window (it would land on this screen).
         if (SDL_HasIntersection(&displays[d], &first)) {
@@ -386,18 +451,11 @@ void SdlHost::coverMonitors() {
         }
         cover(displays[d].x, displays[d].y, displays[d].w, displays[d].h, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
-    // Heads of one X screen that no display holds whole.
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
-        for (const DesktopRect& m : x11Monitors()) {
-            SDL_Rect head{m.x, m.y, m.w, m.h}, both{};
-            bool held = false;
-            for (const SDL_Rect& b : displays)
-                held |= SDL_IntersectRect(&head, &b, &both) && SDL_RectEquals(&both, &head);
-            if (!held) cover(m.x, m.y, m.w, m.h, 0);
-        }
     SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", "0");
     log(std::to_string(blackouts_.size()) + " other monitors covered black" +
-        (others ? ", " + std::to_string(others) + " displays over the first left alone" : ""));
+        (others ? ", " + std::to_string(others) + (heads.empty() ? " displays over the first" : " inside the primary") +
+                      " left alone"
+                : ""));
     // The saver's own window stays above the black ones.
     if (window_) SDL_RaiseWindow(window_);
 }
@@ -678,20 +736,45 @@ std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
         }
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mode_ == Mode::Saver) {
+                inputTaken_ = false;  // a grab held goes with the focus
                 log("another window took the focus");
                 e.kind = InputEvent::Kind::Deactivate;
                 return e;
             }
+            if (ev.window.event == SDL_WINDOWEVENT_MOVED && mode_ == Mode::Saver && window_ &&
+                ev.window.windowID == SDL_GetWindowID(window_)) {
+                placeView();
+                present();
+            }
             if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                if (window_ && ev.window.windowID == SDL_GetWindowID(window_))
+                if (window_ && ev.window.windowID == SDL_GetWindowID(window_)) {
+                    placeView();
                     present();
-                else if (SDL_Window* w = SDL_GetWindowFromID(ev.window.windowID))
+                } else if (SDL_Window* w = SDL_GetWindowFromID(ev.window.windowID)) {
                     fillBlack(w);
+                }
             }
             if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
                 e.kind = InputEvent::Kind::SysCommand;
                 e.syscmd = keys::Close;  // to the active window
                 return e;
+            }
+            return std::nullopt;
+        case SDL_SYSWMEVENT:
+            if (unsigned long gone = x11DestroyedWindow(ev.syswm.msg); gone && mode_ == Mode::Saver) {
+                if (window_ && gone == x11WindowId(window_)) {
+                    replaceSaverWindow();
+                    // What closed it meant the window to close: the saver decides.
+                    e.kind = InputEvent::Kind::SysCommand;
+                    e.syscmd = keys::Close;
+                    return e;
+                }
+                for (SDL_Window* w : blackouts_)
+                    if (gone == x11WindowId(w)) {
+                        log("a black window was destroyed: the monitors are covered again");
+                        coverMonitors();
+                        break;
+                    }
             }
             return std::nullopt;
         case SDL_DISPLAYEVENT:
@@ -771,9 +854,15 @@ bool SdlHost::dragCaption(const SDL_Event& ev) {
 }
 
 void SdlHost::keepInput() {
+    if (holdsInput_ && !window_ && tickReached(SDL_GetTicks(), lastReclaim_ + 100)) {
+        lastReclaim_ = SDL_GetTicks();
+        if (!start(Mode::Saver)) log("no new window; trying again");
+    }
     if (!holdsInput_ || !window_) return;
+    const Uint32 off = SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED;
+    bool shown = !(SDL_GetWindowFlags(window_) & off);
     bool focused = SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS;
-    if (focused && SDL_GetWindowGrab(window_)) {
+    if (shown && focused && inputTaken_) {
         if (reclaiming_) log("keyboard and mouse taken back");
         reclaiming_ = false;
         return;
@@ -783,18 +872,36 @@ void SdlHost::keepInput() {
     if (reclaiming_ && now - lastReclaim_ < 100) return;
     reclaiming_ = true;
     lastReclaim_ = now;
+    // Taken off the screen (another program unmapped it, or the window
+    // manager made it an icon): shown again first; the focus follows once
+    // it is on the screen.
+    bool blackShown = true;
+    for (SDL_Window* w : blackouts_)
+        if (SDL_GetWindowFlags(w) & off) {
+            blackShown = false;
+            x11Show(w);
+        }
+    if (!shown) {
+        log("the saver's window was taken off the screen: shown again");
+        if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+            x11Show(window_);  // SDL's own show would wait for the window manager
+        else
+            SDL_RestoreWindow(window_);
+        return;
+    }
+    if (!blackShown) log("a black window was taken off the screen: shown again");
     SDL_RaiseWindow(window_);
     if (!focused) {
         // SDL takes the grab itself once the focus is back.
         SDL_SetWindowInputFocus(window_);
     } else {
         SDL_SetWindowGrab(window_, SDL_FALSE);
-        SDL_SetWindowGrab(window_, SDL_TRUE);
-        SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+        grabInput(true);
     }
 }
 
 std::optional<InputEvent> SdlHost::pollEvent() {
+    if (auto e = displayLost()) return e;
     keepInput();
     if (auto e = pendingShutdownEvent()) return e;
     if (daemon_ && !daemon_->follow()) {
@@ -814,6 +921,23 @@ std::optional<InputEvent> SdlHost::pollEvent() {
     while (SDL_PollEvent(&ev))
         if (auto e = translate(ev)) return e;
     return std::nullopt;
+}
+
+// The display's connection is gone (the server ended, or another program
+// had it closed): the run ends as on a hang-up, with every clean-up, the
+// calls on the lost display doing nothing. Protocol errors are told in the
+// trace; the run goes on.
+std::optional<InputEvent> SdlHost::displayLost() {
+    if (std::string last; int n = x11TakeErrors(last))
+        log(std::to_string(n) + " X error" + (n > 1 ? "s, the last: " : ": ") + last + "; running on");
+    if (!x11ConnectionLost() || lostSeen_) return std::nullopt;
+    lostSeen_ = true;
+    log("the display's connection is lost");
+    fprintf(stderr, "qmsmov: the connection to the display is lost; the run ends\n");
+    InputEvent e;
+    e.kind = InputEvent::Kind::Shutdown;
+    e.signal = SIGHUP;
+    return e;
 }
 
 std::optional<InputEvent> SdlHost::waitEvent(std::optional<uint32_t> deadline) {
@@ -862,7 +986,11 @@ bool SdlHost::grabInput(bool on) {
     SDL_SetWindowGrab(window_, on ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowKeyboardGrab(window_, on ? SDL_TRUE : SDL_FALSE);
     SDL_PumpEvents();
-    return !on || SDL_GetWindowGrab(window_);
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        inputTaken_ = x11GrabInput(window_, on) && on;
+    else
+        inputTaken_ = on && SDL_GetWindowGrab(window_);
+    return !on || inputTaken_;
 }
 
 bool SdlHost::textInputOn() const { return ime_; }

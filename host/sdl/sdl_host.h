@@ -35,9 +35,11 @@ private:
 
 class SdlHost : public Host {
 public:
-    // Starts SDL's video; false with a reason when there is no display. Only
+    // Starts SDL's video; null with the reason when it cannot. `noDisplay`
+    // says the reason is the display (none named, none that answers, or
+    // none SDL can use); otherwise a setting names what is not there. Only
     // a driver that shows a window will do (x11, wayland).
-    static std::unique_ptr<SdlHost> create(std::string& error);
+    static std::unique_ptr<SdlHost> create(std::string& error, bool& noDisplay);
     // The same host on the video driver named, whatever it shows: on an
     // off-screen one (dummy) it runs without a display.
     static std::unique_ptr<SdlHost> createOn(const char* driver, std::string& error);
@@ -66,10 +68,18 @@ public:
 private:
     SdlHost() = default;
     // The host over SDL's video, once started.
-    static std::unique_ptr<SdlHost> onVideo(std::string& error);
+    static std::unique_ptr<SdlHost> onVideo(std::string& error, bool& noDisplay);
     std::optional<InputEvent> translate(const SDL_Event& ev);
     std::optional<InputEvent> wheelOrTouch(const SDL_Event& ev);
     void keepInput();
+    // Saver mode on X: where in its window the saver's screen shows, from
+    // where the window manager put the window (the primary monitor's place).
+    void placeView();
+    // Keeps X errors and the loss of the display from ending the process.
+    void guardDisplay();
+    void replaceSaverWindow();
+    // A Shutdown once the display's connection is lost.
+    std::optional<InputEvent> displayLost();
     // Saver mode: every monitor but the saver's own is covered black, again
     // whenever one is plugged in or out.
     void coverMonitors();
@@ -118,7 +128,11 @@ private:
     // Saver mode on its own window: the keyboard and mouse are taken back
     // whenever they are lost.
     bool holdsInput_ = false;
+    // On X, whether the server gave the grab (SDL's own flag says only that
+    // it asked); until then it is asked again.
+    bool inputTaken_ = false;
     bool reclaiming_ = false;
+    bool lostSeen_ = false;
     uint32_t lastReclaim_ = 0;
     // The input method: composition of Japanese text on or off. Text input
     // itself stays on, so the layout's characters always arrive.

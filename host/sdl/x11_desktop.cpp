@@ -4,9 +4,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -93,6 +96,99 @@ bool x11PointerPosition(SDL_Window* window, int& x, int& y) {
     return XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &x, &y, &wx, &wy, &mask);
 }
 
+bool x11GrabInput(SDL_Window* window, bool on) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* d = info.info.x11.display;
+    ::Window w = info.info.x11.window;
+    if (!on) {
+        XUngrabKeyboard(d, CurrentTime);
+        XUngrabPointer(d, CurrentTime);
+        XFlush(d);
+        return true;
+    }
+    // The same requests as SDL's own, so that taking them again changes
+    // nothing where SDL holds them already.
+    const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
+    bool keyboard = XGrabKeyboard(d, w, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    bool pointer = XGrabPointer(d, w, False, mask, GrabModeAsync, GrabModeAsync, w, None, CurrentTime) == GrabSuccess;
+    XFlush(d);
+    return keyboard && pointer;
+}
+
+namespace {
+
+int protocolErrors = 0;
+char lastError[160] = "";
+bool connectionLost = false;
+
+int countError(Display* d, XErrorEvent* e) {
+    char text[96] = "";
+    XGetErrorText(d, e->error_code, text, sizeof text);
+    snprintf(lastError, sizeof lastError, "%s (request %d.%d, resource 0x%lx)", text, e->request_code,
+             e->minor_code, e->resourceid);
+    ++protocolErrors;
+    return 0;
+}
+
+int noteLoss(Display*) {
+    connectionLost = true;
+    return 0;
+}
+
+void keepProcess(Display*, void*) {}
+
+}  // namespace
+
+void x11GuardConnection(void* display) {
+    XSetErrorHandler(countError);
+    XSetIOErrorHandler(noteLoss);
+    XSetIOErrorExitHandler(static_cast<Display*>(display), keepProcess, nullptr);
+}
+
+bool x11ConnectionLost() { return connectionLost; }
+
+int x11TakeErrors(std::string& last) {
+    int n = protocolErrors;
+    protocolErrors = 0;
+    last = lastError;
+    return n;
+}
+
+unsigned long x11WindowId(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return info.info.x11.window;
+}
+
+void x11Show(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XMapRaised(info.info.x11.display, info.info.x11.window);
+    XFlush(info.info.x11.display);
+}
+
+unsigned long x11DestroyedWindow(const void* sdlSysWmMessage) {
+    auto* msg = static_cast<const SDL_SysWMmsg*>(sdlSysWmMessage);
+    if (!msg || msg->subsystem != SDL_SYSWM_X11 || msg->msg.x11.event.type != DestroyNotify) return 0;
+    return msg->msg.x11.event.xdestroywindow.window;
+}
+
+void x11ForgetDestroyed(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XEvent unmapped{};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.display = info.info.x11.display;
+    unmapped.xunmap.event = info.info.x11.window;
+    unmapped.xunmap.window = info.info.x11.window;
+    XPutBackEvent(info.info.x11.display, &unmapped);
+}
+
 void x11Unmap(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -101,23 +197,89 @@ void x11Unmap(SDL_Window* window) {
     XSync(info.info.x11.display, False);
 }
 
+namespace {
+
+bool sameRect(const DesktopRect& a, const DesktopRect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// Adds `m` unless it is empty or already there (a cloned output shows the
+// same rectangle twice).
+void addMonitor(std::vector<DesktopRect>& out, const DesktopRect& m) {
+    for (const DesktopRect& o : out)
+        if (sameRect(o, m)) return;
+    if (m.w > 0 && m.h > 0) out.push_back(m);
+}
+
+// RandR 1.5 monitors: the one marked primary first, else the one that shows
+// the primary output; the server's own order (Xinerama's) may put any first.
+bool randrMonitors(Display* d, std::vector<DesktopRect>& out) {
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(d, &event, &error) || !XRRQueryVersion(d, &major, &minor) ||
+        (major == 1 && minor < 5) || major < 1)
+        return false;
+    Window root = DefaultRootWindow(d);
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(d, root, True, &count);
+    if (!monitors) return false;
+    RROutput primaryOutput = XRRGetOutputPrimary(d, root);
+    int first = -1;
+    for (int i = 0; i < count && first < 0; ++i)
+        if (monitors[i].primary) first = i;
+    for (int i = 0; i < count && first < 0; ++i)
+        for (int o = 0; o < monitors[i].noutput; ++o)
+            if (primaryOutput != None && monitors[i].outputs[o] == primaryOutput) first = i;
+    if (first < 0) first = 0;
+    auto rect = [&](int i) { return DesktopRect{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height}; };
+    if (count > 0) addMonitor(out, rect(first));
+    for (int i = 0; i < count; ++i)
+        if (i != first) addMonitor(out, rect(i));
+    XRRFreeMonitors(monitors);
+    return !out.empty();
+}
+
+}  // namespace
+
 std::vector<DesktopRect> x11Monitors() {
     std::vector<DesktopRect> out;
     Display* d = XOpenDisplay(nullptr);
     if (!d) return out;
+    // Xinerama's heads span every screen of the display, RandR's monitors
+    // only the default screen; RandR says which monitor is the primary one,
+    // where Xinerama's order may put any first.
     int count = 0;
     if (XineramaIsActive(d))
         if (XineramaScreenInfo* heads = XineramaQueryScreens(d, &count)) {
-            for (int i = 0; i < count; ++i) {
-                DesktopRect m{heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height};
-                bool seen = false;  // a cloned output shows the same head twice
-                for (const DesktopRect& o : out) seen |= o.x == m.x && o.y == m.y && o.w == m.w && o.h == m.h;
-                if (!seen && m.w > 0 && m.h > 0) out.push_back(m);
-            }
+            for (int i = 0; i < count; ++i)
+                addMonitor(out, DesktopRect{heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height});
             XFree(heads);
         }
+    std::vector<DesktopRect> monitors;
+    if (randrMonitors(d, monitors)) {
+        auto primary =
+            std::find_if(out.begin(), out.end(), [&](const DesktopRect& m) { return sameRect(m, monitors[0]); });
+        if (out.empty())
+            out = monitors;
+        else if (primary != out.end())
+            std::rotate(out.begin(), primary, primary + 1);
+    }
     XCloseDisplay(d);
     return out;
+}
+
+bool x11WindowPlace(SDL_Window* window, DesktopRect& place) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* d = info.info.x11.display;
+    XWindowAttributes a{};
+    ::Window child = None;
+    if (!XGetWindowAttributes(d, info.info.x11.window, &a) ||
+        !XTranslateCoordinates(d, info.info.x11.window, a.root, 0, 0, &place.x, &place.y, &child))
+        return false;
+    place.w = a.width;
+    place.h = a.height;
+    return true;
 }
 
 std::optional<unsigned long> parseDaemonWindowId(const std::string& text) {
@@ -156,6 +318,7 @@ std::unique_ptr<X11DaemonWindow> X11DaemonWindow::cover(unsigned long window, st
         error = "the display cannot be opened";
         return nullptr;
     }
+    x11GuardConnection(d);
     std::unique_ptr<X11DaemonWindow> w(new X11DaemonWindow());
     w->display_ = d;
     w->parent_ = window;

@@ -19,10 +19,14 @@ struct DesktopRect {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-// The monitors of the default X screen as Xinerama reports them (RandR
-// monitors on today's servers), the primary first; empty when the server
-// does not tell.
+// The monitors of the display: Xinerama's heads (every screen's), else
+// RandR's monitors; the primary first (RandR's: the one marked primary, else
+// the one showing the primary output; Xinerama's first without RandR 1.5);
+// empty when the server tells neither.
 std::vector<DesktopRect> x11Monitors();
+
+// Where `window` is on the screen and its size, as the server has it now.
+bool x11WindowPlace(SDL_Window* window, DesktopRect& place);
 
 // Makes sure the server knows the atom of the Motif window manager hints:
 // SDL writes a borderless window's "no decorations" there only when it does.
@@ -35,6 +39,37 @@ bool x11ShapeWindow(SDL_Window* window, const std::vector<DesktopRect>& parts);
 // Where the pointer is on the desktop now, asked through `window`'s own
 // connection (SDL's answer may lag behind a window that is moving).
 bool x11PointerPosition(SDL_Window* window, int& x, int& y);
+
+// Takes (or lets go of) the keyboard and the pointer for `window` on SDL's
+// own connection, as SDL's grab does; true only when the server gave both.
+// SDL counts its grab as on whether the server gave it or another client
+// held it, and after one refusal of the pointer it never asks again.
+bool x11GrabInput(SDL_Window* window, bool on);
+
+// X errors and the loss of the display. A protocol error on any connection
+// (a window of ours that another program unmapped or destroyed between two
+// requests) is counted and the run goes on; the loss of `display`'s
+// connection is noted, and Xlib no longer ends the process for it, so that
+// the run can end with its clean-ups. Xlib's own handlers would print and
+// end the process with 1, the screen left as it was.
+void x11GuardConnection(void* display);
+bool x11ConnectionLost();
+// The protocol errors seen since the last call: how many, the last one in words.
+int x11TakeErrors(std::string& last);
+
+// The X window of an SDL window; 0 where it has none.
+unsigned long x11WindowId(SDL_Window* window);
+// Maps `window` again and raises it, without waiting for the server (SDL's
+// own show waits for the window to be mapped, which may never come).
+void x11Show(SDL_Window* window);
+// The X window that an X event of SDL's (SDL_SYSWMEVENT) says was
+// destroyed; 0 for every other event.
+unsigned long x11DestroyedWindow(const void* sdlSysWmMessage);
+
+// Readies the teardown of an SDL window whose X window another program
+// destroyed: SDL's teardown waits for the window's unmapping, which never
+// comes for a window that is gone, so that notice is queued for it first.
+void x11ForgetDestroyed(SDL_Window* window);
 
 // Takes `window` off the screen at once. SDL's own teardown of a shown
 // full-screen window first asks the window manager to leave full screen and

@@ -29,18 +29,26 @@ bad movies "wait 1" 'QMS_MOVIES' QMS_MOVIES=broken
 bad snapdir "snap /nonexistent/dir/x.png" 'cannot write'
 
 # The real host without a display, or with a video driver that shows no
-# window, says so and ends at once with 2 (it never runs invisibly).
+# window, says why and ends at once with 2 (it never runs invisibly).
 # (DISPLAY=:1999 names a display that is not there. A sanitizer build lists
 # the leak suppressions it used on standard error.)
-for setting in "SDL_VIDEODRIVER=" SDL_VIDEODRIVER=dummy SDL_VIDEODRIVER=offscreen "DISPLAY=:1999 SDL_VIDEODRIVER=" \
-  "DISPLAY=:1999 SDL_VIDEODRIVER=x11"; do
+nodisplays=(
+  "SDL_VIDEODRIVER=|neither DISPLAY nor WAYLAND_DISPLAY is set"
+  "SDL_VIDEODRIVER=dummy|the video driver dummy shows no window"
+  "SDL_VIDEODRIVER=offscreen|the video driver offscreen shows no window"
+  "DISPLAY=:1999 SDL_VIDEODRIVER=|the display named cannot be opened (SDL fell back to its offscreen driver)"
+  "DISPLAY=:1999 SDL_VIDEODRIVER=x11|x11 not available"
+)
+for row in "${nodisplays[@]}"; do
+  setting=${row%%|*}
   set +e
   env -u DISPLAY -u WAYLAND_DISPLAY QMS_HOST=sdl LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0" \
     $setting timeout 10 "$QMSMOV" /s >/dev/null 2>"$WORK/nodisplay.err"
   STATUS=$?
   set -e
   [ "$STATUS" -eq 2 ] || fail "no display ($setting): status $STATUS, expected 2"
-  [ "$(cat "$WORK/nodisplay.err")" = "qmsmov: no display (set DISPLAY, or QMS_HOST=headless for a run without one)" ] ||
+  expected="qmsmov: no display: ${row#*|} (set DISPLAY, or QMS_HOST=headless for a run without one)"
+  [ "$(cat "$WORK/nodisplay.err")" = "$expected" ] ||
     fail "no display ($setting): stderr is: $(cat "$WORK/nodisplay.err")"
 done
 

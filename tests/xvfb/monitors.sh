@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The saver on X servers with several monitors, each layout on a server of
-# its own: every head of the screen black, the movie centred on the first
-# (primary) head, a key ending the run. Xvfb puts its Xinerama heads at the
-# same origin, so a smaller first head leaves part of the second one for the
-# saver to cover on its own. Of two X screens without Xinerama only the
-# default one is reachable: the movie plays there, uncovered by the saver's
-# own black windows. The root is white, so that what is left uncovered shows.
+# its own: every monitor black, the movie centred on the primary one, a key
+# ending the run. Xvfb puts its Xinerama heads at the same origin, so a
+# smaller first head leaves part of the second one for the saver to cover on
+# its own. Of two X screens without Xinerama only the default one is
+# reachable: the movie plays there, uncovered by the saver's own black
+# windows. RandR monitors made on one wide output ("screen", the primary
+# output) in either order, the output on either one, or a monitor marked
+# primary: the primary one is the one marked so, else the one that shows the
+# primary output. The root is white, so that what is left uncovered shows.
 set -euo pipefail
 QMSMOV=$1
 WORK=$(mktemp -d)
@@ -16,20 +19,42 @@ source "$(dirname "$0")/common.bash"
 test_disc "$WORK" "$WORK/windows" 1 BIG.MOV
 export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,movie
 
-# layout | the first head's size, where the movie's 320x240 box is centred
+# layout | the primary monitor: WxH+X+Y, where the movie's 320x240 box is
+# centred | RandR monitors made before the run ("NAME GEOMETRY OUTPUTS", ";"
+# between them). -noreset: the server keeps them when xrandr disconnects.
+left=1600/400x900/225+0+0 right=1600/400x900/225+1600+0
+wide="-screen 0 3200x900x24 -noreset"
 layouts=(
-  "-screen 0 640x480x24 -screen 1 800x600x24 +xinerama|640x480"
-  "-screen 0 800x600x24 -screen 1 640x480x24 +xinerama|800x600"
-  "-screen 0 800x600x24 -screen 1 640x480x24|800x600"
+  "-screen 0 640x480x24 -screen 1 800x600x24 +xinerama|640x480+0+0|"
+  "-screen 0 800x600x24 -screen 1 640x480x24 +xinerama|800x600+0+0|"
+  "-screen 0 800x600x24 -screen 1 640x480x24|800x600+0+0|"
+  "$wide|1600x900+0+0|LEFT $left screen;RIGHT $right none"
+  "$wide|1600x900+0+0|RIGHT $right none;LEFT $left screen"
+  "$wide|1600x900+1600+0|LEFT $left none;RIGHT $right screen"
+  "$wide|1600x900+1600+0|LEFT $left screen;*RIGHT $right none"
 )
 for row in "${layouts[@]}"; do
-  layout=${row%|*}
-  head=${row#*|}
+  layout=${row%%|*}
+  rest=${row#*|}
+  primary=${rest%%|*}
+  monitors=${rest#*|}
+  head=${primary%%+*}
   # shellcheck disable=SC2086
   Xvfb -displayfd 3 $layout -wr -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
   xvfb_pid=$!
   wait_until 200 test -s "$WORK/display" || true
   export DISPLAY=":$(tr -dc '0-9' < "$WORK/display")"
+  if [ -n "$monitors" ]; then
+    IFS=';' read -ra made <<<"$monitors"
+    for monitor in "${made[@]}"; do
+      # shellcheck disable=SC2086
+      xrandr --setmonitor $monitor >/dev/null
+    done
+    xrandr --output screen --primary
+    [ "$(xrandr --listmonitors | head -1)" = "Monitors: ${#made[@]}" ] ||
+      { echo "FAIL [$monitors]: the monitors were not made"; xrandr --listmonitors; exit 1; }
+  fi
+  layout="$layout${monitors:+ $monitors}"
   export QMS_TRACE_FILE="$WORK/trace"
   rm -f "$WORK/trace"
   "$QMSMOV" /s 2>"$WORK/err" &
@@ -39,12 +64,14 @@ for row in "${layouts[@]}"; do
     { echo "FAIL [$layout]: the saver's screen is not the first head ($head)"; grep host: "$WORK/trace"; exit 1; }
   sleep 0.5
   xwd -root -silent > "$WORK/screen.xwd"
-  python3 - "$WORK/screen.xwd" "$head" "$layout" <<PY
+  python3 - "$WORK/screen.xwd" "$primary" "$layout" <<PY
 import sys; sys.path.insert(0, "$(dirname "$0")")
 from xwd import Screenshot
 shot = Screenshot(sys.argv[1])
-w, h = map(int, sys.argv[2].split('x'))
-box = ((w - 320) // 2, (h - 240) // 2, (w + 320) // 2, (h + 240) // 2)
+size, x, y = sys.argv[2].split('+')
+w, h = map(int, size.split('x'))
+x, y = int(x), int(y)
+box = (x + (w - 320) // 2, y + (h - 240) // 2, x + (w + 320) // 2, y + (h + 240) // 2)
 samples = [(x, y) for y in range(box[1], box[3], 4) for x in range(box[0], box[2], 4)]
 inside = sum(shot.lit(x, y) for x, y in samples)
 outside = [(x, y) for y in range(0, shot.height, 4) for x in range(0, shot.width, 4)
