@@ -1,0 +1,104 @@
+#include "movies/colour.h"
+
+extern "C" {
+#include <libavutil/mastering_display_metadata.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace qms::movies {
+
+namespace {
+
+// The matrices we convert with; any other tag counts as none.
+AVColorSpace knownMatrix(AVColorSpace m) {
+    switch (m) {
+    case AVCOL_SPC_BT709:
+    case AVCOL_SPC_FCC:
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+    case AVCOL_SPC_SMPTE240M:
+    case AVCOL_SPC_BT2020_NCL: return m;
+    case AVCOL_SPC_BT2020_CL: return AVCOL_SPC_BT2020_NCL;  // the nearest we have
+    default: return AVCOL_SPC_UNSPECIFIED;
+    }
+}
+
+bool jpegFormat(int format) {
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_YUVJ440P:
+    case AV_PIX_FMT_YUVJ411P: return true;
+    default: return false;
+    }
+}
+
+// The brightest light of an HDR picture, from its light-level or mastering
+// display data; without them, 1000 cd/m2, the common mastering peak.
+float peakOf(const AVFrame& f) {
+    if (const AVFrameSideData* sd = av_frame_get_side_data(&f, AV_FRAME_DATA_CONTENT_LIGHT_LEVEL)) {
+        const auto* light = reinterpret_cast<const AVContentLightMetadata*>(sd->data);
+        if (light->MaxCLL > 0) return float(light->MaxCLL) / 100;
+    }
+    if (const AVFrameSideData* sd = av_frame_get_side_data(&f, AV_FRAME_DATA_MASTERING_DISPLAY_METADATA)) {
+        const auto* display = reinterpret_cast<const AVMasteringDisplayMetadata*>(sd->data);
+        if (display->has_luminance && display->max_luminance.num > 0)
+            return float(av_q2d(display->max_luminance) / 100);
+    }
+    return 10;
+}
+
+}  // namespace
+
+bool hasYuvColour(AVPixelFormat format) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    return d && d->nb_components >= 3 &&
+           !(d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM |
+                         AV_PIX_FMT_FLAG_HWACCEL));
+}
+
+Colour colourOf(const AVFrame& f, int width, int height) {
+    Colour c;
+    const bool jpeg = jpegFormat(f.format);
+    c.matrix = knownMatrix(f.colorspace);
+    if (c.matrix == AVCOL_SPC_UNSPECIFIED)
+        c.matrix = !jpeg && (width > 1024 || height > 576) ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+    c.fullRange = jpeg || f.color_range == AVCOL_RANGE_JPEG;
+    c.transfer = f.color_trc == AVCOL_TRC_SMPTE2084      ? Transfer::Pq
+                 : f.color_trc == AVCOL_TRC_ARIB_STD_B67 ? Transfer::Hlg
+                                                         : Transfer::Sdr;
+    if (c.transfer != Transfer::Sdr) {
+        c.wideGamut = f.color_primaries != AVCOL_PRI_BT709;
+        c.peak = peakOf(f);
+    }
+    return c;
+}
+
+LumaWeights lumaWeights(AVColorSpace matrix) {
+    switch (matrix) {
+    case AVCOL_SPC_BT709: return {0.2126f, 0.0722f};
+    case AVCOL_SPC_FCC: return {0.30f, 0.11f};
+    case AVCOL_SPC_SMPTE240M: return {0.212f, 0.087f};
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL: return {0.2627f, 0.0593f};
+    default: return {0.299f, 0.114f};
+    }
+}
+
+YuvToRgb yuvToRgb(const Colour& c) {
+    // The scaler's own table, in its limited-range form; full range scales
+    // the chroma back, as the scaler does.
+    const int* t = sws_getCoefficients(c.matrix);
+    int64_t vr = t[0], ub = t[1], ug = t[2], vg = t[3];
+    if (c.fullRange) {
+        vr = vr * 224 / 255;
+        ub = ub * 224 / 255;
+        ug = ug * 224 / 255;
+        vg = vg * 224 / 255;
+        return YuvToRgb{0, 1 << 16, int32_t(vr), int32_t(ug), int32_t(vg), int32_t(ub)};
+    }
+    return YuvToRgb{16, (1 << 16) * 255 / 219, int32_t(vr), int32_t(ug), int32_t(vg), int32_t(ub)};
+}
+
+}  // namespace qms::movies
