@@ -10,6 +10,7 @@ namespace {
 constexpr int kSteps = 4095;        // entries of the signal tables, less one
 constexpr int kCurveSteps = 8191;   // entries of the curve, less one
 constexpr float kDesaturateAbove = 2;  // luminance (200 cd/m2) above which colours fade towards white
+constexpr float kSignedRoot = 2;       // signedSignal_ spans light of -4 to 4: square roots to 2
 
 // SMPTE ST 2084: a signal to light, 1 = 100 cd/m2.
 double pqLight(double e) {
@@ -65,11 +66,34 @@ void ToneMap::prepare(const Colour& c) {
         const double x = std::max(double(i) * curveStep_, 1e-6);
         curve_[i] = float(filmic(x) / white / x);
     }
+    signedSignal_.resize(kSteps + 1);
+    for (int i = 0; i <= kSteps; ++i)
+        signedSignal_[i] = float(screenSignal(std::pow(double(i) / kSteps * kSignedRoot, 2)));
     encode_.resize(kSteps + 1);
     for (int i = 0; i <= kSteps; ++i)
         encode_[i] = uint8_t(std::lround(screenSignal(std::pow(double(i) / kSteps, 2)) * 255));
     made_ = c;
     ready_ = true;
+}
+
+uint32_t ToneMap::throughVideoSignal(float r, float g, float b) const {
+    // The screen's curve keeps the sign of a negative component.
+    auto signal = [&](float l) {
+        const float root = std::sqrt(std::min(std::fabs(l), kSignedRoot * kSignedRoot));
+        return std::copysign(signedSignal_[int(root * (kSteps / kSignedRoot) + 0.5f)], l);
+    };
+    const float sr = signal(r), sg = signal(g), sb = signal(b);
+    // BT.709 limited-range codes of 8 bits, which hold a little below black
+    // and above white, and back.
+    const float y = 0.2126f * sr + 0.7152f * sg + 0.0722f * sb;
+    const float code[3] = {std::clamp(std::nearbyint(16 + 219 * y), 0.0f, 255.0f),
+                           std::clamp(std::nearbyint(128 + 224 * (sb - y) / 1.8556f), 0.0f, 255.0f),
+                           std::clamp(std::nearbyint(128 + 224 * (sr - y) / 1.5748f), 0.0f, 255.0f)};
+    const float yy = (code[0] - 16) / 219, cb = (code[1] - 128) / 224, cr = (code[2] - 128) / 224;
+    const float outR = yy + 1.5748f * cr, outB = yy + 1.8556f * cb;
+    const float outG = (yy - 0.2126f * outR - 0.0722f * outB) / 0.7152f;
+    auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return (byte(outR) << 16) | (byte(outG) << 8) | byte(outB);
 }
 
 void ToneMap::convert(const AVFrame& yuv, const Colour& c, uint32_t* out, ptrdiff_t stride, int width, int height) {
@@ -113,7 +137,13 @@ void ToneMap::convert(const AVFrame& yuv, const Colour& c, uint32_t* out, ptrdif
                 b += (luma - b) * t;
             }
             const float f = lookup(curve_, std::max({r, g, b}) * toCurve, kCurveSteps);
-            d[x] = (uint32_t(signal(r * f)) << 16) | (uint32_t(signal(g * f)) << 8) | signal(b * f);
+            r *= f;
+            g *= f;
+            b *= f;
+            if (r >= 0 && g >= 0 && b >= 0 && r <= 1 && g <= 1 && b <= 1)
+                d[x] = (uint32_t(signal(r)) << 16) | (uint32_t(signal(g)) << 8) | signal(b);
+            else
+                d[x] = throughVideoSignal(r, g, b);
         }
     }
 }

@@ -103,12 +103,11 @@ struct BarCheck {
     int worst = 0;
     std::string where;
 };
-BarCheck compareBars(const Rgb& ours, const Rgb& theirs, bool ramp, bool bars = true) {
+BarCheck compareBars(const Rgb& ours, const Rgb& theirs, bool ramp) {
     BarCheck check;
     std::vector<std::pair<int, int>> points;
     const int half = ours.width / 2;
-    if (bars)
-        for (int i = 0; i < 7; ++i) points.push_back({int((i + 0.5) * half / 7), ours.height / 3});
+    for (int i = 0; i < 7; ++i) points.push_back({int((i + 0.5) * half / 7), ours.height / 3});
     if (ramp)
         for (int i = 0; i < 8; ++i) points.push_back({half + int((i + 0.5) * half / 8), ours.height / 2});
     for (auto [x, y] : points) {
@@ -140,13 +139,6 @@ double counterDifference(const Rgb& a, const Rgb& b) {
 const char* kToneMap =
     "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=hable,zscale=t=bt709:m=bt709:r=tv,"
     "format=yuv420p";
-// The same ending in RGB. Colours outside BT.709's gamut (HLG's bars are)
-// keep their negative components through the filters' limited-range YUV,
-// which then clips them into other colours (a cyan's green 17 levels
-// darker); in RGB they are clipped where they are, as the saver does.
-const char* kToneMapRgb =
-    "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=hable,zscale=t=bt709,format=gbrp";
-
 std::unique_ptr<Player> open(const Movie& m) {
     OpenResult r = OpenResult::NotFound;
     auto p = Player::open(m.path, r);
@@ -191,16 +183,6 @@ TEST(ModernMovies, BarsAreFfmpegsAtEverySize) {
             ASSERT_NE(path, DrawPath::Failed);
             Rgb theirs = ffmpegFrame(reference.path, 0.5, s.w, s.h, hdr ? kToneMap : "");
             ASSERT_EQ(theirs.width, s.w) << "ffmpeg gave no picture";
-            if (m.kind == "hlg") {
-                // The grey ramp against the filters' picture, the bars against it in RGB.
-                BarCheck ramp = compareBars(ours, theirs, true, false);
-                EXPECT_LE(ramp.worst, 10) << ramp.where;
-                Rgb inRgb = ffmpegFrame(reference.path, 0.5, s.w, s.h, kToneMapRgb);
-                ASSERT_EQ(inRgb.width, s.w) << "ffmpeg gave no picture";
-                BarCheck bars = compareBars(ours, inRgb, false, true);
-                EXPECT_LE(bars.worst, 10) << bars.where;
-                continue;
-            }
             BarCheck c = compareBars(ours, theirs, hdr);
             EXPECT_LE(c.worst, hdr ? 10 : 3) << c.where;
         }

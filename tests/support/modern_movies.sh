@@ -8,7 +8,7 @@
 # Writes FOLDER/NAME.EXT for each movie (all of them without names) and
 # FOLDER/corpus.txt, one line a movie:
 #   NAME FILE KIND TWIN
-# KIND is `sdr`, `hdr` (PQ) or `hlg`; TWIN is the movie whose picture FFmpeg draws the way
+# KIND is `sdr` or `hdr`; TWIN is the movie whose picture FFmpeg draws the way
 # this one should look (`-` for the movie itself): an untagged movie's twin
 # is the same pictures tagged with what a player guesses for them.
 # The movies are made once: a second run with the same script finds them
@@ -44,7 +44,7 @@ MOVIES=(
   "av1-709          av1_709            sdr -"
   "av1-601-10bit    av1_601_10bit      sdr -"
   "hevc-pq          hevc_pq            hdr -"
-  "hevc-hlg         hevc_hlg           hlg -"
+  "hevc-hlg         hevc_hlg           hdr -"
   "vp9-pq-full      vp9_pq_full        hdr -"
 )
 
