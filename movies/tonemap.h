@@ -22,19 +22,13 @@ public:
 
 private:
     void prepare(const Colour& c);
-    // A pixel with components below black or above white (colours outside
-    // BT.709's gamut, light above the peak), brought onto the screen as a
-    // video signal brings it: through BT.709 limited-range YUV, then clipped.
-    // Pictures tone-mapped by the common filters come out so.
-    uint32_t throughVideoSignal(float r, float g, float b) const;
 
     bool ready_ = false;
     Colour made_;
-    std::vector<float> light_;  // a component's signal (0-1) to its light (1 = 100 cd/m2)
-    std::vector<float> curve_;    // the brightest component's light to the factor the curve scales it by
-    std::vector<float> signedSignal_;  // the same for light of either sign, as a signal of that sign
-    std::vector<uint8_t> encode_;  // the square root of light 0-1 to the screen's 8-bit signal
-    float curveStep_ = 1;          // light between entries of curve_
+    std::vector<float> light_;   // a component's signal (0-1) to its light (1 = 100 cd/m2)
+    std::vector<float> curve_;   // the brightest component's light to the factor the curve scales it by
+    std::vector<float> signal_;  // light (by its float bits) to the screen's signal
+    float curveStep_ = 1;        // light between entries of curve_
 };
 
 }  // namespace qms::movies
