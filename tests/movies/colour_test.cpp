@@ -71,7 +71,8 @@ TEST(Colour, TagsDecideAndUntaggedPicturesAreGuessedAsPlayersDo) {
         EXPECT_EQ(c.transfer, r.transfer);
     }
     EXPECT_TRUE(hasYuvColour(AV_PIX_FMT_NV12));
-    for (AVPixelFormat f : {AV_PIX_FMT_RGB24, AV_PIX_FMT_PAL8, AV_PIX_FMT_GRAY8, AV_PIX_FMT_RGB555BE})
+    for (AVPixelFormat f : {AV_PIX_FMT_RGB24, AV_PIX_FMT_PAL8, AV_PIX_FMT_GRAY8, AV_PIX_FMT_RGB555BE,
+                            AV_PIX_FMT_XYZ12LE, AV_PIX_FMT_BAYER_RGGB8})
         EXPECT_FALSE(hasYuvColour(f)) << av_get_pix_fmt_name(f);
 }
 
