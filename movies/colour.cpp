@@ -1,5 +1,7 @@
 #include "movies/colour.h"
 
+#include <cmath>
+
 extern "C" {
 #include <libavutil/mastering_display_metadata.h>
 #include <libavutil/pixdesc.h>
@@ -88,18 +90,20 @@ LumaWeights lumaWeights(AVColorSpace matrix) {
 }
 
 YuvToRgb yuvToRgb(const Colour& c) {
-    // The scaler's own table, in its limited-range form; full range scales
-    // the chroma back, as the scaler does.
-    const int* t = sws_getCoefficients(c.matrix);
-    int64_t vr = t[0], ub = t[1], ug = t[2], vg = t[3];
     if (c.fullRange) {
-        vr = vr * 224 / 255;
-        ub = ub * 224 / 255;
-        ug = ug * 224 / 255;
-        vg = vg * 224 / 255;
-        return YuvToRgb{0, 1 << 16, int32_t(vr), int32_t(ug), int32_t(vg), int32_t(ub)};
+        auto fixed = [](double v) { return int32_t(std::lround(v * 65536)); };
+        // Full-range BT.601 is JPEG's: the factors as JFIF writes them.
+        if (c.matrix == AVCOL_SPC_BT470BG || c.matrix == AVCOL_SPC_SMPTE170M)
+            return YuvToRgb{0, 1 << 16, fixed(1.402), fixed(0.34414), fixed(0.71414), fixed(1.772)};
+        // Others from the matrix's weights.
+        const LumaWeights w = lumaWeights(c.matrix);
+        const double kr = w.red, kb = w.blue, kg = 1 - kr - kb;
+        return YuvToRgb{0, 1 << 16, fixed(2 * (1 - kr)), fixed(2 * kb * (1 - kb) / kg), fixed(2 * kr * (1 - kr) / kg),
+                        fixed(2 * (1 - kb))};
     }
-    return YuvToRgb{16, (1 << 16) * 255 / 219, int32_t(vr), int32_t(ug), int32_t(vg), int32_t(ub)};
+    // The scaler's own table, whose numbers are for limited range.
+    const int* t = sws_getCoefficients(c.matrix);
+    return YuvToRgb{16, (1 << 16) * 255 / 219, t[0], t[2], t[3], t[1]};
 }
 
 }  // namespace qms::movies
