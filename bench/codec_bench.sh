@@ -3,6 +3,10 @@
 # headless, against ffmpeg decoding the same movie and scaling it bilinearly
 # into the same box in the same pixel format:
 #   ffmpeg -threads 1 -an -i M -vf scale=640:480:flags=bilinear,format=bgr0 -f null -
+# (the scale filter honours the movie's colour tags, as the saver does); an
+# HDR movie's ffmpeg side tone-maps it first:
+#   -vf zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=hable,
+#       zscale=t=bt709:m=bt709:r=tv,format=yuv420p,scale=640:480:...
 # For each movie: 5 interleaved pairs (the order alternates), both sides
 # pinned to the same CPU, CPU time (user + system) of each process; printed
 # as the min/median/max of the pair ratios saver/ffmpeg. Every movie lasts
@@ -22,18 +26,20 @@ if [ ! -f "$MOVIES/done" ]; then
   mkdir -p "$MOVIES"
   echo "making the benchmark movies in $MOVIES (about a minute, once)" >&2
   "$BUILD/mkdemodisc" --bench-movies "$MOVIES"
-  # codec pixel-format size frame-rate QuickTime-tag name
-  while read -r codec format size rate tag name; do
+  # codec pixel-format size frame-rate QuickTime-tag name [encoder options]
+  while read -r codec format size rate tag name extra; do
     [ "$tag" = - ] && tag=
+    # shellcheck disable=SC2086  # the options are words
     ffmpeg -v error -nostdin -y -f lavfi -i "testsrc2=size=$size:rate=$rate:duration=10" -c:v "$codec" \
-      -pix_fmt "$format" ${tag:+-tag:v $tag} -movie_timescale 600 -video_track_timescale 600 \
+      -pix_fmt "$format" ${tag:+-tag:v $tag} $extra -movie_timescale 600 -video_track_timescale 600 \
       -f mov "$MOVIES/$name.mov"
   done <<'EOF'
 libx264 yuv420p 568x320 25 - h264-568x320
-libx264 yuv420p 1280x720 25 - h264-1280x720
+libx264 yuv420p 1280x720 25 - h264-1280x720 -colorspace bt709 -color_primaries bt709 -color_trc bt709
 mjpeg yuvj444p 256x256 15 jpeg jpeg-256x256
 mjpeg yuvj422p 640x480 15 mjpa mjpa-640x480
 svq1 yuv410p 636x356 15 - svq1-636x356
+libx265 yuv420p10le 1280x720 25 hvc1 hevc-pq-1280x720 -x265-params log-level=error -colorspace bt2020nc -color_primaries bt2020 -color_trc smpte2084
 EOF
   touch "$MOVIES/done"
 fi
@@ -62,8 +68,8 @@ def cpu_seconds(argv, env=None):
 
 def probe(path):
     out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
-                          "stream=codec_name,width,height,nb_read_frames:format=duration", "-of", "default=nw=1",
-                          path], capture_output=True, text=True, check=True).stdout
+                          "stream=codec_name,width,height,nb_read_frames,color_transfer:format=duration",
+                          "-of", "default=nw=1", path], capture_output=True, text=True, check=True).stdout
     return dict(l.split("=", 1) for l in out.split())
 
 def windows(name, movie):
@@ -80,10 +86,13 @@ def saver_argv(d, ms):
                QMS_SCREEN="640x480")
     return [qmsmov, "/s"], env
 
-def ffmpeg_argv(movie, frames=None):
+TONE_MAP = ("zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=hable,"
+            "zscale=t=bt709:m=bt709:r=tv,format=yuv420p,")
+
+def ffmpeg_argv(movie, frames=None, hdr=False):
     return (["ffmpeg", "-nostdin", "-v", "error", "-threads", "1", "-an", "-i", movie] +
             (["-frames:v", str(frames)] if frames else []) +
-            ["-vf", "scale=640:480:flags=bilinear,format=bgr0", "-f", "null", "-"])
+            ["-vf", (TONE_MAP if hdr else "") + "scale=640:480:flags=bilinear,format=bgr0", "-f", "null", "-"])
 
 def paired(a, b):
     """Interleaved pairs, the order alternating; returns the ratios a/b and both sides' times."""
@@ -110,11 +119,12 @@ for m in chosen:
     info = probe(path)
     d = windows(m, path)
     ms = int(float(info["duration"]) * 1000) + 300
-    label = f"{info['codec_name']} {info['width']}x{info['height']} ({info['nb_read_frames']} fr)"
-    row(label, *paired(saver_argv(d, ms), (ffmpeg_argv(path), None)))
-    start.append((label, d, path))
+    hdr = info.get("color_transfer") in ("smpte2084", "arib-std-b67")
+    label = f"{info['codec_name']} {info['width']}x{info['height']}{' HDR' if hdr else ''} ({info['nb_read_frames']} fr)"
+    row(label, *paired(saver_argv(d, ms), (ffmpeg_argv(path, hdr=hdr), None)))
+    start.append((label, d, path, hdr))
 
 print(f"Start-up alone (saver: to its first frame; ffmpeg: one frame), same columns:")
-for label, d, path in start:
-    row(label, *paired(saver_argv(d, 0), (ffmpeg_argv(path, 1), None)))
+for label, d, path, hdr in start:
+    row(label, *paired(saver_argv(d, 0), (ffmpeg_argv(path, 1, hdr), None)))
 PY

@@ -85,11 +85,19 @@ struct Image {
     Picture picture() { return Picture{pixels.data(), kBoxW, kBoxH, kBoxW}; }
 };
 
-// Scales `f` into `out` with FFmpeg's scaler and the given flags.
+// Scales `f` into `out` with FFmpeg's scaler and the given flags, with the
+// matrix and range the frame says, as FFmpeg's scale filter takes them.
 bool swsInto(av::Sws& sws, const AVFrame& f, int flags, AVPixelFormat format, Image& out) {
     sws.reset(sws_getCachedContext(sws.release(), f.width, f.height, AVPixelFormat(f.format), kBoxW, kBoxH, format,
                                    flags, nullptr, nullptr, nullptr));
     if (!sws) return false;
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    sws_getColorspaceDetails(sws.get(), &inverse, &srcRange, &table, &dstRange, &brightness, &contrast, &saturation);
+    sws_setColorspaceDetails(sws.get(), sws_getCoefficients(f.colorspace),
+                             srcRange || f.color_range == AVCOL_RANGE_JPEG, table, dstRange, brightness, contrast,
+                             saturation);
     uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(out.pixels.data()), nullptr, nullptr, nullptr};
     int strides[4] = {kBoxW * 4, 0, 0, 0};
     return sws_scale(sws.get(), f.data, f.linesize, 0, f.height, planes, strides) > 0;

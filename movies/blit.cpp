@@ -10,6 +10,7 @@ extern "C" {
 #include <cstdint>
 #include <cstring>
 
+#include "movies/colour.h"
 #include "movies/shrink.h"
 
 namespace qms::movies {
@@ -59,12 +60,23 @@ void preferScalerWithoutGathers() {
 }
 
 // Rows [top, top + rows) of `f` as a frame of their own (`top` a multiple of
-// the chroma's subsampling height); the palette stays where it is.
+// the chroma's subsampling height); the palette stays where it is. Its
+// colour is the whole frame's, said outright (a band's size would guess
+// another).
 AVFrame band(const AVFrame& f, int top, int rows) {
     AVFrame part{};
     part.format = f.format;
     part.width = f.width;
     part.height = rows;
+    if (hasYuvColour(AVPixelFormat(f.format))) {
+        const Colour c = colourOf(f);
+        part.colorspace = c.matrix;
+        part.color_range = c.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+        part.color_trc = f.color_trc;
+        part.color_primaries = f.color_primaries;
+        part.side_data = f.side_data;  // borrowed: the band is never freed
+        part.nb_side_data = f.nb_side_data;
+    }
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(f.format));
     const bool palette = desc && (desc->flags & AV_PIX_FMT_FLAG_PAL);
     for (int p = 0; p < AV_NUM_DATA_POINTERS && f.data[p]; ++p) {
@@ -179,16 +191,14 @@ bool convertDirect(const AVFrame& f, uint32_t* dst, int dstStride) {
     }
 }
 
-// YUV 4:4:4 (8 bits, BT.601, limited or full range) to 0x00RRGGBB, four
-// pixels at a time in 16.16 fixed point, as the scaler's own conversion
-// computes them.
-void convertYuv444(const AVFrame& f, bool fullRange, const Picture& pic) {
+// YUV 4:4:4 (8 bits, of colour `c`) to 0x00RRGGBB, four pixels at a time
+// in 16.16 fixed point, as the scaler's own conversion computes them.
+void convertYuv444(const AVFrame& f, const Colour& c, const Picture& pic) {
     using Int4 = int32_t __attribute__((vector_size(16)));
     using Bytes4 = uint8_t __attribute__((vector_size(4)));
     // Y, V for red, U and V for green, U for blue.
-    const int32_t ky = fullRange ? 65536 : 76309, kr = fullRange ? 91881 : 104597,
-                  kgu = fullRange ? 22554 : 25675, kgv = fullRange ? 46802 : 53279,
-                  kb = fullRange ? 116130 : 132201, y0 = fullRange ? 0 : 16;
+    const YuvToRgb k = yuvToRgb(c);
+    const int32_t ky = k.y, kr = k.vr, kgu = k.ug, kgv = k.vg, kb = k.ub, y0 = k.y0;
     auto pixels = [&](Int4 y, Int4 u, Int4 v) {
         const Int4 zero = {0, 0, 0, 0}, top = {255, 255, 255, 255};
         y = (y - y0) * ky + 32768;
@@ -252,11 +262,16 @@ bool convertSlices(SwsContext& sws, const uint8_t* const data[4], const int line
 }  // namespace
 
 SwsContext* Blitter::Scaler::get(int srcW, int srcH, AVPixelFormat src, int dstW, int dstH, AVPixelFormat dst,
-                                 int flags) {
-    const int key[7] = {srcW, srcH, int(src), dstW, dstH, int(dst), flags};
-    if (sws_ && std::equal(key, key + 7, key_)) return sws_.get();
+                                 int flags, const Colour* colour) {
+    const int key[kKey] = {srcW,  srcH, int(src), dstW, dstH, int(dst), flags, colour ? int(colour->matrix) : -1,
+                           colour && colour->fullRange};
+    if (sws_ && std::equal(key, key + kKey, key_)) return sws_.get();
     sws_.reset(sws_getContext(srcW, srcH, src, dstW, dstH, dst, flags, nullptr, nullptr, nullptr));
-    std::copy(key, key + 7, key_);
+    // The source's matrix and range; the screen's RGB is full range.
+    if (sws_ && colour)
+        sws_setColorspaceDetails(sws_.get(), sws_getCoefficients(colour->matrix), colour->fullRange,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    std::copy(key, key + kKey, key_);
     return sws_.get();
 }
 
@@ -290,8 +305,13 @@ Blitter::Render Blitter::render(const AVFrame& f, const Picture& pic) {
     auto format = AVPixelFormat(f.format);
     if (!sws_isSupportedInput(format)) return Render::Unsupported;
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    // YUV is converted as its colour says; the other formats as they are.
+    const bool hasColour = hasYuvColour(format);
+    const Colour colour = hasColour ? colourOf(f) : Colour{};
+    const Colour* yuvColour = hasColour ? &colour : nullptr;
+    if (hasColour && colour.transfer != Transfer::Sdr) return renderHdr(f, colour, pic);
     if (w == f.width && h == f.height) {
-        SwsContext* sws = sws_.get(f.width, f.height, format, w, h, AV_PIX_FMT_BGRA, SWS_POINT);
+        SwsContext* sws = sws_.get(f.width, f.height, format, w, h, AV_PIX_FMT_BGRA, SWS_POINT, yuvColour);
         if (!sws) return Render::Failed;
         return convertSlices(*sws, f.data, f.linesize, f.height, desc, pic) ? Render::Ok : Render::Failed;
     }
@@ -300,35 +320,26 @@ Blitter::Render Blitter::render(const AVFrame& f, const Picture& pic) {
     // full-chroma flags would keep sharp colour edges better but make the
     // scaler 4 to 10 times slower: they leave its vector code for plain C.
     int flags = (w < f.width && h < f.height) ? SWS_AREA : SWS_BILINEAR;
-    // 8-bit YUV is scaled as YUV and then converted at the box's size: the
+    // YUV is scaled as 8-bit YUV and then converted at the box's size: the
     // scaler's vector code does the YUV scaling, and the conversion is its
     // direct YUV-to-RGB one for chroma at half the width or less (scaled as
     // 4:2:2) or ours for full chroma (scaled as 4:4:4). The same picture
-    // (within a few hundredths of a dB) in about half the time.
-    bool yuv = !(desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM)) &&
-               desc->nb_components >= 3 && desc->comp[0].depth == 8;
+    // (within a few hundredths of a dB) in about half the time; for deeper
+    // YUV the scaler's own scaled RGB is also a few levels off its colours.
+    bool yuv = hasColour;
     if (!yuv) {
-        SwsContext* sws = sws_.get(f.width, f.height, format, w, h, AV_PIX_FMT_BGRA, flags);
+        SwsContext* sws = sws_.get(f.width, f.height, format, w, h, AV_PIX_FMT_BGRA, flags, yuvColour);
         if (!sws) return Render::Failed;
         return convertSlices(*sws, f.data, f.linesize, f.height, desc, pic) ? Render::Ok : Render::Failed;
     }
-    // Full-range sources keep their range in between.
+    // JPEG formats keep their format's range in between (the scaler
+    // changes no range from YUV to YUV of the same kind).
     bool fullRange = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
                      format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
     bool fullChroma = desc->log2_chroma_w == 0;
     AVPixelFormat between = fullChroma ? (fullRange ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P)
                                        : (fullRange ? AV_PIX_FMT_YUVJ422P : AV_PIX_FMT_YUV422P);
-    if (!yuv_ || yuv_->width != w || yuv_->height != h || yuv_->format != between) {
-        yuv_ = av::makeFrame();
-        if (!yuv_) return Render::Failed;
-        yuv_->format = between;
-        yuv_->width = w;
-        yuv_->height = h;
-        if (av_frame_get_buffer(yuv_.get(), 0) < 0) {
-            yuv_.reset();
-            return Render::Failed;
-        }
-    }
+    if (!reserveYuv(between, w, h)) return Render::Failed;
     // Pictures twice as wide as the box (1280 pixels into 640) are averaged
     // down by our own code, to the picture of the scaler's area averaging.
     if (flags != SWS_AREA || !shrinkYuv(f, *yuv_)) {
@@ -337,13 +348,41 @@ Blitter::Render Blitter::render(const AVFrame& f, const Picture& pic) {
         if (sws_scale(sws, f.data, f.linesize, 0, f.height, yuv_->data, yuv_->linesize) != h) return Render::Failed;
     }
     if (fullChroma) {
-        convertYuv444(*yuv_, fullRange, pic);
+        convertYuv444(*yuv_, colour, pic);
         return Render::Ok;
     }
-    SwsContext* toRgb = toRgb_.get(w, h, between, w, h, AV_PIX_FMT_BGRA, SWS_POINT);
+    SwsContext* toRgb = toRgb_.get(w, h, between, w, h, AV_PIX_FMT_BGRA, SWS_POINT, &colour);
     if (!toRgb) return Render::Failed;
     return convertSlices(*toRgb, yuv_->data, yuv_->linesize, h, av_pix_fmt_desc_get(between), pic) ? Render::Ok
                                                                                                  : Render::Failed;
+}
+
+bool Blitter::reserveYuv(AVPixelFormat format, int w, int h) {
+    if (yuv_ && yuv_->width == w && yuv_->height == h && yuv_->format == format) return true;
+    yuv_ = av::makeFrame();
+    if (!yuv_) return false;
+    yuv_->format = format;
+    yuv_->width = w;
+    yuv_->height = h;
+    if (av_frame_get_buffer(yuv_.get(), 0) < 0) {
+        yuv_.reset();
+        return false;
+    }
+    return true;
+}
+
+Blitter::Render Blitter::renderHdr(const AVFrame& f, const Colour& colour, const Picture& pic) {
+    // Scaled as YUV of 16 bits to the box's size, then tone-mapped.
+    const int w = pic.width, h = pic.height;
+    const int flags = (w == f.width && h == f.height) ? SWS_POINT
+                      : (w < f.width && h < f.height) ? SWS_AREA
+                                                      : SWS_BILINEAR;
+    if (!reserveYuv(AV_PIX_FMT_YUV444P16, w, h)) return Render::Failed;
+    SwsContext* sws = sws_.get(f.width, f.height, AVPixelFormat(f.format), w, h, AV_PIX_FMT_YUV444P16, flags);
+    if (!sws) return Render::Failed;
+    if (sws_scale(sws, f.data, f.linesize, 0, f.height, yuv_->data, yuv_->linesize) != h) return Render::Failed;
+    toneMap_.convert(*yuv_, colour, pic.pixels, pic.stride, w, h);
+    return Render::Ok;
 }
 
 DrawPath Blitter::draw(const AVFrame& frame, const Picture& dst, const Box& box) {

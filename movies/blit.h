@@ -7,6 +7,8 @@
 
 #include "host/framebuffer.h"
 #include "movies/av_handles.h"
+#include "movies/colour.h"
+#include "movies/tonemap.h"
 #include "win/gdi/canvas.h"
 
 namespace qms::movies {
@@ -50,6 +52,10 @@ private:
     // Our own conversions write exactly the picture; the scaler needs the
     // rows of a Scratch, or rows of whole blocks (see draw()).
     Render render(const AVFrame& frame, const Picture& pic);
+    // The same for HDR pictures: scaled as YUV, then tone-mapped.
+    Render renderHdr(const AVFrame& frame, const Colour& colour, const Picture& pic);
+    // yuv_ of this format and size; false without the memory.
+    bool reserveYuv(AVPixelFormat format, int w, int h);
 
     // Pixels the scaler writes into. Its vector code works in blocks of
     // pixels: on a row whose width is not a multiple of the block it writes
@@ -72,25 +78,28 @@ private:
         ptrdiff_t stride_ = 0;
     };
 
-    // A scaler kept for the sizes, formats and flags it was made for.
+    // A scaler kept for the sizes, formats, flags and colour it was made for.
     // FFmpeg's own cache (sws_getCachedContext) makes a scaler for a JPEG
     // (full-range) format again on every call: it compares the format it
     // rewrote inside with the one asked for.
     class Scaler {
     public:
         // The scaler for these, made when they differ from the last ones;
-        // null without the memory.
-        SwsContext* get(int srcW, int srcH, AVPixelFormat src, int dstW, int dstH, AVPixelFormat dst, int flags);
+        // null without the memory. `colour`: the source's, for YUV to RGB.
+        SwsContext* get(int srcW, int srcH, AVPixelFormat src, int dstW, int dstH, AVPixelFormat dst, int flags,
+                        const Colour* colour = nullptr);
 
     private:
+        static constexpr int kKey = 9;
         av::Sws sws_;
-        int key_[7] = {};
+        int key_[kKey] = {};
     };
 
     Scaler sws_;
     Scaler swsTail_;  // for the last band of a picture, when its height differs
     Scaler toRgb_;    // the YUV picture at the box's size to RGB
     av::Frame yuv_;  // that picture
+    ToneMap toneMap_;
     Scratch scratch_;
 };
 

@@ -18,7 +18,8 @@ WORK=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$WORK"' EXIT
 
 # The movies: each 1.5 s at 15 frames a second, QuickTime files with the
-# time scale of 1990s discs.
+# time scale of 1990s discs; after the size, the QuickTime tag (- for the
+# codec's own) and further options of the encoder.
 disc="$WORK/disc"
 mkdir -p "$disc/MOVIE"
 movies=(
@@ -31,13 +32,17 @@ movies=(
   "svq1 yuv410p 636x356"           # Sorenson Video
   "libx264 yuv420p 1280x720"       # twice the stage's width: averaged down by our own code
   "mjpeg yuvj444p 1280x1000"
+  "libx265 yuv420p10le 1280x720 - -x265-params log-level=error"   # 10-bit, scaled as YUV
+  "libx265 yuv420p10le 640x360 - -x265-params log-level=error -colorspace bt2020nc -color_primaries bt2020 -color_trc smpte2084"  # HDR: tone-mapped
 )
 n=0
 for m in "${movies[@]}"; do
-  read -r codec format size tag <<<"$m"
+  read -r codec format size tag extra <<<"$m"
+  [ "$tag" = - ] && tag=
   n=$((n + 1))
+  # shellcheck disable=SC2086  # the extra options are words
   ffmpeg -v error -nostdin -y -f lavfi -i "testsrc=size=$size:rate=15:duration=1.5" \
-    -c:v "$codec" -pix_fmt "$format" ${tag:+-tag:v $tag} -movie_timescale 600 -video_track_timescale 600 \
+    -c:v "$codec" -pix_fmt "$format" ${tag:+-tag:v $tag} $extra -movie_timescale 600 -video_track_timescale 600 \
     -f mov "$disc/MOVIE/$(printf %03d $n).MOV"
 done
 # And two of today's shapes: a phone's 1280x720 turned upright by its
