@@ -19,4 +19,7 @@ number=$(tr -dc '0-9' < "$displayfile")
 [ -n "$number" ] || { echo "xvfb-run: Xvfb gave no display" >&2; exit 1; }
 export DISPLAY=":$number"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# The C locale, so the program's Japanese texts, whatever the developer's is.
+unset LANGUAGE LC_ALL LC_MESSAGES QMS_LANG
+export LANG=C.UTF-8
 bash "$test_script" "$@"
