@@ -25,8 +25,8 @@ demo: all
 
 # Every test: a sanitizer build with warnings as errors, unit and
 # message-sequence tests, headless end-to-end runs, real windows under Xvfb,
-# the release program under valgrind's memcheck, and short fuzzing runs of
-# every parser of outside input.
+# the release program under valgrind's memcheck and under memory limits, and
+# short fuzzing runs of every parser of outside input.
 check: setup
 	@test -f $(TESTBUILD)/CMakeCache.txt || cmake -S . -B $(TESTBUILD) -G "$(GENERATOR)" \
 	  -DCMAKE_BUILD_TYPE=Debug -DQMS_WERROR=ON -DQMS_SANITIZE=ON
@@ -37,6 +37,7 @@ check: setup
 	  SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS) --timeout 600
 	$(MAKE) --no-print-directory all
 	bash tests/memcheck/run.sh $(BUILD)/qmsmov
+	bash tests/xvfb-run.sh tests/memlimit/run.sh $(BUILD)/qmsmov
 	bash fuzz/run.sh
 
 fuzz:
@@ -77,10 +78,10 @@ soak: all
 # The program, qmsmov-saver, qmsmov-disc, the help pages, the manual page,
 # the menu entry and the desktop snippets under PREFIX (staged under DESTDIR).
 install: all
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	bash tools/install.sh install $(BUILD) "$(PREFIX)" "$(DESTDIR)"
 
 uninstall:
-	bash tools/uninstall.sh $(BUILD) "$(PREFIX)" "$(DESTDIR)"
+	bash tools/install.sh uninstall $(BUILD) "$(PREFIX)" "$(DESTDIR)"
 
 # The Debian package of the same, checked with lintian: ./qmsmov_*.deb.
 deb:

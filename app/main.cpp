@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -24,10 +26,12 @@
 #include "res/resources.h"
 #include "scrnsave/skeleton.h"
 #include "win/context.h"
+#include "win/gdi/text.h"
 #include "win/help/winhelp.h"
 #include "win/kernel/cp932.h"
 #include "win/kernel/language.h"
 #include "win/kernel/profile.h"
+#include "win/kernel/settings_folders.h"
 #include "win/user/dump.h"
 #include "win/user/run_end.h"
 
@@ -46,17 +50,9 @@ std::string env(const char* name, const char* fallback = "") {
 }
 
 std::string windowsFolder() {
-    std::string dir = env("QMS_WINDIR");
-    if (dir.empty()) {
-        std::string config = env("XDG_CONFIG_HOME");
-        if (config.empty()) {
-            std::string home = env("HOME");
-            if (home.empty()) fail("neither QMS_WINDIR nor HOME is set");
-            config = home + "/.config";
-        }
-        dir = config + "/qmsmov";
-    }
-    return dir;
+    auto dir = qms::win::kernel::windowsFolderFrom(env("QMS_WINDIR"), env("XDG_CONFIG_HOME"), env("HOME"));
+    if (!dir) fail("neither QMS_WINDIR nor HOME is set");
+    return *dir;
 }
 
 // The folder of the help topics: $QMS_HELP_DIR; else, beside the program's
@@ -194,9 +190,13 @@ HINSTANCE previousInstance(const std::string& windir, bool shared) {
     return kInstance;
 }
 
-}  // namespace
+// Said on standard error when the run cannot go on (see main).
+constexpr int kStatusStopped = 70;
 
-int main(int argc, char** argv) {
+// The run, from the environment to the exit status; the host, the context and
+// everything else the run made are gone when it returns. `signal` is the
+// signal that ended it, or 0.
+int run(int argc, char** argv, int& signal) {
     openClosedStandardDescriptors();
     qms::host::ignoreBrokenPipes();
     // The command line is the whole of argv after the program name.
@@ -238,6 +238,7 @@ int main(int argc, char** argv) {
     std::string windir = windowsFolder();
     qms::host::installShutdownSignals();
     qms::win::Context context(*host, windir);
+    context.setSystemFolders(qms::win::kernel::systemFoldersFrom(env("XDG_CONFIG_DIRS")));
     qms::win::ContextScope scope(context);
     context.trace().configure(env("QMS_TRACE"), badChannel);
     context.trace().setSink(traceFile);
@@ -257,6 +258,12 @@ int main(int argc, char** argv) {
     RegisterIcons();
     qms::win::help::setHelpFolder(helpFolder());
 
+    // The font library starts now, before the saver takes the screen: its
+    // start needs memory, and with too little it can fail badly, which must
+    // happen before anything is covered rather than when the password
+    // prompt first draws text.
+    qms::win::gdi::systemFont();
+
     HINSTANCE previous = previousInstance(windir, host->inDaemonWindow());
     std::string cmd = qms::win::cp932::fromUtf8(commandLine);
     // The program asks for the saver's screen or for desktop windows, as its command line chooses.
@@ -267,8 +274,34 @@ int main(int argc, char** argv) {
     // What the program left is destroyed now. A run that the host ended (a
     // signal, the end of the script) has unwound to here; its status is the
     // host's, not the program's.
-    if (auto ended = qms::win::user::endTask()) result = *ended;
+    if (auto ended = qms::win::user::endTask()) {
+        result = *ended;
+        if (result > 128) signal = result - 128;  // Shutdown: 128 + N
+    }
     context.trace().printf("host", "exit %d", result);
     if (traceFile != stderr) fclose(traceFile);
     return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int status = 0, signal = 0;
+    try {
+        status = run(argc, argv, signal);
+    } catch (const std::bad_alloc&) {
+        // A failure the run could not go on from (memory where no caller
+        // can do without it, such as the screen's own picture at the
+        // start): said, and the process ends as it unwound, rather than
+        // aborting with the screen still taken.
+        fprintf(stderr, "qmsmov: stopped: out of memory\n");
+        return kStatusStopped;
+    } catch (const std::exception& e) {
+        fprintf(stderr, "qmsmov: stopped: %s\n", e.what());
+        return kStatusStopped;
+    }
+    // A run that a signal ended ends by that signal, now that every
+    // clean-up is done: the daemon that sent it sees that it worked.
+    if (signal) qms::host::endBySignal(signal);
+    return status;
 }

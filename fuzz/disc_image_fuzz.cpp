@@ -1,9 +1,13 @@
 // Random bytes as a disc image: opened as an ISO 9660 image (any sector
-// layout it probes), and as the data file of a cue sheet of each data mode;
-// the catalogue and a movie are looked up with names in several forms and
-// read to their end, backwards and forwards. Nothing may crash, hang or
+// layout it probes), as the same after a blank system area (so that seeds
+// start at the volume descriptors and every byte mutated is one the reader
+// parses), and as the data file of a cue sheet of each data mode; the
+// catalogue, a movie and a long name are looked up with names in several
+// forms, which walks every record of the folders on the way, and read to
+// their end, backwards and forwards. Nothing may crash, hang or
 // leak; a file found never reads past its length, and a read never gives
 // more than was asked.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -33,6 +37,10 @@ void readThrough(qms::win::kernel::DriveFile& f) {
     check(f.readAt(size, buf.data(), buf.size()) == 0);
 }
 
+// The long name of the seeds, kept in a continuation area by Rock Ridge.
+const std::string kLongName = "Notes " + std::string(180, 'x') + ".txt";
+constexpr size_t kSystemArea = 16 * 2048;  // the sectors before the volume descriptors
+
 void probe(const std::string& path) {
     std::string why;
     auto image = qms::win::kernel::DiscImage::open(path, why);
@@ -41,7 +49,7 @@ void probe(const std::string& path) {
         return;
     }
     for (const char* name : {"QMMV.SD", "qmmv.sd", "\\MOVIE\\001.MOV", "movie/001.mov;1", "MOVIE\\..\\QMMV.SD",
-                             "..\\QMMV.SD", "MOVIE", "A\\B\\C\\D"}) {
+                             "..\\QMMV.SD", "MOVIE", "A\\B\\C\\D", "link", kLongName.c_str()}) {
         std::string unreadable;
         if (auto f = image->openFile(name, &unreadable)) readThrough(*f);
     }
@@ -54,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qms::fuzz::FuzzWorld world(dir);
     qms::fuzz::writeFile(dir + "/disc.iso", data, size);
     probe(dir + "/disc.iso");
+    std::vector<uint8_t> volume(kSystemArea + size);
+    std::copy(data, data + size, volume.begin() + kSystemArea);
+    qms::fuzz::writeFile(dir + "/volume.iso", volume.data(), volume.size());
+    probe(dir + "/volume.iso");
     for (const char* mode : {"MODE1/2048", "MODE1/2352", "MODE2/2352"}) {
         std::string cue = std::string("FILE \"disc.iso\" BINARY\n  TRACK 01 ") + mode + "\n    INDEX 01 00:00:00\n";
         qms::fuzz::writeFile(dir + "/disc.cue", reinterpret_cast<const uint8_t*>(cue.data()), cue.size());

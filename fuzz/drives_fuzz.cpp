@@ -5,7 +5,7 @@
 //
 // Built by hand with:
 //   clang++-14 -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I/work/main \
-//     fuzz/drives_fuzz.cpp win/context.cpp win/trace.cpp win/kernel/*.cpp -liso9660 -lcdio -o drives_fuzz
+//     fuzz/drives_fuzz.cpp win/context.cpp win/trace.cpp win/kernel/*.cpp -o drives_fuzz
 //   ./drives_fuzz -close_fd_mask=2 fuzz/corpus/drives    (the skipped lines go to standard error)
 #include <cstdint>
 #include <cstdlib>

@@ -15,18 +15,25 @@ void setError(std::string* error, std::string text) {
 
 }  // namespace
 
-bool writePng(const Framebuffer& fb, const std::string& path, std::string* error) {
+bool writePng(const Framebuffer& fb, const std::string& path, std::string* error, std::span<const uint8_t> opaque) {
     if (fb.width <= 0 || fb.height <= 0 || (!fb.lent() && fb.pixels.size() != fb.size())) {
         setError(error, "cannot write " + path + ": the framebuffer is empty");
         return false;
     }
-    std::vector<uint8_t> rgb(size_t(fb.width) * size_t(fb.height) * 3);
+    const bool alpha = !opaque.empty();
+    if (alpha && opaque.size() != fb.size()) {
+        setError(error, "cannot write " + path + ": the transparency does not cover the picture");
+        return false;
+    }
+    const int channels = alpha ? 4 : 3;
+    std::vector<uint8_t> rgb(fb.size() * size_t(channels));
     uint8_t* p = rgb.data();
     for (size_t i = 0; i < fb.size(); ++i) {
         uint32_t px = fb.data()[i];
         *p++ = uint8_t(px >> 16);
         *p++ = uint8_t(px >> 8);
         *p++ = uint8_t(px);
+        if (alpha) *p++ = opaque[i] ? 0xFF : 0;
     }
 
     // The simplified API reports errors in `image.message` without longjmp
@@ -35,8 +42,8 @@ bool writePng(const Framebuffer& fb, const std::string& path, std::string* error
     image.version = PNG_IMAGE_VERSION;
     image.width = png_uint_32(fb.width);
     image.height = png_uint_32(fb.height);
-    image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), fb.width * 3, nullptr)) {
+    image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), fb.width * channels, nullptr)) {
         setError(error, "cannot write " + path + ": " + image.message);
         png_image_free(&image);
         std::remove(path.c_str());

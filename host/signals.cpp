@@ -1,7 +1,10 @@
 #include "host/signals.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 
 namespace qms::host {
 
@@ -53,6 +56,22 @@ std::optional<InputEvent> pendingShutdownEvent() {
     e.kind = InputEvent::Kind::Shutdown;
     e.signal = sig;
     return e;
+}
+
+void endBySignal(int sig) {
+    fflush(nullptr);
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+    // Not reached for the signals that end a run; for any other, the status
+    // a shell would have shown.
+    _exit(128 + sig);
 }
 
 }  // namespace qms::host

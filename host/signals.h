@@ -14,5 +14,9 @@ void ignoreBrokenPipes();
 int pendingShutdownSignal();
 // The Shutdown event of that signal, if one came.
 std::optional<InputEvent> pendingShutdownEvent();
+// Ends the process by `sig` with its default action, as a process that
+// has no handler for it ends: for those who sent it, the signal worked (a
+// shell still sees 128 + sig). Output still buffered is written first.
+[[noreturn]] void endBySignal(int sig);
 
 }  // namespace qms::host

@@ -5,11 +5,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <malloc.h>
 #include <mutex>
+#include <new>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "movies/movie_header.h"
@@ -97,6 +100,54 @@ private:
     AVIOContext* ctx_ = nullptr;
 };
 
+// The shape of a pixel: the video stream's own sample aspect, else the
+// container's. Encoders write 1:1 into the stream when told nothing, so a
+// square stream leaves the word to the container (a movie whose shape was
+// mended afterwards in its header). Square when neither says anything a
+// movie is (no more than four times as wide as high, or as high as wide).
+AVRational sampleAspect(const AVStream& st) {
+    auto shaped = [](AVRational r) {
+        return r.num > 0 && r.den > 0 && r.num != r.den && int64_t(r.num) <= int64_t(r.den) * 4 &&
+               int64_t(r.den) <= int64_t(r.num) * 4;
+    };
+    if (shaped(st.codecpar->sample_aspect_ratio)) return st.codecpar->sample_aspect_ratio;
+    if (shaped(st.sample_aspect_ratio)) return st.sample_aspect_ratio;
+    return AVRational{1, 1};
+}
+
+// The width a row of `coded` pixels of that shape is shown at, to the
+// nearest pixel (720 at 32:27 is 853).
+int shownWidth(int coded, AVRational aspect) {
+    return int(std::max<int64_t>(1, av_rescale(coded, aspect.num, aspect.den)));
+}
+
+// The turn the track's display matrix asks for (a phone's movie stands up).
+Orientation displayOrientation(const AVStream& st) {
+    size_t size = 0;
+    const uint8_t* data = av_stream_get_side_data(&st, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (!data || size < 9 * sizeof(int32_t)) return {};
+    int32_t matrix[9];
+    std::memcpy(matrix, data, sizeof matrix);
+    return Orientation::fromDisplayMatrix(matrix);
+}
+
+// Where the movie's time 0 lies on the file's timeline, in microseconds:
+// the first timestamp of the picture or the sound, whichever comes first
+// (FFmpeg takes a stream's start from its first packets), else the
+// container's start time. Broadcast streams start late (MPEG-TS at 1.4 s
+// and more); a start before 0 (the frames an edit list cuts) is the
+// timeline's own 0 and stays so.
+int64_t timelineStart(const AVFormatContext& fmt, const AVStream& video, const AVStream* sound) {
+    int64_t start = AV_NOPTS_VALUE;
+    for (const AVStream* st : {&video, sound}) {
+        if (!st || st->start_time == AV_NOPTS_VALUE) continue;
+        const int64_t us = av_rescale_q(st->start_time, st->time_base, AV_TIME_BASE_Q);
+        start = start == AV_NOPTS_VALUE ? us : std::min(start, us);
+    }
+    if (start == AV_NOPTS_VALUE) start = fmt.start_time;
+    return start == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(start, 0);
+}
+
 }  // namespace
 
 // One stream of a movie file, with its own demuxer and decoder.
@@ -118,7 +169,20 @@ public:
         skip_ = std::move(skip);
         hook_ = std::move(hook);
     }
+    // The movie's time starts at `originUs` (microseconds of the file's
+    // timeline): a timestamp there is due at 0. Set before the first frame.
+    void setOrigin(int64_t originUs) {
+        origin_ = av_rescale_q(originUs, AV_TIME_BASE_Q, stream()->time_base);
+    }
+    // A frame's due time on the movie's clock; 0 for one at or before the origin.
     uint64_t dueMs(int64_t pts) const;
+    // Where a timestamp of the stream falls on the movie's clock, in `unit`s
+    // (before the origin: negative).
+    int64_t sinceOrigin(int64_t ts, AVRational unit, AVRounding rounding = AV_ROUND_NEAR_INF) const {
+        // Damaged timestamps far below the origin go no lower than INT64_MIN + 1.
+        const int64_t since = ts < INT64_MIN + 1 + origin_ ? INT64_MIN + 1 : ts - origin_;
+        return av_rescale_q_rnd(since, stream()->time_base, unit, AVRounding(rounding | AV_ROUND_PASS_MINMAX));
+    }
     bool damaged() const { return damaged_; }
     uint64_t skipped() const { return skipped_; }
     AVFormatContext* format() const { return in_.get(); }
@@ -141,6 +205,7 @@ private:
     std::deque<av::Packet> ahead_;
     int readError_ = 0;                 // the read that ended the look-ahead
     int64_t maxSentPts_ = AV_NOPTS_VALUE;  // latest frame handed to the decoder
+    int64_t origin_ = 0;                   // the movie's time 0, in the stream's time base
     uint64_t skipped_ = 0;
     int index_ = -1;
     bool draining_ = false;
@@ -148,6 +213,11 @@ private:
     bool damaged_ = false;
     int failures_ = 0;
 };
+
+namespace {
+// Why FFmpeg's call failed with `rc`: for want of memory, or the file.
+OpenResult refusal(int rc) { return rc == AVERROR(ENOMEM) ? OpenResult::OutOfMemory : OpenResult::NotAMovie; }
+}  // namespace
 
 std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path,
                                                    const std::shared_ptr<qms::win::kernel::DriveFile>& file,
@@ -160,18 +230,18 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path,
         AVIOContext* pb = d->io_->context();
         if (!raw || !pb) {
             avformat_free_context(raw);
-            why = OpenResult::NotAMovie;
+            why = OpenResult::OutOfMemory;
             return nullptr;
         }
         raw->pb = pb;  // freed by FileIo, not by the demuxer (custom I/O)
     }
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
-        why = OpenResult::NotAMovie;
+    if (int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); rc < 0) {
+        why = refusal(rc);
         return nullptr;
     }
     d->in_.reset(raw);
-    if (avformat_find_stream_info(raw, nullptr) < 0 || raw->nb_streams == 0) {
-        why = OpenResult::NotAMovie;
+    if (int rc = avformat_find_stream_info(raw, nullptr); rc < 0 || raw->nb_streams == 0) {
+        why = refusal(rc);
         return nullptr;
     }
     const AVCodec* codec = nullptr;
@@ -190,20 +260,24 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path,
         return nullptr;
     }
     d->dec_.reset(avcodec_alloc_context3(codec));
-    if (!d->dec_ || avcodec_parameters_to_context(d->dec_.get(), par) < 0) {
-        why = OpenResult::NotAMovie;
+    if (!d->dec_) {
+        why = OpenResult::OutOfMemory;
+        return nullptr;
+    }
+    if (int rc = avcodec_parameters_to_context(d->dec_.get(), par); rc < 0) {
+        why = refusal(rc);
         return nullptr;
     }
     d->dec_->thread_count = 1;  // same output on every machine, and cheap at these sizes
     d->dec_->max_pixels = int64_t(kMaxSide) * kMaxSide;
     d->dec_->pkt_timebase = raw->streams[index]->time_base;
-    if (avcodec_open2(d->dec_.get(), codec, nullptr) < 0) {
-        why = OpenResult::NotAMovie;
+    if (int rc = avcodec_open2(d->dec_.get(), codec, nullptr); rc < 0) {
+        why = refusal(rc);
         return nullptr;
     }
     d->pkt_ = av::makePacket();
     if (!d->pkt_) {
-        why = OpenResult::NotAMovie;
+        why = OpenResult::OutOfMemory;
         return nullptr;
     }
     why = OpenResult::Ok;
@@ -217,9 +291,8 @@ void StreamDecoder::endInput(bool broken) {
 }
 
 uint64_t StreamDecoder::dueMs(int64_t pts) const {
-    if (pts == AV_NOPTS_VALUE || pts <= 0) return 0;
-    return uint64_t(av_rescale_q_rnd(pts, stream()->time_base, kMs,
-                                     AVRounding(AV_ROUND_UP | AV_ROUND_PASS_MINMAX)));
+    if (pts == AV_NOPTS_VALUE || pts <= origin_) return 0;
+    return uint64_t(sinceOrigin(pts, kMs, AV_ROUND_UP));
 }
 
 int StreamDecoder::readPacket() {
@@ -358,9 +431,24 @@ public:
         (void)oneArena;
         decoder_->skipWith([this](uint64_t later) { return later <= target_.load(); },
                            std::move(hook));
-        thread_ = std::thread([this] { run(); });
+        try {
+            thread_ = std::thread([this] {
+                try {
+                    run();
+                } catch (const std::bad_alloc&) {
+                    endForWantOfMemory();
+                }
+            });
+        } catch (const std::system_error&) {
+            endForWantOfMemory();  // no thread to be had (memory, or the thread limit)
+        } catch (const std::bad_alloc&) {
+            endForWantOfMemory();
+        }
     }
-    bool started() const { return thread_.joinable(); }
+    bool started() const { return thread_.joinable() || outOfMemory_; }
+    // True when there was no memory, or no thread, to decode with: the
+    // stream ended there.
+    bool outOfMemory() const { return outOfMemory_; }
 
     // The latest time shown for: pictures it supersedes need not be shown.
     void setTarget(uint64_t ms) {
@@ -465,8 +553,14 @@ private:
         return items_.empty() || (items_.size() < kQueueFrames && bytes_ + bytes <= kQueueBytes);
     }
 
+    void endForWantOfMemory() {
+        outOfMemory_ = true;
+        halt();  // nobody waits for a picture that cannot come
+    }
+
     std::unique_ptr<StreamDecoder> decoder_;
     std::thread thread_;
+    std::atomic<bool> outOfMemory_{false};
     std::atomic<uint64_t> target_{0};
     std::function<WaitTime()> waitClock_;
 
@@ -485,7 +579,6 @@ private:
 
 void FrameQueue::run() {
     StreamDecoder& d = *decoder_;
-    const AVStream* st = d.stream();
     uint64_t lastDue = 0;
     for (;;) {
         {
@@ -511,8 +604,7 @@ void FrameQueue::run() {
         lastDue = std::max(due, lastDue);
         uint64_t end = lastDue;
         if (pts != AV_NOPTS_VALUE && f->pkt_duration > 0 && pts < INT64_MAX - f->pkt_duration)
-            end = std::max<uint64_t>(end, uint64_t(av_rescale_q(std::max<int64_t>(pts + f->pkt_duration, 0),
-                                                                st->time_base, kMs)));
+            end = std::max<uint64_t>(end, uint64_t(std::max<int64_t>(d.sinceOrigin(pts + f->pkt_duration, kMs), 0)));
         endMs_ = std::max(endMs_, end);
         // A picture due by the time already shown for supersedes the one
         // queued before it: that one would never be seen.
@@ -538,6 +630,7 @@ const char* describe(OpenResult r) {
     case OpenResult::NotFound: return "file not found";
     case OpenResult::NotAMovie: return "not a movie";
     case OpenResult::NoVideo: return "no video track";
+    case OpenResult::OutOfMemory: return "out of memory";
     }
     return "?";
 }
@@ -570,7 +663,7 @@ std::unique_ptr<Player> Player::open(std::shared_ptr<qms::win::kernel::DriveFile
 
 std::unique_ptr<Player> Player::openSource(const std::string& path,
                                            const std::shared_ptr<qms::win::kernel::DriveFile>& file,
-                                           OpenResult& result) {
+                                           OpenResult& result) try {
     av::quietLogging();
 
     auto p = std::unique_ptr<Player>(new Player());
@@ -588,14 +681,21 @@ std::unique_ptr<Player> Player::openSource(const std::string& path,
 
     MovieInfo& info = p->info_;
     const AVCodecParameters* vpar = video->stream()->codecpar;
-    info.width = vpar->width;
-    info.height = vpar->height;
+    info.codedWidth = vpar->width;
+    info.codedHeight = vpar->height;
+    info.orientation = displayOrientation(*video->stream());
+    const int across = shownWidth(vpar->width, sampleAspect(*video->stream()));
+    info.width = info.orientation.transpose ? vpar->height : across;
+    info.height = info.orientation.transpose ? across : vpar->height;
     info.videoCodec = avcodec_get_name(vpar->codec_id);
     info.hasSound = p->sound_ != nullptr;
     if (p->sound_) info.soundCodec = avcodec_get_name(p->sound_->stream()->codecpar->codec_id);
 
     const AVFormatContext* fmt = video->format();
     info.container = fmt->iformat->name;
+    const int64_t origin = timelineStart(*fmt, *video->stream(), p->sound_ ? p->sound_->stream() : nullptr);
+    video->setOrigin(origin);
+    if (p->sound_) p->sound_->setOrigin(origin);
     bool quickTime = std::string_view(fmt->iformat->name).find("mov") != std::string_view::npos;
     std::optional<MovieHeader> header = !quickTime ? std::nullopt : file ? readMovieHeader(*file) : readMovieHeader(path);
     if (header) {
@@ -620,11 +720,15 @@ std::unique_ptr<Player> Player::openSource(const std::string& path,
     p->soundFrame_ = av::makeFrame();
     p->queue_ = std::make_unique<FrameQueue>(std::move(video));
     if (!p->current_ || !p->soundFrame_) {
-        result = OpenResult::NotAMovie;
+        result = OpenResult::OutOfMemory;
         return nullptr;
     }
     result = OpenResult::Ok;
     return p;
+} catch (const std::bad_alloc&) {
+    // Refused, with the reason: the saver goes on to its next movie.
+    result = OpenResult::OutOfMemory;
+    return nullptr;
 }
 
 uint64_t Player::elapsed(uint32_t now) const {
@@ -705,7 +809,7 @@ std::optional<uint32_t> Player::nextFrameDue() {
 }
 
 bool Player::endedEarly(uint64_t e) const {
-    if (failed_) return true;
+    if (failed()) return true;
     if (!frames().finished()) return false;
     bool soundOver = !sound_ || soundDone_;
     if (!soundOver) return false;
@@ -726,7 +830,9 @@ uint32_t Player::currentTime(uint32_t now) {
 
 DrawPath Player::draw(host::Framebuffer& fb, const Box& box) {
     if (!serial_) return DrawPath::None;
-    DrawPath how = blitter_.draw(*current_, fb, box);
+    const Orientation o = info_.orientation;
+    DrawPath how = o.upright() ? blitter_.draw(*current_, fb, box)
+                               : turned_.draw(blitter_, *current_, o, Picture::of(fb), box);
     if (how == DrawPath::Failed) fail();
     return how;
 }
@@ -737,8 +843,10 @@ void Player::fail() {
     dropSound();
 }
 
+bool Player::failed() const { return failed_ || queue_->outOfMemory(); }
+
 bool Player::damaged() const {
-    return failed_ || (queue_->started() && queue_->damaged()) || (sound_ && sound_->damaged());
+    return failed() || (queue_->started() && queue_->damaged()) || (sound_ && sound_->damaged());
 }
 
 QueueStats Player::queueStats() const { return queue_->stats(); }
@@ -765,8 +873,21 @@ uint64_t Player::soundEndFrames() const {
 
 bool Player::soundComplete() const {
     if (!soundActive()) return true;
-    if (soundDone_ && pendingPos_ >= pending_.size()) return true;
+    if (soundDone_ && silence_ == 0 && pendingPos_ >= pending_.size()) return true;
     return soundOut_ >= soundEndFrames();
+}
+
+void Player::placeSound(int64_t pts) {
+    if (pts == AV_NOPTS_VALUE || outRate_ <= 0) return;
+    // A damaged timestamp is held to a day either way.
+    const int64_t day = int64_t(outRate_) * 86400;
+    const int64_t at = std::clamp<int64_t>(sound_->sinceOrigin(pts, AVRational{1, outRate_}), -day, day);
+    if (at > 0) {
+        silence_ = std::min(uint64_t(at), soundEndFrames());
+        soundDecoded_ += silence_;
+    } else {
+        soundSkip_ = uint64_t(-at);
+    }
 }
 
 bool Player::decodeSound() {
@@ -791,6 +912,10 @@ bool Player::decodeSound() {
             f.ch_layout.nb_channels <= 0 || f.ch_layout.nb_channels > AV_NUM_DATA_POINTERS) {
             av_frame_unref(&f);
             continue;
+        }
+        if (!soundPlaced_) {
+            soundPlaced_ = true;
+            placeSound(f.best_effort_timestamp);
         }
         if (!swr_) {
             AVChannelLayout in{};
@@ -830,6 +955,12 @@ bool Player::decodeSound() {
             return false;
         }
         pending_.resize(size_t(n) * size_t(outChannels_));
+        if (soundSkip_ > 0 && n > 0) {
+            const int drop = int(std::min<uint64_t>(soundSkip_, uint64_t(n)));
+            pending_.erase(pending_.begin(), pending_.begin() + ptrdiff_t(drop) * outChannels_);
+            soundSkip_ -= uint64_t(drop);
+            n -= drop;
+        }
         soundDecoded_ += uint64_t(n);
         if (n > 0) return true;
     }
@@ -895,6 +1026,13 @@ void Player::passSound(uint64_t target, const Gain* gain, std::vector<int16_t>* 
     const int64_t scale[2] = {gain ? volume * gain->left : 0, gain ? volume * gain->right : 0};
     constexpr int64_t kUnity = 256 * 65535;
     for (int guard = 0; soundOut_ < target && guard < 1 << 16; ++guard) {
+        if (silence_ > 0) {
+            const uint64_t n = std::min(silence_, target - soundOut_);
+            if (out) out->insert(out->end(), size_t(n) * ch, 0);
+            silence_ -= n;
+            soundOut_ += n;
+            continue;
+        }
         if (pendingPos_ >= pending_.size()) {
             pending_.clear();
             pendingPos_ = 0;

@@ -6,7 +6,10 @@
 // from the QuickTime movie header (or 600 a second for other files). The
 // position runs at rate 1.0 with the clock and is clamped to exactly the
 // duration; a damaged or cut-short stream ends the movie where its data
-// ends, the position then jumping to the duration.
+// ends, the position then jumping to the duration. Position 0 is the file's
+// first timestamp: pictures and sound are timed from there, so a stream whose
+// timestamps start late (MPEG-TS) starts at once, and sound that starts
+// after the picture (an edit list's empty edit) waits in silence.
 //
 // Video and sound each have their own demuxer over the same file, so a file
 // whose tracks are not interleaved plays without buffering the other track.
@@ -36,6 +39,7 @@
 
 #include "host/framebuffer.h"
 #include "movies/blit.h"
+#include "movies/orientation.h"
 #include "win/kernel/drive_file.h"
 
 namespace qms::movies {
@@ -45,6 +49,7 @@ enum class OpenResult {
     NotFound,   // no such file, or it cannot be read
     NotAMovie,  // FFmpeg cannot open it as a movie
     NoVideo,    // a movie without a video track
+    OutOfMemory,  // no memory (or no thread) to open it with
 };
 const char* describe(OpenResult r);
 
@@ -52,8 +57,13 @@ struct MovieInfo {
     uint32_t timeScale = 600;
     uint32_t duration = 0;  // in timeScale units
     int16_t preferredVolume = 0x0100;
-    int width = 0;  // the natural box is (0, 0, width, height)
+    // The natural box is (0, 0, width, height): the shape the movie is shown
+    // in, its coded size times the sample aspect, turned as `orientation` says.
+    int width = 0;
     int height = 0;
+    int codedWidth = 0;  // the decoded pictures' size
+    int codedHeight = 0;
+    Orientation orientation;
     bool hasSound = false;
     bool fromMovieHeader = false;  // timeScale/duration came from mvhd
     std::string videoCodec;
@@ -132,15 +142,17 @@ public:
     // Tick at which the next frame is due; nullopt when no frame follows or
     // the movie is not playing.
     std::optional<uint32_t> nextFrameDue();
-    // Converts the current frame into `box` of `fb`, clipped to it; a frame
-    // that cannot be converted for want of memory ends the movie.
+    // Converts the current frame into `box` of `fb` (the shown shape: turned
+    // as the movie's orientation says), clipped to it; a frame that cannot be
+    // converted for want of memory ends the movie.
     DrawPath draw(host::Framebuffer& fb, const Box& box);
     // True once the video or the sound hit bad data, or the movie failed.
     bool damaged() const;
     // Ends the movie at once, as damaged data ends it: for a frame, a
     // picture or sound that there is no memory for. draw() calls it itself.
     void fail();
-    bool failed() const { return failed_; }
+    // True once the movie failed: fail(), or no thread to decode it on.
+    bool failed() const;
 
     QueueStats queueStats() const;
 
@@ -186,6 +198,10 @@ private:
     uint64_t soundEndFrames() const;
     FrameQueue& frames() const;
     bool endedEarly(uint64_t elapsedMs) const;
+    // Where the sound's first frame, at `pts`, starts against the picture:
+    // later, and silence comes first; earlier, and what comes before the
+    // movie's time 0 is left out.
+    void placeSound(int64_t pts);
     bool decodeSound();
     void passSound(uint64_t target, const Gain* gain, std::vector<int16_t>* out);
 
@@ -193,6 +209,7 @@ private:
     std::unique_ptr<FrameQueue> queue_;  // the video: its decoder and thread
     std::unique_ptr<StreamDecoder> sound_;
     Blitter blitter_;
+    TurnedBlitter turned_;
     DecodeHook hook_;
     std::function<uint32_t()> ticks_;
 
@@ -213,7 +230,10 @@ private:
     std::vector<int16_t> pending_;  // converted, not yet handed out
     size_t pendingPos_ = 0;         // first sample of pending_ not handed out
     uint64_t soundOut_ = 0;         // frames handed out so far
-    uint64_t soundDecoded_ = 0;     // frames converted so far
+    uint64_t soundDecoded_ = 0;     // frames converted so far (the silence first included)
+    uint64_t silence_ = 0;          // frames of silence still to give before the sound
+    uint64_t soundSkip_ = 0;        // converted frames still to leave out
+    bool soundPlaced_ = false;      // the first frame's time has been looked at
     double soundDistance_ = 0;      // smoothed: output frames the sound runs ahead
     double soundTrend_ = 0;         // smoothed: frames a millisecond it runs further ahead
     uint32_t soundMeasuredAt_ = 0;  // tick count of the last measure

@@ -101,6 +101,17 @@ std::string show(LPCSTR path) { return path ? printable(cp932::toUtf8(path)) : s
 
 // A movie file that cannot be played: which and why, on the trace and on
 // standard error (the saver's own box says only that it failed).
+OSErr openError(OpenResult why) {
+    switch (why) {
+    case OpenResult::Ok: return noErr;
+    case OpenResult::NotFound: return fnfErr;
+    case OpenResult::OutOfMemory: return memFullErr;
+    case OpenResult::NotAMovie:
+    case OpenResult::NoVideo: return noMovieFound;
+    }
+    return noMovieFound;
+}
+
 void reportOpenFailure(const char* call, LPCSTR path, OSErr err, OpenResult why, const std::string* file) {
     std::string name = show(path), where = file ? printable(*file) : std::string();
     trace("%s \"%s\" = %ld (%s%s%s)", call, name.c_str(), static_cast<long>(err), describe(why),
@@ -140,19 +151,35 @@ void stopSound(ToolboxState& s) {
     if (s.sound == ToolboxState::Sound::Open) s.context.host().audio().clear();
 }
 
-Box drawBox(const ControllerEntry& c, const Player& p) {
+// The controller's box on the screen.
+Box screenBox(const ControllerEntry& c) {
     POINT origin{0, 0};
     ClientToScreen(c.hwnd, &origin);
-    Box b{c.box.left + origin.x, c.box.top + origin.y, c.box.right + origin.x, c.box.bottom + origin.y};
-    if (c.flags & mcScaleMovieToFit) return b;
-    // At its own size: at the box's top left, or centred in it.
-    int w = p.info().width, h = p.info().height;
+    return Box{c.box.left + origin.x, c.box.top + origin.y, c.box.right + origin.x, c.box.bottom + origin.y};
+}
+
+// Where the picture goes in the box `b`. Scaled to fit: as large as the box
+// allows in the movie's own shape, centred, the rest of the box left black
+// (a movie of the box's shape fills it exactly). At its own size: at the
+// box's top left, or centred in it.
+Box pictureBox(const ControllerEntry& c, const Player& p, const Box& b) {
+    const int64_t w = p.info().width, h = p.info().height;
+    if (c.flags & mcScaleMovieToFit) {
+        if (w <= 0 || h <= 0 || b.empty()) return b;
+        int64_t fw = b.width(), fh = b.height();
+        if (w * fh > h * fw)
+            fh = std::max<int64_t>(1, (fw * h + w / 2) / w);
+        else if (w * fh < h * fw)
+            fw = std::max<int64_t>(1, (fh * w + h / 2) / h);
+        const int x = b.left + int((b.width() - fw) / 2), y = b.top + int((b.height() - fh) / 2);
+        return Box{x, y, x + int(fw), y + int(fh)};
+    }
     int x = b.left, y = b.top;
     if (!(c.flags & mcTopLeftMovie)) {
-        x += (b.width() - w) / 2;
-        y += (b.height() - h) / 2;
+        x += (b.width() - int(w)) / 2;
+        y += (b.height() - int(h)) / 2;
     }
-    return Box{x, y, x + w, y + h};
+    return Box{x, y, x + int(w), y + int(h)};
 }
 
 const char* pathName(DrawPath p) {
@@ -172,6 +199,9 @@ void pumpSound(ToolboxState& s, const ControllerEntry& c, Player& p) {
     if (s.sound == ToolboxState::Sound::Closed) {
         if (audio.open(kSoundRate, kSoundChannels)) {
             s.sound = ToolboxState::Sound::Open;
+            // The tick the device starts playing at: where its stream begins.
+            win::ctx().trace().write("wave", "sound device open: " + std::to_string(kSoundRate) + " Hz, " +
+                                                 std::to_string(kSoundChannels) + " channels");
         } else {
             s.sound = ToolboxState::Sound::Failed;
             win::ctx().trace().write("wave", "no sound device: movies play silently");
@@ -192,12 +222,27 @@ void pumpSound(ToolboxState& s, const ControllerEntry& c, Player& p) {
     if (!samples.empty()) audio.queue(samples.data(), samples.size());
 }
 
-// Draws the current frame into `box`, but only where no other window covers
-// the controller's window (a password dialog over the saver stays whole).
-DrawPath drawVisible(Player& p, host::Framebuffer& fb, host::Framebuffer& scratch, HWND hwnd, const Box& box) {
-    Box onScreen{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, fb.width),
-                 std::min(box.bottom, fb.height)};
-    if (onScreen.width() <= 0 || onScreen.height() <= 0) return DrawPath::None;
+// Paints `area` of `fb` black outside `keep`.
+void blackOutside(host::Framebuffer& fb, const Box& area, const Box& keep) {
+    for (int y = area.top; y < area.bottom; ++y) {
+        uint32_t* row = fb.row(y);
+        if (y < keep.top || y >= keep.bottom) {
+            std::fill(row + area.left, row + area.right, 0u);
+            continue;
+        }
+        std::fill(row + area.left, row + std::clamp(keep.left, area.left, area.right), 0u);
+        std::fill(row + std::clamp(keep.right, area.left, area.right), row + area.right, 0u);
+    }
+}
+
+// Draws the current frame into `picture` and paints the rest of `area` (the
+// picture and the bars around it) black, but only where no other window
+// covers the controller's window (a password dialog over the saver stays
+// whole).
+DrawPath drawVisible(Player& p, host::Framebuffer& fb, host::Framebuffer& scratch, HWND hwnd, const Box& area,
+                     const Box& picture) {
+    const Box onScreen = area.intersect(Box{0, 0, fb.width, fb.height});
+    if (onScreen.empty()) return DrawPath::None;
     std::vector<RECT> parts = win::user::visibleRegion(hwnd, true);
     for (RECT& r : parts)
         r = RECT{INT(std::max<int>(r.left, onScreen.left)), INT(std::max<int>(r.top, onScreen.top)),
@@ -207,13 +252,17 @@ DrawPath drawVisible(Player& p, host::Framebuffer& fb, host::Framebuffer& scratc
                 parts.end());
     bool whole = parts.size() == 1 && parts[0].left == onScreen.left && parts[0].top == onScreen.top &&
                  parts[0].right == onScreen.right && parts[0].bottom == onScreen.bottom;
-    if (whole) return p.draw(fb, box);
-    // Partly covered: the frame goes through a picture of the box's part on
+    if (whole) {
+        blackOutside(fb, onScreen, picture);
+        return p.draw(fb, picture);
+    }
+    // Partly covered: the frame goes through a picture of the area's part on
     // the screen first.
     int w = onScreen.width(), h = onScreen.height();
     if (scratch.width != w || scratch.height != h) scratch = host::Framebuffer(w, h);
-    DrawPath how = p.draw(scratch, Box{box.left - onScreen.left, box.top - onScreen.top,
-                                       box.right - onScreen.left, box.bottom - onScreen.top});
+    const Box inScratch = picture.offset(-onScreen.left, -onScreen.top);
+    blackOutside(scratch, Box{0, 0, w, h}, inScratch);
+    DrawPath how = p.draw(scratch, inScratch);
     if (how == DrawPath::None || how == DrawPath::Failed) return how;
     for (const RECT& r : parts)
         for (int y = r.top; y < r.bottom; ++y)
@@ -236,15 +285,20 @@ void service(ToolboxState& s, MovieController id, ControllerEntry& c) {
     try {
         p.advance(t);
         if (p.started() && p.hasFrame() && (p.frameSerial() != c.drawnSerial || c.redraw)) {
-            Box box = drawBox(c, p);
-            DrawPath how = drawVisible(p, s.context.host().framebuffer(), c.scratch, c.hwnd, box);
+            const Box box = screenBox(c), picture = pictureBox(c, p, box);
+            // The bars beside a picture of another shape than the box's are
+            // black from the start; they are painted again with the first
+            // frame and after anything was painted over the window.
+            const bool bars = (c.flags & mcScaleMovieToFit) && picture != box && (c.drawnSerial == 0 || c.redraw);
+            const Box area = bars ? box : picture;
+            DrawPath how = drawVisible(p, s.context.host().framebuffer(), c.scratch, c.hwnd, area, picture);
             c.drawnSerial = p.frameSerial();
-            win::invalidateScreenArea(box.left, box.top, box.right, box.bottom);
+            win::invalidateScreenArea(area.left, area.top, area.right, area.bottom);
             if (!c.tracedDraw) {
                 c.tracedDraw = true;
                 trace("controller %lu draws movie %lu into (%d, %d, %d, %d) by %s",
-                      static_cast<unsigned long>(id), static_cast<unsigned long>(c.movie), box.left,
-                      box.top, box.right, box.bottom, pathName(how));
+                      static_cast<unsigned long>(id), static_cast<unsigned long>(c.movie), picture.left,
+                      picture.top, picture.right, picture.bottom, pathName(how));
             }
         }
         pumpSound(s, c, p);
@@ -362,7 +416,7 @@ OSErr OpenMovieFile(LPCSTR path, MovieFile* ref, INT) {
     OpenResult why = OpenResult::Ok;
     std::unique_ptr<Player> player = inImage ? Player::open(inImage, why) : Player::open(*file, why);
     if (!player) {
-        OSErr err = why == OpenResult::NotFound ? fnfErr : noMovieFound;
+        OSErr err = openError(why);
         reportOpenFailure("OpenMovieFile", path, err, why, &*file);
         return err;
     }
@@ -400,18 +454,25 @@ OSErr NewMovieFromFile(Movie* movie, MovieFile ref, INT*, LPSTR, INT, BOOL* data
         player = f.inImage ? Player::open(f.inImage, why) : Player::open(f.path, why);
         if (!player) {
             std::string name = "file " + std::to_string(int(ref));
-            reportOpenFailure("NewMovieFromFile", name.c_str(), noMovieFound, why, &f.path);
-            return noMovieFound;
+            reportOpenFailure("NewMovieFromFile", name.c_str(), openError(why), why, &f.path);
+            return openError(why);
         }
     }
     player->setSoundOutput(kSoundRate, kSoundChannels);
     player->setClock(now);
     const MovieInfo& info = player->info();
     Movie id = s.nextMovie++;
-    trace("NewMovieFromFile file %d = movie %lu: %dx%d %s%s%s, time scale %lu, duration %lu, "
+    // The shown shape, when it is not the coded one: a sample aspect other
+    // than square, a turn.
+    std::string shown;
+    if (info.width != info.codedWidth || info.height != info.codedHeight || !info.orientation.upright()) {
+        shown = ", shown " + std::to_string(info.width) + "x" + std::to_string(info.height);
+        if (!info.orientation.upright()) shown += " " + info.orientation.describe();
+    }
+    trace("NewMovieFromFile file %d = movie %lu: %dx%d %s%s%s%s, time scale %lu, duration %lu, "
           "volume 0x%04X",
-          int(ref), static_cast<unsigned long>(id), info.width, info.height, info.videoCodec.c_str(),
-          info.hasSound ? " with " : "", info.soundCodec.c_str(),
+          int(ref), static_cast<unsigned long>(id), info.codedWidth, info.codedHeight, info.videoCodec.c_str(),
+          info.hasSound ? " with " : "", info.soundCodec.c_str(), shown.c_str(),
           static_cast<unsigned long>(info.timeScale), static_cast<unsigned long>(info.duration),
           unsigned(uint16_t(info.preferredVolume)));
     s.movies[id] = MovieEntry{std::move(player), false};

@@ -30,6 +30,7 @@ typedef DWORD MovieController;  // a controller, 0 = none
 constexpr OSErr noErr = 0;
 constexpr OSErr fnfErr = -43;                       // the file does not exist
 constexpr OSErr paramErr = -50;                     // a null place for a result
+constexpr OSErr memFullErr = -108;                  // no memory to open the movie with
 constexpr OSErr invalidMovie = -2010;               // an unknown movie
 constexpr OSErr movieToolboxUninitialized = -2020;  // EnterMovies not called (or failed)
 constexpr OSErr invalidController = -2021;          // an unknown controller (ComponentResult)
@@ -39,7 +40,10 @@ constexpr OSErr qtiFailed = 1;
 
 // NewMovieController flags.
 constexpr LONG mcTopLeftMovie = 1;     // the movie sits at the box's top left
-constexpr LONG mcScaleMovieToFit = 2;  // the movie is scaled to fill the box
+// The movie is scaled to fit the box: as large as the box allows in the
+// movie's own shape, centred, the rest of the box black (a movie of the
+// box's shape fills it).
+constexpr LONG mcScaleMovieToFit = 2;
 constexpr LONG mcWithBadge = 4;
 constexpr LONG mcNotVisible = 8;       // no controller bar
 
@@ -65,6 +69,8 @@ OSErr NewMovieFromFile(Movie* movie, MovieFile ref, INT* resId, LPSTR resName, I
                        BOOL* dataRefWasChanged);
 void DisposeMovie(Movie movie);
 
+// The movie's own rectangle at (0, 0): the shape it is shown in (its coded
+// size times the sample aspect, turned as its display matrix says).
 void GetMovieBox(Movie movie, RECT* box);
 void SetMovieActive(Movie movie, BOOL active);
 INT GetMoviePreferredVolume(Movie movie);

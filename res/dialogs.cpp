@@ -126,14 +126,16 @@ void RegisterDialogTemplates()
         {
             {IDOK, "button", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 142, 6, 35, 14, "&OK"},
             {IDCANCEL, "button", BS_PUSHBUTTON | WS_TABSTOP, 142, 23, 35, 14, "ｷｬﾝｾﾙ"},
+            // Each label just before the control it names: its mnemonic
+            // moves the focus to the next tab stop, that control.
+            {-1, "static", SS_LEFT | WS_GROUP, 7, 9, 52, 8, "●再生順(&N):"},
             {IDC_ORDER, "combobox", CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, 64, 7, 71, 50, ""},
-            {IDC_PLACEMENT, "combobox", CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, 64, 25, 71, 41, ""},
+            {-1, "static", SS_LEFT | WS_GROUP, 7, 27, 54, 8, "●表示位置(&L):"},
+            {IDC_PLACEMENT, "combobox", CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, 64, 25, 71, 50, ""},
+            {-1, "static", SS_LEFT | WS_GROUP, 7, 43, 54, 8, "●音量(&V):"},
             {IDC_VOLUME, "scrollbar", SBS_HORZ | WS_TABSTOP, 64, 43, 71, 9, ""},
             {IDC_PWPROTECT, "button", BS_AUTOCHECKBOX | WS_TABSTOP, 21, 71, 97, 10, "パスワードを使用(&R)", "ﾛ"},
             {IDC_SETPASSWORD, "button", BS_PUSHBUTTON | WS_TABSTOP, 87, 87, 80, 14, "ﾊﾟｽﾜｰﾄﾞの設定(&S)...", "ｾ"},
             {-1, "button", BS_GROUPBOX, 7, 58, 171, 49, "パスワード オプション"},
-            {-1, "static", SS_LEFT | WS_GROUP, 7, 9, 52, 8, "●再生順(&N):"},
-            {-1, "static", SS_LEFT | WS_GROUP, 7, 27, 54, 8, "●表示位置(&L):"},
-            {-1, "static", SS_LEFT | WS_GROUP, 7, 43, 54, 8, "●音量(&V):"},
         }});
 }

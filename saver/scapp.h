@@ -15,7 +15,7 @@ extern char szVolume[16];        // 1014 the volume key
 
 // The five settings, read from the section szAppName of szIniFile.
 extern UINT seq;       // playback order: 0 in order, 1 random, 2 by hour, 3 fixed
-extern UINT loc;       // placement: 0 centre, 1 a random quarter, 2 whole stage
+extern UINT loc;       // placement: 0 centre, 1 a random quarter, 2 whole stage, 3 whole screen
 extern UINT volume;    // wave-out level 0-7
 extern UINT MovieNo;   // movie number from 1, 0 for none
 extern INT password;   // protection flag: nonzero is on

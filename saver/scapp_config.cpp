@@ -51,6 +51,7 @@ BOOL ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp)
         AddListItem(hDlg, IDC_PLACEMENT, IDS_CENTRE);
         AddListItem(hDlg, IDC_PLACEMENT, IDS_QUARTER);
         AddListItem(hDlg, IDC_PLACEMENT, IDS_DOUBLE);
+        AddListItem(hDlg, IDC_PLACEMENT, IDS_WHOLESCREEN);
         SendDlgItemMessage(hDlg, IDC_PLACEMENT, CB_SETCURSEL, loc, 0);
 
         SendDlgItemMessage(hDlg, IDC_PWPROTECT, BM_SETCHECK, password, 0);

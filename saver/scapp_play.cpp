@@ -62,9 +62,19 @@ void PlayNextMovie(HWND hwnd)
         SetRect(&rcMovie, 0, 0, 640, 480);
         OffsetRect(&rcMovie, (INT)((W - 640) / 2), (INT)((H - 480) / 2));
         break;
+    case 3:
+        /* The whole screen: the controller fits the movie into it in its
+           own shape, black bars beside it. */
+        SetRect(&rcMovie, 0, 0, W, H);
+        break;
     default:
         w = (INT)(rcMovie.right - rcMovie.left);
         h = (INT)(rcMovie.bottom - rcMovie.top);
+        if (w > W || h > H) {
+            /* Larger than the screen: shown whole, scaled down to it. */
+            SetRect(&rcMovie, 0, 0, W, H);
+            break;
+        }
         OffsetRect(&rcMovie, (INT)((W - w) / 2), (INT)((H - h) / 2));
         break;
     }

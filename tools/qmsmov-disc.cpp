@@ -4,6 +4,10 @@
 // where a link cannot be made, and opened there with the movie layer's own
 // open, the one the saver uses, so that what is taken here the saver plays.
 // The catalogue OUT/QMMV.SD comes last, written whole or not at all.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -143,18 +147,75 @@ std::optional<std::string> unreadable(const fs::path& real) {
     return std::string(std::strerror(errno));
 }
 
-// What was made in OUT, taken away again when the disc cannot be finished.
+// Copies `from` to the new file `to` (its mode kept); the reason, from the
+// call that failed, when it cannot. A short write is the file system's own
+// reason (a full disc says so), never a generic input/output error.
+std::optional<std::string> copyFile(const fs::path& from, const fs::path& to) {
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return std::string(std::strerror(errno));
+    struct stat st {};
+    if (fstat(in, &st) != 0) {
+        int err = errno;
+        close(in);
+        return std::string(std::strerror(err));
+    }
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    if (out < 0) {
+        int err = errno;
+        close(in);
+        return std::string(std::strerror(err));
+    }
+    int err = 0;
+    std::vector<char> buf(size_t(1) << 16);
+    while (!err) {
+        ssize_t n = read(in, buf.data(), buf.size());
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno != EINTR) err = errno;
+            continue;
+        }
+        for (ssize_t done = 0; done < n && !err;) {
+            ssize_t w = write(out, buf.data() + done, size_t(n - done));
+            if (w > 0) done += w;
+            else if (w < 0 && errno != EINTR) err = errno;
+            else if (w == 0) err = ENOSPC;  // nothing more fits
+        }
+    }
+    close(in);
+    if (close(out) != 0 && !err) err = errno;
+    if (err) return std::string(std::strerror(err));
+    return std::nullopt;
+}
+
+// What was made in OUT, taken away again when the disc cannot be finished:
+// the folders made on the way to OUT too.
 struct Made {
     fs::path out;
-    bool madeOut = false;
+    std::vector<fs::path> folders;  // made, outermost first
     bool madeMovieFolder = false;
     std::vector<fs::path> files;
+
+    // Makes OUT and each missing folder above it; the reason when it cannot.
+    std::optional<std::string> makeOut() {
+        std::vector<fs::path> missing;
+        std::error_code ec;
+        for (fs::path p = out; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+            missing.push_back(p);
+            if (p == p.parent_path()) break;
+        }
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            if (it->filename().empty() || it->filename() == "." || it->filename() == "..") continue;  // "a/b/"
+            if (!fs::create_directory(*it, ec)) return ec ? ec.message() : "it exists";
+            folders.push_back(*it);
+        }
+        return std::nullopt;
+    }
 
     void undo() {
         std::error_code ec;
         for (const auto& f : files) fs::remove(f, ec);
         if (madeMovieFolder) fs::remove(out / disc::kMovieFolder, ec);
-        if (madeOut) fs::remove(out, ec);
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it) fs::remove(*it, ec);
     }
 };
 
@@ -216,9 +277,9 @@ int main(int argc, char** argv) {
             return usageError(outArg + " is not an empty folder; give a new or empty one "
                               "(to remake a disc, remove the old one first)");
     } else {
-        made.madeOut = fs::create_directories(made.out, ec);
-        if (ec) {
-            say("cannot make " + outArg + ": " + ec.message());
+        if (auto why = made.makeOut()) {
+            say("cannot make " + outArg + ": " + *why);
+            made.undo();
             return 1;
         }
     }
@@ -247,10 +308,12 @@ int main(int argc, char** argv) {
         fs::create_hard_link(real, placed, ec);
         bool linked = !ec;
         made.files.push_back(placed);
-        if (!linked && !fs::copy_file(real, placed, fs::copy_options::none, ec)) {
-            say("cannot copy " + entry.path + " to " + placed.string() + ": " + ec.message());
-            made.undo();
-            return 1;
+        if (!linked) {
+            if (auto failed = copyFile(real, placed)) {
+                say("cannot copy " + entry.path + " to " + placed.string() + ": " + *failed);
+                made.undo();
+                return 1;
+            }
         }
         std::string notMovie;
         auto checked = disc::checkMovie(placed.string(), notMovie);

@@ -18,16 +18,17 @@ packages=(
   # shapes the dialogs' window round the dialogs (the Shape extension, Xext).
   libx11-dev libxinerama-dev libxext-dev
   # Real-window tests as a daemon's saver: the server's idle time (libxss1),
-  # the processes left behind (pgrep).
-  libxss1 procps
+  # the processes left behind (pgrep), the README's xsecurelock lines run
+  # with the real locker.
+  libxss1 procps xsecurelock
   ffmpeg time
   libfontconfig-dev libpng-dev
   clang libclang-rt-14-dev
   valgrind  # make check runs the release program under memcheck (the scaler is not instrumented)
-  # Disc images in drives.ini are read without mounting (the ISO 9660
-  # reader); the image tests make their images with genisoimage.
-  libiso9660-dev libcdio-dev genisoimage
+  # The disc image tests make their images with genisoimage.
+  genisoimage
   man-db bsdextrautils  # the install test renders the manual page (man -l, col)
+  appstream  # the install test validates the AppStream file (appstreamcli)
 )
 missing=()
 for p in "${packages[@]}"; do

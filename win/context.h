@@ -28,6 +28,10 @@ public:
     host::Host& host() { return host_; }
     Trace& trace() { return trace_; }
     const std::string& windir() const { return windir_; }
+    // The system-wide folders, first first, whose control.ini or drives.ini
+    // stands in for one the Windows folder does not have; never written.
+    void setSystemFolders(std::vector<std::string> folders) { systemFolders_ = std::move(folders); }
+    const std::vector<std::string>& systemFolders() const { return systemFolders_; }
     // The screen the program asks for at its start: the saver's screen over
     // the display, or desktop windows for its dialogs (the default). The
     // host shows it once the first top-level window is made.
@@ -55,6 +59,7 @@ private:
     host::Host& host_;
     Trace trace_;
     std::string windir_;
+    std::vector<std::string> systemFolders_;
     host::Mode screenMode_ = host::Mode::Configure;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
     std::vector<std::shared_ptr<void>> order_;  // destroyed newest first

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace qms::win {
@@ -18,5 +19,9 @@ size_t utf8CharAt(std::string_view text, size_t i);
 
 // The code point of the well-formed character at text[i], or nullopt.
 std::optional<uint32_t> utf8CodePointAt(std::string_view text, size_t i);
+
+// Appends code point `c` in UTF-8; one UTF-8 cannot hold (a surrogate, or
+// above U+10FFFF) is left out.
+void appendUtf8(std::string& out, uint32_t c);
 
 }  // namespace qms::win

@@ -46,6 +46,69 @@ cue "$img/mode1.cue" mode1.bin MODE1/2352
 cue "$img/mode2.cue" Mode2.Bin MODE2/2352
 cue "$img/cooked.cue" cooked.bin MODE1/2048
 
+# Crafted folders, each of which once made the ISO 9660 reader read or write
+# outside its buffers: the root's last record made 254 bytes whose
+# system-use area holds an NM entry of length 3 (then junk, and the rest of
+# the sector 'A'); the root filled with records up to a last one whose name
+# runs past the folder's sector; MOVIE filled up to a last record, a
+# symbolic link, whose SL component is longer than its entry and runs past
+# the folder. Every other record still counts, so the disc plays.
+craft() {  # SOURCE DEST SHAPE
+  python3 - "$@" <<'PY'
+import struct, sys
+src, dst, shape = sys.argv[1:]
+img = bytearray(open(src, "rb").read())
+B = 2048
+le32 = lambda at: struct.unpack_from("<I", img, at)[0]
+def records(lba):
+    at, out = 0, []
+    while at < B and img[lba * B + at]:
+        out.append(lba * B + at)
+        at += img[lba * B + at]
+    return out
+def name_end(r):  # where the system-use area of the record at r begins
+    n = img[r + 32]
+    return r + 33 + n + (1 - n % 2)
+def rewrite_last(lba, sysuse):
+    r = records(lba)[-1]
+    img[r] = 254
+    end = (lba + 1) * B
+    img[name_end(r):end] = (sysuse + b"A" * B)[:end - name_end(r)]
+def fill(lba, end):  # records named F.;1 from the last record of sector lba up to offset end
+    last = records(lba)[-1]
+    at = last + img[last]
+    while at < lba * B + end:
+        gap = lba * B + end - at
+        n = 254 if gap > 314 else gap - 60 if gap > 254 else gap
+        filler = bytearray(img[last:last + 32]) + bytes([4]) + b"F.;1" + bytes(n)  # the last record's header
+        filler[0] = n
+        img[at:at + n] = filler[:n]
+        at += n
+root = le32(16 * B + 156 + 2)
+movie = next(le32(r + 2) for r in records(root) if img[r + 33:r + 38] == b"MOVIE")
+if shape == "nm3":
+    rewrite_last(root, b"NM\x07\x01\x00AB" + b"NM\x03" + b"X\x01")
+elif shape == "past":  # a last record whose name runs 255 bytes from 34 before the end
+    fill(root, B - 34)
+    img[(root + 1) * B - 34:(root + 1) * B] = bytes([34]) + bytes(31) + bytes([255]) + b"X"
+elif shape == "sl":  # a last record, a symbolic link, ending in an SL entry whose component claims 200 bytes
+    size = 100
+    fill(movie, B - size)
+    last = records(movie)[-1]
+    both = lambda v: struct.pack("<I", v) + struct.pack(">I", v)
+    rec = bytearray(img[last:last + 32]) + bytes([4]) + b"Z.;1" + b"\0"
+    rec += b"PX" + bytes([36, 1]) + both(0o120777) + both(1) + both(0) + both(0)
+    sl = b"SL" + bytes([size - len(rec), 1, 0, 0, 200])
+    rec += sl + b"c" * (size - len(rec) - len(sl))
+    rec[0] = size
+    img[(movie + 1) * B - size:(movie + 1) * B] = rec
+open(dst, "wb").write(img)
+PY
+}
+craft "$img/plain.iso" "$img/nm3.iso" nm3
+craft "$img/plain.iso" "$img/past.iso" past
+craft "$img/rock.iso" "$img/sl.iso" sl
+
 use_image() {
   rm -rf "$QMS_WINDIR"
   mkdir -p "$QMS_WINDIR"
@@ -63,7 +126,7 @@ assert len(inside) > 8, "no picture in the box"
 PY
 }
 
-for image in plain.iso joliet.iso rock.iso mode1.cue mode2.cue cooked.cue mode1.bin; do
+for image in plain.iso joliet.iso rock.iso mode1.cue mode2.cue cooked.cue mode1.bin nm3.iso past.iso sl.iso; do
   name=${image//./_}
   use_image "$img/$image"
   QMS_TRACE=drive,movie run "$name" "wait 2000

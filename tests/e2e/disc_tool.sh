@@ -7,7 +7,7 @@ DISCTOOL="${QMS_BINARY_DIR:-$(dirname "$QMSMOV")}/qmsmov-disc"
 [ -x "$DISCTOOL" ] || { echo "FAIL: $DISCTOOL is missing" >&2; exit 1; }
 
 in="$WORK/in"
-mkdir -p "$in/sub"
+mkdir -p "$in/sub" "$WORK/small"
 clip() {  # OUT ARGS...: one second of a test picture at 10 frames a second
   local out=$1
   shift
@@ -109,6 +109,45 @@ if [ -d /dev/shm ] && [ "$(stat -c %d /dev/shm)" != "$(stat -c %d "$WORK")" ]; t
   [ "$STATUS" -eq 0 ] && grep -q '(copy;' "$WORK/copy.out" && cmp -s "$shm/b.mkv" "$WORK/copy/MOVIE/001.MOV" ||
     fail "across file systems: status $STATUS, $(cat "$WORK/copy.out" "$WORK/copy.err")"
   rm -rf "$shm"
+fi
+
+# A disc that cannot be made leaves nothing that the run made: neither OUT
+# nor the folders it made on the way there.
+mkdir "$WORK/keep"
+for out in "$WORK/keep/deep/a/b/c" "$WORK/keep/one" "$WORK/keep/two/"; do
+  disctool nothing "$out" "$in/notes.txt"
+  [ "$STATUS" -eq 1 ] || fail "no usable file, $out: status $STATUS, expected 1"
+  grep -q "nothing written" "$WORK/nothing.err" || fail "no usable file, $out: not said ($(cat "$WORK/nothing.err"))"
+  [ -z "$(ls -A "$WORK/keep")" ] || fail "no usable file, $out: left $(cd "$WORK/keep" && find . -mindepth 1 | tr '\n' ' ')"
+done
+[ -d "$WORK/keep" ] || fail "the folder that was there before was taken away"
+
+# A full file system is said as such, whichever write meets it (the copy of
+# a movie, which cannot be a hard link across file systems, or the
+# catalogue), and nothing is left. A small tmpfs of a mount namespace of its
+# own: it needs root.
+if [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
+  size=$(stat -c %s "$in/sub/c.mov")
+  # fill KB: room for KB kilobytes, less than the movie's size.
+  for room in 4 $(( size / 1024 / 2 )); do
+    set +e
+    unshare -m bash -c '
+      mount -t tmpfs -o size=$(( $1 + 64 ))k tmpfs "$2" || exit 99
+      head -c $(( 64 * 1024 )) /dev/zero > "$2/filler" 2>/dev/null
+      "$3" "$2/disc/x" "$4" >"$5.out" 2>"$5.err"
+      status=$?
+      ls -A "$2" > "$5.left"
+      exit $status' _ "$room" "$WORK/small" "$DISCTOOL" "$in/sub/c.mov" "$WORK/fullfs"
+    STATUS=$?
+    set -e
+    [ "$STATUS" -ne 99 ] || { fail "the small file system could not be mounted"; break; }
+    [ "$STATUS" -eq 1 ] || fail "full file system ($room kB): status $STATUS, expected 1"
+    grep -q "No space left on device" "$WORK/fullfs.err" ||
+      fail "full file system ($room kB): the reason is not said: $(cat "$WORK/fullfs.err")"
+    [ "$(cat "$WORK/fullfs.left")" = filler ] || fail "full file system ($room kB): left $(cat "$WORK/fullfs.left")"
+  done
+else
+  echo "not root or no mount namespace: the full file system case is left out"
 fi
 
 finish

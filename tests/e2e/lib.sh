@@ -14,6 +14,8 @@ export QMS_HOST=headless
 unset LANGUAGE LC_ALL LC_MESSAGES QMS_LANG
 export LANG=C.UTF-8
 export QMS_WINDIR="$WORK/windows"
+# No system-wide settings of the machine's own stand in for a missing control.ini.
+export XDG_CONFIG_DIRS="$WORK/no-system-settings"
 FAILED=0
 
 fail() {

@@ -82,7 +82,8 @@ PY
 }
 expect_box_shown later "missing later movie"
 
-# Placements (centred, double size, quarters) on three screen sizes.
+# Placements (centred, double size, the whole screen, quarters) on several
+# screen sizes.
 placement() {  # SCREEN LOC EXPECTED-BOX-PATTERN MOVIE-NO
   use_disc "$(cp932 表示位置)=$2"$'\r\n'"MovieNo=$4"$'\r\n'
   QMS_SCREEN=$1 run place "key A" /s
@@ -92,6 +93,10 @@ placement 640x480 0 '160, 120, 480, 360' 1      # BIG.MOV, 320x240, centred
 placement 640x480 2 '0, 0, 640, 480' 1
 placement 800x600 2 '80, 60, 720, 540' 1
 placement 1024x768 2 '192, 144, 832, 624' 1
+placement 640x480 3 '0, 0, 640, 480' 1        # the whole screen
+placement 1024x768 3 '0, 0, 1024, 768' 1
+placement 640x480 4 '160, 120, 480, 360' 1     # above 3: centred, as 0
+placement 300x200 0 '0, 0, 300, 200' 1         # larger than the screen: scaled down to it
 use_disc "$(cp932 表示位置)=1"$'\r\n'"$(cp932 表示順)=3"$'\r\n'"MovieNo=1"$'\r\n'
 QMS_SCREEN=1024x768 run quarters "wait 40000
 key A" /s

@@ -117,6 +117,16 @@ key ESCAPE" /c
   grep -q "cannot lock the Windows folder $QMS_WINDIR: Permission denied" "$WORK/closed.err" ||
     fail "folder that cannot be opened: not said: $(cat "$WORK/closed.err")"
   chmod 700 "$WORK"
+  # A home the user cannot write (read-only to them): the Windows folder
+  # cannot be made under it, and the message says why.
+  mkdir -m 755 "$WORK/home"
+  chmod 711 "$WORK"
+  HOME="$WORK/home" XDG_CONFIG_HOME= QMS_WINDIR= nobody rohome "wait 100" /s
+  STATUS_ROHOME=$STATUS
+  chmod 700 "$WORK"
+  [ "$STATUS_ROHOME" -eq 2 ] || fail "read-only home: status $STATUS_ROHOME, expected 2"
+  grep -q "the Windows folder $WORK/home/.config/qmsmov cannot be made: Permission denied" "$WORK/rohome.err" ||
+    fail "read-only home: the reason is not said: $(cat "$WORK/rohome.err")"
 else
   echo "not root or no setpriv: the read-only folder cases are left out"
 fi

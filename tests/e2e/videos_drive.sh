@@ -6,6 +6,8 @@
 source "$(dirname "$0")/lib.sh"
 DISCTOOL="${QMS_BINARY_DIR:-$(dirname "$QMSMOV")}/qmsmov-disc"
 [ -x "$DISCTOOL" ] || { echo "FAIL: $DISCTOOL is missing" >&2; exit 1; }
+# Standard error is read whole: the leak checker's summary stays out of it.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 
 videos="$WORK/Videos"
 mkdir -p "$videos/sub" "$QMS_WINDIR"

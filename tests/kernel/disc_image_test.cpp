@@ -3,8 +3,11 @@
 // sheet), its files found by DOS paths and read; cut and broken images; and
 // the image behind a drive letter for OpenFile and the profile reader.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@ using qms::test::TempDir;
 using qms::test::TestWorld;
 using qms::win::kernel::DiscImage;
 using qms::win::kernel::DriveFile;
+using namespace std::string_literals;
 
 namespace {
 
@@ -34,9 +38,10 @@ void both32(std::string& s, size_t at, uint32_t v) {
     }
 }
 
-// One directory record.
-std::string record(const std::string& name, uint32_t lba, uint32_t size, bool dir) {
+// One directory record, with its system-use area.
+std::string record(const std::string& name, uint32_t lba, uint32_t size, bool dir, const std::string& sysUse = "") {
     std::string r(33 + name.size() + (name.size() % 2 == 0 ? 1 : 0), '\0');
+    r += sysUse;
     r[0] = char(r.size());
     both32(r, 2, lba);
     both32(r, 10, size);
@@ -141,6 +146,157 @@ std::vector<Layout> writeLayouts(const TempDir& dir) {
             {"cue MODE1/2048", dir.str() + "/cooked.cue"}};
 }
 
+// A system-use entry: signature, length, version 1, its data.
+std::string entry(const char* sig, const std::string& data) {
+    return std::string(sig, 2) + char(4 + data.size()) + '\1' + data;
+}
+std::string nm(const std::string& name, bool continued = false) {
+    return entry("NM", std::string(1, continued ? '\1' : '\0') + name);
+}
+std::string ce(uint32_t lba, uint32_t offset, uint32_t length) {
+    std::string d(24, '\0');
+    both32(d, 0, lba);
+    both32(d, 8, offset);
+    both32(d, 16, length);
+    return entry("CE", d);
+}
+std::string ucs2(const std::u16string& name) {
+    std::string out;
+    for (char16_t c : name) {
+        out += char(c >> 8);
+        out += char(c & 0xFF);
+    }
+    return out;
+}
+
+std::string volumeDescriptor(int type, uint32_t rootLba, uint32_t sectors, const std::string& escapes = "") {
+    std::string vd(kBlock, '\0');
+    vd[0] = char(type);
+    std::memcpy(&vd[1], "CD001", 5);
+    vd[6] = 1;
+    if (type == 255) return vd;
+    both32(vd, 80, sectors);
+    std::memcpy(&vd[88], escapes.data(), escapes.size());
+    both16(vd, 120, 1);
+    both16(vd, 124, 1);
+    both16(vd, 128, uint16_t(kBlock));
+    std::string root = record(std::string(1, '\0'), rootLba, kBlock, true);
+    std::memcpy(&vd[156], root.data(), 34);
+    vd[881] = 1;
+    return vd;
+}
+
+enum class Names { RockRidge, Joliet };
+const std::string kKana = "\x83\x80\x81\x5B\x83\x72\x81\x5B.TXT";  // ムービー.TXT in CP932
+constexpr uint32_t kNamedSectors = 28;
+
+// A volume with long names: Rock Ridge names in the primary volume (one
+// continued into a continuation area), or a Joliet volume beside it.
+// Sectors 16-18 the descriptors, 19-20 the primary root and MOVIE, 21-22
+// Joliet's, 23 the continuation area, 24-27 the files. `notesSysUse`
+// replaces the system-use area of the long-named file; `continuation` the
+// bytes at offset 100 of sector 23.
+std::string namedImage(Names names, std::string notesSysUse = "", std::string continuation = "") {
+    const bool rr = names == Names::RockRidge;
+    std::string img(kNamedSectors * kBlock, '\0');
+    auto put = [&](size_t lba, size_t offset, const std::string& bytes) { img.replace(lba * kBlock + offset, bytes.size(), bytes); };
+    put(16, 0, volumeDescriptor(1, 19, kNamedSectors));
+    if (rr) {
+        put(17, 0, volumeDescriptor(255, 0, 0));
+    } else {
+        put(17, 0, volumeDescriptor(2, 21, kNamedSectors, "%/E"));
+        put(18, 0, volumeDescriptor(255, 0, 0));
+    }
+    const std::string notesTail = nm("the Moor.txt");
+    if (notesSysUse.empty()) notesSysUse = nm("Notes of ", true) + ce(23, 100, uint32_t(notesTail.size()));
+    if (continuation.empty()) continuation = notesTail;
+    put(23, 100, continuation);
+    auto rrOnly = [&](const std::string& sysUse) { return rr ? sysUse : std::string(); };
+    std::string root = record(std::string(1, '\0'), 19, kBlock, true,
+                              rrOnly(entry("SP", "\xBE\xEF\0"s) + entry("NM", "\2"))) +
+                       record(std::string(1, '\1'), 19, kBlock, true, rrOnly(entry("NM", "\4"))) +
+                       record("MOVIE", 20, kBlock, true, rrOnly(nm("Movie"))) +
+                       record("QMMV.SD;1", 24, uint32_t(kCatalogue.size()), false, rrOnly(nm("QMMV.SD"))) +
+                       record("NOTESOFT.TXT;1", 25, 5, false, rrOnly(notesSysUse)) +
+                       record("_.TXT;1", 26, 4, false, rrOnly(nm("\xE3\x83\xA0\xE3\x83\xBC\xE3\x83\x93\xE3\x83\xBC.txt")));
+    put(19, 0, root);
+    put(20, 0, record(std::string(1, '\0'), 20, kBlock, true) + record(std::string(1, '\1'), 19, kBlock, true) +
+                   record("001.MOV;1", 27, 5, false, rrOnly(nm("001.mov"))));
+    if (!rr) {
+        put(21, 0, record(std::string(1, '\0'), 21, kBlock, true) + record(std::string(1, '\1'), 21, kBlock, true) +
+                       record(ucs2(u"MOVIE"), 22, kBlock, true) +
+                       record(ucs2(u"QMMV.SD;1"), 24, uint32_t(kCatalogue.size()), false) +
+                       record(ucs2(u"Notes of the Moor.txt;1"), 25, 5, false) +
+                       record(ucs2(u"\u30E0\u30FC\u30D3\u30FC.txt;1"), 26, 4, false) +
+                       record(ucs2(u"\U0001F3AC \xDC00.txt;1"), 25, 5, false));
+        put(22, 0, record(std::string(1, '\0'), 22, kBlock, true) + record(std::string(1, '\1'), 21, kBlock, true) +
+                       record(ucs2(u"001.MOV;1"), 27, 5, false));
+    }
+    put(24, 0, kCatalogue);
+    put(25, 0, "notes");
+    put(26, 0, "kana");
+    put(27, 0, "movie");
+    return img;
+}
+
+// The offset in directory sector `lba` just past its last record.
+size_t endOfRecords(const std::string& img, size_t lba) {
+    size_t at = 0;
+    while (at < kBlock && img[lba * kBlock + at] != 0) at += static_cast<unsigned char>(img[lba * kBlock + at]);
+    return at;
+}
+
+// The last record of directory sector `lba` made 254 bytes long, its
+// system-use area `sysUse` padded with 'A', and the rest of the sector 'A'.
+std::string lastRecordRewritten(std::string img, size_t lba, const std::string& sysUse) {
+    size_t at = 0, last = 0;
+    while (at < kBlock && img[lba * kBlock + at] != 0) {
+        last = at;
+        at += static_cast<unsigned char>(img[lba * kBlock + at]);
+    }
+    char* r = &img[lba * kBlock + last];
+    size_t nameLength = static_cast<unsigned char>(r[32]);
+    size_t su = 33 + nameLength + (nameLength % 2 == 0 ? 1 : 0);
+    r[0] = char(254);
+    std::string tail = sysUse + std::string(kBlock, 'A');
+    std::memcpy(r + su, tail.data(), kBlock - last - su);
+    return img;
+}
+
+// Directory sector `lba` filled with records up to `last`, which ends it
+// (and the folder).
+std::string endedBy(std::string img, size_t lba, const std::string& last) {
+    size_t at = endOfRecords(img, lba);
+    const size_t lastAt = kBlock - last.size();
+    while (at < lastAt) {
+        size_t gap = lastAt - at;
+        size_t length = gap > 292 ? 254 : gap > 254 ? gap - 40 : gap;
+        std::string filler = record("F.;1", 24, 0, false);
+        filler.resize(length, '\0');
+        filler[0] = char(length);
+        img.replace(lba * kBlock + at, length, filler);
+        at += length;
+    }
+    img.replace(lba * kBlock + lastAt, last.size(), last);
+    return img;
+}
+
+// A last record whose name would run 255 bytes from 34 before the end.
+std::string nameRunsPastTheFolder(const std::string& img, size_t lba) {
+    std::string bad = record("X", 24, 1, false);
+    bad[32] = char(255);
+    return endedBy(img, lba, bad);
+}
+
+// A last record, a symbolic link, whose SL component claims 200 bytes of
+// the 15 its entry holds, running past the folder.
+std::string linkRunsPastTheFolder(const std::string& img, size_t lba) {
+    std::string px(32, '\0');
+    both32(px, 0, 0120777);
+    both32(px, 8, 1);
+    return endedBy(img, lba, record("Z.;1", 26, 4, false, entry("PX", px) + entry("SL", "\0\0\xC8"s + std::string(15, 'c'))));
+}
+
 }  // namespace
 
 TEST(DiscImage, FilesByDosPathInEveryLayout) {
@@ -195,6 +351,12 @@ TEST(DiscImage, BrokenImagesSayWhy) {
     std::string iso = isoImage();
     std::string tooBigRoot = iso;
     both32(tooBigRoot, 16 * kBlock + 156 + 10, 0x7FFFFFFF);
+    std::string fileRoot = iso;
+    fileRoot[16 * kBlock + 156 + 25] = 0;
+    std::string smallBlocks = iso;
+    both16(smallBlocks, 16 * kBlock + 128, 512);
+    std::string terminatorOnly = iso;
+    terminatorOnly.replace(16 * kBlock, kBlock, iso.substr(17 * kBlock, kBlock));
     struct Row {
         const char* name;
         std::string file, bytes, reason;
@@ -202,6 +364,9 @@ TEST(DiscImage, BrokenImagesSayWhy) {
         {"cut before the volume", "cut.iso", iso.substr(0, 10 * kBlock), "no ISO 9660 volume"},
         {"cut before the root", "root.iso", iso.substr(0, 18 * kBlock), "root folder lies past the end"},
         {"a root folder of 2 GiB", "huge.iso", tooBigRoot, "root folder"},
+        {"a root that is a file", "file-root.iso", fileRoot, "root folder record is damaged"},
+        {"512-byte logical sectors", "small.iso", smallBlocks, "no root folder of 2048-byte sectors"},
+        {"no primary volume", "terminator.iso", terminatorOnly, "no primary volume descriptor"},
         {"empty", "empty.iso", "", "no ISO 9660 volume"},
         {"raw MODE1 named MODE2", "wrong.cue", "FILE \"m1.bin\" BINARY\nTRACK 01 MODE2/2352\n",
          "no ISO 9660 volume in its MODE2/2352 track"},
@@ -236,4 +401,138 @@ TEST(DiscImage, BehindADriveLetter) {
     EXPECT_EQ(GetDriveType(5), UINT(DRIVE_REMOTE));
     EXPECT_EQ(OpenFile("F:\\QMMV.SD", &of, OF_EXIST), HFILE_ERROR);
     EXPECT_EQ(GetPrivateProfileInt("Define", "NumMovie", 7, "F:\\QMMV.SD"), 7);
+}
+
+// Long names, matched as short ones are: Rock Ridge names (one continued in
+// a continuation area) or Joliet's; CP932 paths find their UTF-8 names. The
+// names of the other set are not the disc's names.
+TEST(DiscImage, RockRidgeAndJolietNames) {
+    TestWorld w;
+    TempDir dir;
+    struct Row {
+        const char* path;
+        std::string content;  // empty: not found
+    } rows[] = {
+        {"QMMV.SD", kCatalogue},
+        {"\\notes of the moor.txt", "notes"},
+        {"Notes of the Moor.txt", "notes"},
+        {kKana.c_str(), "kana"},
+        {"MOVIE\\001.MOV", "movie"},
+        {"NOTESOFT.TXT", ""},
+        {"Notes of ", ""},
+    };
+    // A Joliet name beyond U+FFFF (a surrogate pair) and with a lone surrogate.
+    const std::string clapper = "\xF0\x9F\x8E\xAC \xEF\xBF\xBD.txt";
+    for (Names names : {Names::RockRidge, Names::Joliet}) {
+        SCOPED_TRACE(names == Names::RockRidge ? "Rock Ridge" : "Joliet");
+        dir.write("named.iso", namedImage(names));
+        std::string why;
+        auto image = DiscImage::open(dir.str() + "/named.iso", why);
+        ASSERT_TRUE(image) << why;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.path);
+            auto f = image->openFile(row.path);
+            ASSERT_EQ(bool(f), !row.content.empty());
+            if (f) {
+                EXPECT_EQ(readAll(*f), row.content);
+            }
+        }
+        EXPECT_EQ(bool(image->openFile(clapper)), names == Names::Joliet);
+    }
+}
+
+// Damaged directories cost only what is damaged: a record that runs past
+// its sector ends that sector's list, a damaged system-use entry ends its
+// area (a name given before it stands, an unfinished one gives way to the
+// ISO 9660 name), a symbolic link's components are not read. Each image
+// here once made the reader write or read outside its buffers.
+TEST(DiscImage, CraftedDirectoriesGiveTheirFilesAndNoMore) {
+    TestWorld w;
+    TempDir dir;
+    const std::string nmTooShort = "NM\x07\x01\x00" "ABNM\x03X\x01"s;
+    const std::string linkTooLong = nm("LINK") + entry("SL", "\0\0\xC8" "abc"s);
+    const std::string notesHead = nm("Notes of ", true);
+    using Found = std::vector<std::pair<std::string, std::string>>;
+    struct Row {
+        const char* name;
+        std::string image;
+        Found found;      // path and content
+        Found notFound;   // paths that must not open
+    } rows[] = {
+        {"NM of length 3, plain", lastRecordRewritten(isoImage(), 18, nmTooShort),
+         {{"README", "hello"}, {"QMMV.SD", kCatalogue}, {"MOVIE\\001.MOV", movieBytes()}}, {{"AB", ""}}},
+        {"NM of length 3, Rock Ridge", lastRecordRewritten(namedImage(Names::RockRidge), 19, nmTooShort),
+         {{"AB", "kana"}, {"Notes of the Moor.txt", "notes"}, {"MOVIE\\001.MOV", "movie"}}, {{kKana, ""}}},
+        {"NM of length 4", lastRecordRewritten(namedImage(Names::RockRidge), 19, "NM\x04\x01"s + nm("Z")),
+         {{"_.TXT", "kana"}}, {{"Z", ""}}},
+        {"a name past the folder, plain", nameRunsPastTheFolder(isoImage(), 18),
+         {{"README", "hello"}, {"QMMV.SD", kCatalogue}, {"MOVIE\\001.MOV", movieBytes()}}, {{"X", ""}}},
+        {"a name past the folder, Rock Ridge", nameRunsPastTheFolder(namedImage(Names::RockRidge), 19),
+         {{kKana, "kana"}, {"Notes of the Moor.txt", "notes"}}, {{"X", ""}}},
+        {"an SL component longer than its entry", lastRecordRewritten(namedImage(Names::RockRidge), 19, linkTooLong),
+         {{"LINK", "kana"}, {"QMMV.SD", kCatalogue}}, {}},
+        {"an SL component past the folder", linkRunsPastTheFolder(namedImage(Names::RockRidge), 20),
+         {{"MOVIE\\Z", "kana"}, {"MOVIE\\001.MOV", "movie"}}, {}},
+        {"a continuation past the image", namedImage(Names::RockRidge, notesHead + ce(9999, 0, 20)),
+         {{"NOTESOFT.TXT", "notes"}}, {{"Notes of ", ""}}},
+        {"a continuation past its sector", namedImage(Names::RockRidge, notesHead + ce(23, 2040, 20)),
+         {{"NOTESOFT.TXT", "notes"}}, {}},
+        {"a continuation that continues into itself", namedImage(Names::RockRidge, notesHead + ce(23, 100, 28), ce(23, 100, 28)),
+         {{"NOTESOFT.TXT", "notes"}}, {}},
+        {"a name continued to nowhere", namedImage(Names::RockRidge, notesHead),
+         {{"NOTESOFT.TXT", "notes"}}, {{"Notes of ", ""}}},
+        {"an entry past its area", namedImage(Names::RockRidge, "NM\x20\x01\x00" "abc"s),
+         {{"NOTESOFT.TXT", "notes"}}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dir.write("crafted.iso", row.image);
+        std::string why;
+        auto image = DiscImage::open(dir.str() + "/crafted.iso", why);
+        ASSERT_TRUE(image) << why;
+        for (const auto& [path, content] : row.found) {
+            SCOPED_TRACE(path);
+            auto f = image->openFile(path);
+            ASSERT_TRUE(f);
+            EXPECT_EQ(readAll(*f), content);
+        }
+        for (const auto& [path, unused] : row.notFound) EXPECT_FALSE(image->openFile(path)) << path;
+    }
+}
+
+// drives.ini names something that is neither a folder nor a readable disc
+// image: the letter stays, without its disc, and the message says what is
+// wrong. Nothing is opened that could wait (a FIFO waits for its writer).
+TEST(DiscImage, WhatADriveNamesInsteadOfAFolderIsSaid) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir.str() + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir.str() + "/disc.iso").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir.str() + "/data.bin").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("loop-b", (dir.str() + "/loop-a").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a", (dir.str() + "/loop-b").c_str()), 0);
+    dir.write("fifo.cue", "FILE \"data.bin\" BINARY\n  TRACK 01 MODE1/2352\n");
+    dir.write("loop.cue", "FILE \"loop-a\" BINARY\n  TRACK 01 MODE1/2352\n");
+    struct Row {
+        std::string path, said;
+    } rows[] = {
+        {dir.str() + "/fifo", "of E: is a FIFO, not a regular file or folder"},
+        {dir.str() + "/disc.iso", "of E: is a FIFO, not a regular file or folder"},
+        {"/dev/zero", "of E: is a character device, not a regular file or folder"},
+        {dir.str() + "/loop-a", "of E: cannot be reached (Too many levels of symbolic links)"},
+        {dir.str() + "/gone", "of E: is not there"},
+        {dir.str() + "/fifo.cue", "data.bin\" is not a regular file; the drive holds no disc"},
+        {dir.str() + "/loop.cue", "loop-a\": Too many levels of symbolic links; the drive holds no disc"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        TestWorld w;
+        w.windir.write("drives.ini", "[Drives]\r\nE=cdrom," + row.path + "\r\n");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(GetDriveType(4), UINT(DRIVE_REMOTE));
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("qmsmov: drives.ini line 2: the "), std::string::npos) << err;
+        EXPECT_NE(err.find(row.said), std::string::npos) << err;
+        OFSTRUCT of;
+        EXPECT_EQ(OpenFile("E:\\QMMV.SD", &of, OF_EXIST), HFILE_ERROR);
+    }
 }

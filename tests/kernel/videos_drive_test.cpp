@@ -173,7 +173,7 @@ TEST(VideosDrive, WithoutMoviesOrListerOrFolderNoDisc) {
         {"no such folder", "E=videos," + videos.str() + "/gone", true, false, DRIVE_REMOTE,
          "drives.ini line 2: the folder \"" + videos.str() + "/gone\" of E: is not there", 0},
         {"a file, not a folder", "E=videos," + videos.str() + "/one.mp4", true, false, DRIVE_REMOTE,
-         "of E: is not there", 0},
+         "of E: is a regular file, not a folder", 0},
         {"no folder given", "E=videos", true, false, 0,
          "drives.ini line 2: a videos drive needs its folder (E=videos,~/Videos); line skipped", 0},
     };

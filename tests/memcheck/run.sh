@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The release program under valgrind's memcheck, headless, over movies whose
-# decoders give YUV pictures of widths the scaler's blocks do not divide:
-# every placement, with and without the password prompt over the movie.
+# decoders give YUV pictures of widths the scaler's blocks do not divide,
+# and over a turned and an anamorphic movie: every placement, with and
+# without the password prompt over the movie.
 # The scaler's own code is not built with the sanitizers, so only a checker
 # of the finished binary sees it write where it must not.
 # Usage: tests/memcheck/run.sh path/to/qmsmov   (a release build)
@@ -39,6 +40,16 @@ for m in "${movies[@]}"; do
     -c:v "$codec" -pix_fmt "$format" ${tag:+-tag:v $tag} -movie_timescale 600 -video_track_timescale 600 \
     -f mov "$disc/MOVIE/$(printf %03d $n).MOV"
 done
+# And two of today's shapes: a phone's 1280x720 turned upright by its
+# display matrix (the turning pass over the box), and a DVD's 720x480 at
+# 32:27 (scaled into a box wider than its frame).
+shaped=(phone.mp4 sar32_27.mp4)
+shown=("1280x720 h264, shown 720x1280 turned 90" "720x480 h264, shown 853x480")
+bash "$(dirname "$0")/../support/shaped_movies.sh" "$WORK/shaped" "${shaped[@]}"
+for m in "${shaped[@]}"; do
+  n=$((n + 1))
+  cp "$WORK/shaped/$m" "$disc/MOVIE/$(printf %03d $n).MOV"
+done
 printf '[Define]\r\nNumMovie=%d\r\n' "$n" > "$disc/QMMV.SD"
 
 cp932() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
@@ -64,7 +75,7 @@ make_case() {
 }
 
 cases=()
-for placement in 0 1 2; do
+for placement in 0 1 2 3; do
   for protected in 0 1; do
     name="place$placement-protect$protected"
     make_case "$name" "$placement" "$protected"
@@ -105,6 +116,9 @@ for name in "${cases[@]}"; do
     for m in "${movies[@]}"; do
       read -r codec format size tag <<<"$m"
       grep -q -E "NewMovieFromFile .*: $size " "$dir/trace" || why="$why; no $size movie"
+    done
+    for s in "${shown[@]}"; do
+      grep -q -F "$s" "$dir/trace" || why="$why; no movie $s"
     done
   fi
   played=$(grep -c 'NewMovieFromFile file .* = movie' "$dir/trace" || true)

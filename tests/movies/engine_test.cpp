@@ -1,6 +1,8 @@
 #include "movies/engine.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <set>
 
 #include "movie_fixtures.h"
+#include "support/isolated.h"
 #include "movies/movie_header.h"
 
 using namespace qms;
@@ -242,6 +245,55 @@ TEST(MovieEngine, MovieWithoutMemoryForItsFramesEnds) {
         EXPECT_FALSE(p->nextFrameDue().has_value());
         expectOnlyBox(fb, Box{}, [](int, int) { return 0u; });
     }
+}
+
+// No memory to open with: the movie is refused for that, not as a file that
+// is no movie.
+TEST(MovieOpen, AnOpenWithoutMemoryIsRefusedForWantOfIt) {
+    struct Limit {  // FFmpeg's allocations larger than 1 KB fail
+        Limit() { av_max_alloc(1 << 10); }
+        ~Limit() { av_max_alloc(INT_MAX); }
+    };
+    const auto& f = movieFixtures();
+    for (const std::string& path : {f.ten, f.big}) {
+        OpenResult r = OpenResult::Ok;
+        std::unique_ptr<Player> p;
+        {
+            Limit limit;
+            p = Player::open(path, r);
+        }
+        EXPECT_EQ(r, OpenResult::OutOfMemory) << path;
+        EXPECT_FALSE(p) << path;
+        EXPECT_STREQ(describe(r), "out of memory");
+        EXPECT_TRUE(mustOpen(path)) << "with memory again";
+    }
+}
+
+// No thread to decode on (here the process may have no more threads than
+// it has, a limit that holds for users other than root): the movie ends at
+// once, failed for want of memory, and nothing waits for its pictures.
+TEST(MovieEngine, AMovieWithNoThreadToDecodeOnEnds) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the case as another user";
+    ISOLATED({
+        auto p = mustOpen(movieFixtures().ten);
+        ASSERT_TRUE(p);
+        p->dropSound();
+        ASSERT_EQ(setresgid(65534, 65534, 65534), 0);
+        ASSERT_EQ(setresuid(65534, 65534, 65534), 0);
+        rlimit was{};
+        ASSERT_EQ(getrlimit(RLIMIT_NPROC, &was), 0);
+        rlimit one = was;
+        one.rlim_cur = 1;  // this process alone
+        ASSERT_EQ(setrlimit(RLIMIT_NPROC, &one), 0);
+        p->start(0);
+        p->advance(0);
+        setrlimit(RLIMIT_NPROC, &was);
+        EXPECT_TRUE(p->failed());
+        EXPECT_TRUE(p->damaged());
+        EXPECT_FALSE(p->hasFrame());
+        EXPECT_EQ(p->currentTime(100), p->info().duration) << "the movie ends at once";
+        EXPECT_FALSE(p->nextFrameDue().has_value());
+    });
 }
 
 TEST(MovieEngine, ShowsTheFrameDueAtTheClock) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "movie_fixtures.h"
+#include "support/shaped_movies.h"
 #include "movies/demo_encoder.h"
 #include "win/win16.h"
 
@@ -289,4 +290,136 @@ TEST_F(Toolbox, CutShortMovieEndsEarly) {
     runUntil(2900);
     EXPECT_EQ(MCGetCurrentTime(gController, nullptr), 1800u) << "ended before its 3 s";
     EXPECT_NE(world.traceText.find("damaged data"), std::string::npos);
+}
+
+namespace {
+
+// The quadrants of tests/support/shaped_movies.sh's pictures.
+enum Quadrant : uint32_t {
+    Red = 0xFF2828,
+    Green = 0x28FF28,
+    Blue = 0x2828FF,
+    Yellow = 0xFFFF28,
+};
+
+bool near(uint32_t got, uint32_t want) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 12) return false;
+    return true;
+}
+
+bool lit(uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 60; }
+
+// Shaped movies on drive F: beside the fixtures of E:.
+class ShapedToolbox : public Toolbox {
+protected:
+    void mapDrive(const qms::test::ShapedMovies& m) {
+        world.windir.write("drives.ini", "[Drives]\r\nE=cdrom," + movieFixtures().dir.str() + "\r\nF=cdrom," +
+                                             m.drive() + "\r\n");
+    }
+    // The screen: lit inside `picture`, black elsewhere; false with the
+    // first pixel that is not.
+    ::testing::AssertionResult onlyPictureLit(RECT picture) const {
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                bool in = x >= picture.left && x < picture.right && y >= picture.top && y < picture.bottom;
+                if (in ? !lit(pixel(x, y)) : pixel(x, y) != 0)
+                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << std::hex
+                                                         << pixel(x, y);
+            }
+        return ::testing::AssertionSuccess();
+    }
+    void stop(Movie movie) {
+        DisposeMovieController(gController);
+        gController = 0;
+        DisposeMovie(movie);
+    }
+};
+
+}  // namespace
+
+TEST_F(ShapedToolbox, TheMovieBoxIsTheShapeItIsShownInTurnedUpright) {
+    qms::test::ShapedMovies m{"sar32_27.mp4", "sar40_33.mp4", "sar4_3.mp4", "pasp32_27.mp4", "rot90.mp4",
+                              "rot180.mp4", "rot270.mp4", "mirror.mp4", "phone.mp4"};
+    mapDrive(m);
+    start();
+    struct Row {
+        const char* path;
+        int w, h;    // the movie box
+        RECT box;    // where it is drawn: of its shape, scaled down to the screen
+        uint32_t topLeft, topRight, bottomLeft, bottomRight;
+    } rows[] = {
+        // Stored: red top left, green top right, blue bottom left, yellow bottom right.
+        {"F:\\MOVIE\\SAR32_27.MP4", 853, 480, {0, 0, 640, 360}, Red, Green, Blue, Yellow},
+        {"F:\\MOVIE\\SAR40_33.MP4", 873, 480, {0, 0, 582, 320}, Red, Green, Blue, Yellow},
+        {"F:\\MOVIE\\SAR4_3.MP4", 1920, 1080, {0, 0, 640, 360}, Red, Green, Blue, Yellow},
+        {"F:\\MOVIE\\PASP32_27.MP4", 853, 480, {0, 0, 640, 360}, Red, Green, Blue, Yellow},
+        {"F:\\MOVIE\\ROT90.MP4", 180, 320, {0, 0, 180, 320}, Blue, Red, Yellow, Green},
+        {"F:\\MOVIE\\ROT180.MP4", 320, 180, {0, 0, 320, 180}, Yellow, Blue, Green, Red},
+        {"F:\\MOVIE\\ROT270.MP4", 180, 320, {0, 0, 180, 320}, Green, Yellow, Red, Blue},
+        {"F:\\MOVIE\\MIRROR.MP4", 320, 180, {0, 0, 320, 180}, Green, Red, Yellow, Blue},
+        {"F:\\MOVIE\\PHONE.MP4", 720, 1280, {0, 0, 240, 426}, Blue, Red, Yellow, Green},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        world.host.fb.pixels.assign(world.host.fb.pixels.size(), 0);
+        Movie movie = play(r.path, r.box);
+        RECT natural{};
+        GetMovieBox(movie, &natural);
+        EXPECT_EQ(natural.left, 0);
+        EXPECT_EQ(natural.top, 0);
+        EXPECT_EQ(natural.right, r.w);
+        EXPECT_EQ(natural.bottom, r.h);
+        runUntil(world.host.now + 100);
+        EXPECT_TRUE(onlyPictureLit(r.box));
+        const int l = r.box.left + 4, t = r.box.top + 4, right = r.box.right - 5, bottom = r.box.bottom - 5;
+        EXPECT_TRUE(near(pixel(l, t), r.topLeft)) << std::hex << pixel(l, t);
+        EXPECT_TRUE(near(pixel(right, t), r.topRight)) << std::hex << pixel(right, t);
+        EXPECT_TRUE(near(pixel(l, bottom), r.bottomLeft)) << std::hex << pixel(l, bottom);
+        EXPECT_TRUE(near(pixel(right, bottom), r.bottomRight)) << std::hex << pixel(right, bottom);
+        stop(movie);
+    }
+    EXPECT_NE(world.traceText.find("720x480 h264, shown 853x480, time scale"), std::string::npos);
+    EXPECT_NE(world.traceText.find("1280x720 h264, shown 720x1280 turned 90, time scale"), std::string::npos);
+}
+
+TEST_F(ShapedToolbox, ScaledToFitKeepsTheShapeCentredWithBlackBesideIt) {
+    qms::test::ShapedMovies m{"wide.mp4", "tall.mp4", "square43.mp4", "sar32_27.mp4", "rot90.mp4"};
+    mapDrive(m);
+    start();
+    struct Row {
+        const char* path;
+        RECT box, picture;
+    } rows[] = {
+        {"F:\\MOVIE\\WIDE.MP4", {0, 0, 640, 480}, {0, 60, 640, 420}},      // 16:9 in the stage
+        {"F:\\MOVIE\\TALL.MP4", {0, 0, 640, 480}, {185, 0, 455, 480}},     // 9:16
+        {"F:\\MOVIE\\WIDE.MP4", {320, 0, 640, 240}, {320, 30, 640, 210}},  // a quarter
+        {"F:\\MOVIE\\SQUARE43.MP4", {320, 240, 640, 480}, {320, 240, 640, 480}},
+        {"F:\\MOVIE\\SAR32_27.MP4", {0, 0, 640, 480}, {0, 60, 640, 420}},  // 853x480 shown
+        {"F:\\MOVIE\\ROT90.MP4", {0, 0, 640, 480}, {185, 0, 455, 480}},    // stood up
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        world.host.fb.pixels.assign(world.host.fb.pixels.size(), 0);
+        uint32_t t0 = world.host.now;
+        Movie movie = play(r.path, r.box);
+        runUntil(t0 + 100);
+        EXPECT_TRUE(onlyPictureLit(r.picture));
+        // Painted over: the bars are black again with the picture.
+        world.host.fb.pixels.assign(world.host.fb.pixels.size(), 0xFFFFFF);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        runUntil(t0 + 110);
+        for (int y = r.box.top; y < r.box.bottom; ++y)
+            for (int x = r.box.left; x < r.box.right; ++x)
+                if (!(x >= r.picture.left && x < r.picture.right && y >= r.picture.top && y < r.picture.bottom) &&
+                    pixel(x, y) != 0) {
+                    ADD_FAILURE() << "bar pixel (" << x << ", " << y << ") not black after a repaint";
+                    y = r.box.bottom;
+                    break;
+                }
+        stop(movie);
+    }
+    EXPECT_NE(world.traceText.find("NewMovieController movie 1, box (0, 0, 640, 480), flags 11"), std::string::npos);
+    EXPECT_NE(world.traceText.find("draws movie 1 into (0, 60, 640, 420) by copy"), std::string::npos)
+        << world.traceText;
 }

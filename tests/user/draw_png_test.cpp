@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include <png.h>
+
 #include "host/png.h"
 #include "support/test_host.h"
 
@@ -97,6 +99,39 @@ TEST(DrawPng, FailuresAreReportedAndLeaveNoFile) {
     dir.write("junk.png", "not a png at all");
     EXPECT_FALSE(host::readPng(dir.str() + "/junk.png", out));
     EXPECT_EQ(out.width, 2);  // untouched on failure
+}
+
+// With a transparency mask the picture has an alpha channel: opaque pixels
+// keep their colour, the others are fully transparent.
+TEST(DrawPng, TransparencyBecomesAlpha) {
+    test::TempDir dir;
+    const host::Framebuffer fb = gradient(5, 3);
+    std::vector<uint8_t> opaque(fb.size());
+    for (size_t i = 0; i < opaque.size(); ++i) opaque[i] = i % 3 ? 1 : 0;
+    const std::string path = dir.str() + "/alpha.png";
+    std::string error;
+    ASSERT_TRUE(host::writePng(fb, path, &error, opaque)) << error;
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_ALPHA);
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+    for (size_t i = 0; i < fb.size(); ++i) {
+        const uint32_t px = fb.pixels[i];
+        EXPECT_EQ(rgba[i * 4 + 3], opaque[i] ? 255 : 0) << i;
+        if (opaque[i]) {
+            EXPECT_EQ(host::rgb(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2]), px) << i;
+        }
+    }
+
+    // A mask of another size is refused and leaves no file.
+    opaque.pop_back();
+    EXPECT_FALSE(host::writePng(fb, dir.str() + "/short.png", &error, opaque));
+    EXPECT_NE(error.find("transparency"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir.str() + "/short.png"));
 }
 
 }  // namespace

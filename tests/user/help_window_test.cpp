@@ -3,6 +3,7 @@
 // the topic's title, the text it scrolls, and how it closes.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +71,48 @@ TEST(HelpTopic, ReadsItsSubsetOfHtml) {
         EXPECT_EQ(qms::win::cp932::toUtf8(t.title), c.title);
         EXPECT_EQ(paragraphs(t), c.paragraphs);
     }
+}
+
+// An entity is looked for in the few bytes it can take and no further: a
+// ';' beyond them leaves the '&' as it stands, and the decoder reads nothing
+// past its limit (here a page it cannot read), so a topic of many '&' is
+// read in one pass.
+TEST(HelpTopic, AnEntityIsLookedForWithinItsLimitOnly) {
+    struct Case {
+        const char* html;
+        const char* text;
+    } cases[] = {
+        {"<p>&#65;&#x42;c", "ABc"},
+        {"<p>&#x0000041;", "A"},                       // eleven bytes: the longest taken
+        {"<p>&#x00000041;", "&#x00000041;"},           // twelve: the ';' is past the limit
+        {"<p>&&amp;&lt;&", "&&<&"},                    // '&' that start nothing
+        {"<p>&amp", "&amp"},                           // the end of the topic within the limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html);
+        EXPECT_EQ(paragraphs(parseTopic(c.html)), std::vector<std::string>{std::string("T:") + c.text});
+    }
+
+    const long page = sysconf(_SC_PAGESIZE);
+    char* mem = static_cast<char*>(
+        mmap(nullptr, size_t(2 * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(mem, MAP_FAILED);
+    ASSERT_EQ(mprotect(mem + page, size_t(page), PROT_NONE), 0);
+    const std::string near = "&abcdefghij";  // eleven bytes without ';'
+    ASSERT_EQ(near.size(), qms::win::help::kEntityLimit);
+    char* at = mem + page - near.size();
+    near.copy(at, near.size());
+    std::string out;
+    // The view goes on into the unreadable page: a decoder that looked past
+    // its limit would fault there.
+    EXPECT_EQ(qms::win::help::decodeEntity(std::string_view(at, near.size() + size_t(page)), out), 0u);
+    EXPECT_EQ(out, "");
+    const std::string amp = "&amp;";
+    amp.copy(mem + page - amp.size(), amp.size());
+    EXPECT_EQ(qms::win::help::decodeEntity(std::string_view(mem + page - amp.size(), amp.size() + size_t(page)), out),
+              amp.size());
+    EXPECT_EQ(out, "&");
+    munmap(mem, size_t(2 * page));
 }
 
 TEST(HelpTopic, TheShippedTopicOfTheChangePasswordDialogIsJapanese) {
@@ -295,6 +338,74 @@ TEST_F(Help, TheWindowShowsCaptionTitleAndTextAboveWhatAskedAndScrolls) {
     EXPECT_FALSE(IsWindow(h)) << "Esc closes it";
     EXPECT_EQ(GetActiveWindow(), owner);
     EXPECT_NE(world.traceText.find("help window"), std::string::npos);
+}
+
+// Rows are counted in full: End shows the last row of the longest topics a
+// topic file can hold, and the scroll bar, whose range is scaled down for
+// them, takes the thumb to rows across the whole topic.
+TEST_F(Help, EndShowsTheLastRowOfTopicsOfMoreRowsThanTheBarCounts) {
+    auto font = qms::win::gdi::systemFont();
+    ASSERT_TRUE(font);
+    std::string lines = "<p>";
+    for (int i = 1; i < 140000; ++i) lines += "行<br>";
+    lines += "終わり";
+    std::string paras;
+    for (int i = 1; i < 262144; ++i) paras += "<p>x";
+    paras += "<p>y";
+    ASSERT_EQ(paras.size(), size_t(1) << 20) << "the largest topic file read";
+    struct Case {
+        const char* name;
+        const std::string& html;
+        int rows;
+        const char* last;
+    } cases[] = {{"lines", lines, 140000, "終わり"}, {"paragraphs", paras, 524287, "y"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        topics.write("big-1.html", c.html);
+        world.traceText.clear();
+        ASSERT_TRUE(WinHelp(owner, "big.hlp", HELP_CONTEXT, 1));
+        pump();
+        HWND h = helpWindow();
+        ASSERT_TRUE(h);
+        ASSERT_NE(world.traceText.find(std::to_string(c.rows) + " rows"), std::string::npos) << world.traceText;
+        HWND sb = bar(h);
+        RECT cr = qms::win::user::clientRectScreen(qms::win::user::get(h)), br;
+        GetWindowRect(sb, &br);
+        const int line = font->height(), textTop = br.top + 4;
+        const int visible = (cr.bottom - textTop) / line;
+        const int lastTop = c.rows - visible;
+
+        press(VK_END);
+        pump();
+        EXPECT_NE(world.traceText.find("shows row " + std::to_string(lastTop + 1) + " of " + std::to_string(c.rows)),
+                  std::string::npos)
+            << world.traceText;
+        EXPECT_EQ(GetScrollPos(sb, SB_CTL), 0x7FFF) << "the bar's end";
+        auto& fb = world.host.framebuffer();
+        auto expected = qms::test::filled(fb.width, fb.height, qms::win::gdi::color::Window);
+        qms::win::gdi::Canvas ec(expected);
+        const int y = textTop + (visible - 1) * line;
+        font->draw(ec, cr.left + 8, y, fromUtf8(c.last), qms::win::gdi::color::WindowText);
+        for (int yy = y; yy < y + line; ++yy)
+            for (int x = cr.left; x < br.left; ++x)
+                ASSERT_EQ(fb.at(x, yy), expected.at(x, yy)) << "the last row at the bottom, at " << x << "," << yy;
+        press(VK_DOWN);
+        pump();
+        EXPECT_EQ(world.traceText.find("shows row " + std::to_string(lastTop + 2)), std::string::npos)
+            << "no further than the end";
+
+        // The thumb in the middle of the bar is the middle of the topic.
+        world.traceText.clear();
+        SendMessage(h, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(0x4000, sb));
+        const int middle = int((int64_t(0x4000) * lastTop + 0x3FFF) / 0x7FFF);
+        EXPECT_NE(world.traceText.find("shows row " + std::to_string(middle + 1) + " of "), std::string::npos)
+            << world.traceText;
+        EXPECT_EQ(GetScrollPos(sb, SB_CTL), 0x4000);
+        press(VK_HOME);
+        pump();
+        EXPECT_EQ(GetScrollPos(sb, SB_CTL), 0);
+        EXPECT_TRUE(WinHelp(owner, "big.hlp", HELP_QUIT, 0));
+    }
 }
 
 TEST_F(Help, CloseFromTheSystemMenuOrAltF4ClosesTheWindow) {

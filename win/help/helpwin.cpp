@@ -1,6 +1,7 @@
 #include "win/help/helpwin.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ struct HelpData {
     Topic topic;
     std::vector<Row> title;
     std::vector<Row> rows;
-    INT top = 0;  // the first row shown
+    int top = 0;  // the first row shown: full width, a topic may have more rows than INT counts
     HWND bar = 0;
 };
 
@@ -86,7 +87,18 @@ Geometry geometry(HWND h, const HelpData& d, const gdi::Font& font) {
     return g;
 }
 
-INT lastTop(const HelpData& d, const Geometry& g) { return INT(std::max(0, int(d.rows.size()) - g.visibleRows)); }
+int lastTop(const HelpData& d, const Geometry& g) { return std::max(0, int(d.rows.size()) - g.visibleRows); }
+
+// The scroll bar counts in INT: a topic of more rows than that has the bar's
+// range scaled down, its positions mapped to rows and back.
+constexpr int kBarRange = 0x7FFF;
+INT barEnd(int last) { return INT(std::min(last, kBarRange)); }
+INT barPosOfRow(int row, int last) {
+    return last <= kBarRange ? INT(row) : INT((int64_t(row) * kBarRange + last / 2) / last);
+}
+int rowOfBarPos(INT pos, int last) {
+    return last <= kBarRange ? int(pos) : int((int64_t(pos) * last + kBarRange / 2) / kBarRange);
+}
 
 void layout(HWND h, HelpData& d) {
     auto font = gdi::systemFont();
@@ -108,14 +120,14 @@ void layout(HWND h, HelpData& d) {
     }
     d.top = 0;
     Geometry g = geometry(h, d, *font);
-    INT last = lastTop(d, g);
+    const int last = lastTop(d, g);
     if (!d.bar) {
         d.bar = CreateWindowEx(0, "scrollbar", "", SBS_VERT | WS_CHILD | WS_VISIBLE, INT(g.bar.left), INT(g.bar.top),
                                INT(g.bar.width()), INT(g.bar.height()), h, HMENU(1), get(h).instance, nullptr);
     } else {
         MoveWindow(d.bar, INT(g.bar.left), INT(g.bar.top), INT(g.bar.width()), INT(g.bar.height()), TRUE);
     }
-    SetScrollRange(d.bar, SB_CTL, 0, last, FALSE);
+    SetScrollRange(d.bar, SB_CTL, 0, barEnd(last), FALSE);
     SetScrollPos(d.bar, SB_CTL, 0, TRUE);
     EnableWindow(d.bar, last > 0);
 }
@@ -160,13 +172,14 @@ void scrollTo(HWND h, int top) {
     auto font = gdi::systemFont();
     if (!d || !font) return;
     Geometry g = geometry(h, *d, *font);
-    INT to = INT(std::clamp(top, 0, int(lastTop(*d, g))));
+    const int last = lastTop(*d, g);
+    const int to = std::clamp(top, 0, last);
     if (to == d->top) return;
     d->top = to;
-    SetScrollPos(d->bar, SB_CTL, to, TRUE);
+    SetScrollPos(d->bar, SB_CTL, barPosOfRow(to, last), TRUE);
     RECT area{0, INT(g.bar.top), INT(g.bar.left), INT(g.height)};
     InvalidateRect(h, &area, FALSE);
-    ctx().trace().printf("help", "help window %s shows row %d of %zu", user::describe(h).c_str(), int(to) + 1,
+    ctx().trace().printf("help", "help window %s shows row %d of %zu", user::describe(h).c_str(), to + 1,
                          d->rows.size());
 }
 
@@ -182,7 +195,7 @@ void scrollBy(HWND h, UINT code, INT thumb) {
         case SB_PAGEUP: scrollTo(h, d->top - page); break;
         case SB_PAGEDOWN: scrollTo(h, d->top + page); break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: scrollTo(h, thumb); break;
+        case SB_THUMBPOSITION: scrollTo(h, rowOfBarPos(thumb, lastTop(*d, g))); break;
         case SB_TOP: scrollTo(h, 0); break;
         case SB_BOTTOM: scrollTo(h, lastTop(*d, g)); break;
         default: break;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "win/kernel/cp932.h"
+#include "win/utf8.h"
 
 namespace qms::win::help {
 
@@ -31,38 +32,22 @@ bool isInline(std::string_view name) {
 
 char lowerAscii(char c) { return char(qms::win::cp932::lowerAscii(static_cast<unsigned char>(c))); }
 
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
+}  // namespace
 
-// Decodes the entity at html[i] ('&'); returns the bytes used, 0 when it is
-// not one we know (the '&' then stands as it is).
-size_t entity(std::string_view html, size_t i, std::string& out) {
-    size_t semi = html.find(';', i);
-    if (semi == std::string_view::npos || semi - i > 10) return 0;
-    std::string_view name = html.substr(i + 1, semi - i - 1);
+size_t decodeEntity(std::string_view at, std::string& out) {
+    // Only the few bytes an entity can take are looked at, so that a topic
+    // of many '&' is read in one pass.
+    const std::string_view window = at.substr(0, kEntityLimit);
+    const size_t semi = window.find(';');
+    if (semi == std::string_view::npos) return 0;
+    std::string_view name = window.substr(1, semi - 1);
     static const struct {
         std::string_view name, text;
     } named[] = {{"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}};
     for (auto& n : named)
         if (name == n.name) {
             out += n.text;
-            return semi - i + 1;
+            return semi + 1;
         }
     if (name.size() < 2 || name[0] != '#') return 0;
     bool hex = name[1] == 'x' || name[1] == 'X';
@@ -77,9 +62,11 @@ size_t entity(std::string_view html, size_t i, std::string& out) {
         cp = cp * (hex ? 16 : 10) + uint32_t(d);
         if (cp > 0x10FFFF) return 0;
     }
-    appendUtf8(out, cp);
-    return semi - i + 1;
+    if (cp != 0) win::appendUtf8(out, cp);
+    return semi + 1;
 }
+
+namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
@@ -94,7 +81,7 @@ public:
             if (c == '<') {
                 i = tag(i);
             } else if (c == '&') {
-                size_t used = part_ == Part::None ? 0 : entity(html_, i, text_);
+                size_t used = part_ == Part::None ? 0 : decodeEntity(html_.substr(i), text_);
                 if (used == 0) {
                     if (part_ != Part::None) text_ += '&';
                     used = 1;

@@ -12,6 +12,7 @@
 // are skipped whole. Runs of white space are one space; the entities
 // &amp; &lt; &gt; &quot; &apos; &nbsp; and &#N; / &#xN; are decoded.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +32,12 @@ struct Topic {
 };
 
 Topic parseTopic(std::string_view html);
+
+// The longest entity read, '&' and ';' included ("&#x10FFFF;" is 10 bytes).
+constexpr size_t kEntityLimit = 11;
+// Decodes the entity that `at` starts with ('&'), appending its text (UTF-8)
+// to `out`; returns the bytes it took, 0 when it is none of the above (the
+// '&' then stands as it is). Reads no byte of `at` past kEntityLimit.
+size_t decodeEntity(std::string_view at, std::string& out);
 
 }  // namespace qms::win::help

@@ -1,8 +1,8 @@
 // Files of folder drives and of disc images (see drive_file.h).
 //
 // A disc image is read without mounting it: the ISO 9660 file system (with
-// its Joliet or Rock Ridge names when it has them) through libiso9660, the
-// bytes of a file through our own reads of its extent. A file of an ISO 9660
+// its Joliet or Rock Ridge names when it has them) through our own reader
+// (iso_volume.h), the bytes of a file through our own reads of its extent. A file of an ISO 9660
 // disc is one contiguous run of 2048-byte sectors; in a raw image of
 // 2352-byte sectors the 2048 user-data bytes of each sector follow the sync
 // pattern and header (16 bytes, MODE1) or the header and subheader (24 bytes,
@@ -14,9 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cdio/iso9660.h>
-#include <cdio/logging.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -25,15 +22,15 @@
 
 #include "win/kernel/cp932.h"
 #include "win/kernel/drives.h"
+#include "win/kernel/iso_volume.h"
 #include "win/trace.h"
 
 namespace qms::win::kernel {
 
 namespace {
 
-constexpr unsigned kBlock = 2048;            // ISO 9660 logical sector
+constexpr unsigned kBlock = kIsoBlock;
 constexpr uint64_t kMaxCueBytes = 64 * 1024;  // a cue sheet is a few lines
-constexpr uint32_t kMaxDirBytes = 16u << 20;  // far more than any disc's folder
 
 class HostFile final : public DriveFile {
 public:
@@ -80,10 +77,6 @@ private:
     uint64_t size_;
     std::string name_;
 };
-
-// libiso9660 reports damaged structures on its own log; the reasons we give
-// are our own, so its lines are dropped.
-void quietCdio(cdio_log_level_t, const char*) {}
 
 ssize_t preadFully(int fd, void* buf, size_t n, uint64_t at) {
     size_t done = 0;
@@ -196,20 +189,11 @@ std::string_view plainName(std::string_view name) {
 
 }  // namespace
 
-struct DiscImage::Iso {
-    iso9660_t* iso = nullptr;
-    ~Iso() {
-        if (iso) iso9660_close(iso);
-    }
-};
-
 DiscImage::~DiscImage() {
     if (fd_ >= 0) ::close(fd_);
 }
 
 std::shared_ptr<DiscImage> DiscImage::open(const std::string& path, std::string& why) {
-    static const bool quiet = (cdio_log_set_handler(quietCdio), true);
-    (void)quiet;
     auto image = std::shared_ptr<DiscImage>(new DiscImage());
     image->path_ = path;
     std::string dataPath = path;
@@ -226,7 +210,7 @@ std::shared_ptr<DiscImage> DiscImage::open(const std::string& path, std::string&
         return nullptr;
     }
     if (!S_ISREG(sb.st_mode)) {
-        why = traceQuoted(dataPath) + " is not a file";
+        why = traceQuoted(dataPath) + " is not a regular file";
         return nullptr;
     }
     if (layout) {
@@ -248,22 +232,13 @@ std::shared_ptr<DiscImage> DiscImage::open(const std::string& path, std::string&
     image->sectorSize_ = layout->sectorSize;
     image->dataOffset_ = layout->dataOffset;
     image->sectors_ = uint64_t(sb.st_size) / layout->sectorSize;
-    image->iso_ = std::make_unique<Iso>();
-    image->iso_->iso = layout->sectorSize == kBlock
-                           ? iso9660_open_ext(dataPath.c_str(), ISO_EXTENSION_ALL)
-                           : iso9660_open_fuzzy_ext(dataPath.c_str(), ISO_EXTENSION_ALL, 64);
-    if (!image->iso_->iso) {
-        why = "its ISO 9660 volume cannot be read (a damaged or cut image?)";
-        return nullptr;
-    }
-    iso9660_stat_t* root = iso9660_ifs_stat(image->iso_->iso, "/");
-    bool rootOk = root && root->type == iso9660_stat_s::_STAT_DIR && root->size <= kMaxDirBytes &&
-                  uint64_t(root->lsn) + (uint64_t(root->size) + kBlock - 1) / kBlock <= image->sectors_;
-    if (root) iso9660_stat_free(root);
-    if (!rootOk) {
-        why = "its root folder lies past the end of the image (a cut image?)";
-        return nullptr;
-    }
+    // The volume lives inside the image, so it reads through a plain pointer.
+    const DiscImage* self = image.get();
+    auto volume = IsoVolume::open(
+        [self](uint64_t lba, unsigned char* out) { return self->readUser(lba * kBlock, out, kBlock) == kBlock; },
+        image->sectors_, why);
+    if (!volume) return nullptr;
+    image->volume_ = std::make_unique<IsoVolume>(std::move(*volume));
     return image;
 }
 
@@ -296,42 +271,31 @@ std::unique_ptr<DriveFile> DiscImage::openFile(std::string_view rest, std::strin
         parts.push_back(std::move(p));
     }
     if (parts.empty()) return nullptr;  // the root is no file
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::string dir = "/";
+    IsoEntry dir = volume_->root();
+    std::string where = "/";
     for (size_t i = 0; i < parts.size(); ++i) {
-        CdioISO9660FileList_t* list = iso9660_ifs_readdir(iso_->iso, dir.c_str());
-        if (!list) return nullptr;
         const std::string utf8 = cp932::toUtf8(parts[i]);
-        iso9660_stat_t* found = nullptr;
-        for (CdioListNode_t* node = _cdio_list_begin(list); node; node = _cdio_list_node_next(node)) {
-            auto* st = static_cast<iso9660_stat_t*>(_cdio_list_node_data(node));
-            std::string_view name = plainName(st->filename);
-            if (name == "." || name == "..") continue;
-            if (cp932::compareNoCase(name, parts[i]) == 0 || cp932::compareNoCase(name, utf8) == 0) {
-                found = st;
-                if (name == parts[i] || name == utf8) break;  // an exact match wins
-            }
+        std::optional<IsoEntry> found;
+        volume_->forEach(dir, [&](const IsoEntry& e) {
+            std::string_view name = plainName(e.name);
+            if (cp932::compareNoCase(name, parts[i]) != 0 && cp932::compareNoCase(name, utf8) != 0) return true;
+            found = e;
+            return name != parts[i] && name != utf8;  // an exact match wins
+        });
+        const bool last = i + 1 == parts.size();
+        if (!found || found->folder == last) return nullptr;
+        const std::string name = where + found->name;
+        if (found->start + found->size > sectors_ * kBlock) {
+            if (why) *why = traceQuoted(name) + " lies past the end of the image (a cut image?)";
+            return nullptr;
         }
-        bool last = i + 1 == parts.size();
-        std::unique_ptr<DriveFile> file;
-        bool usable = false;
-        if (found) {
-            bool isDir = found->type == iso9660_stat_s::_STAT_DIR;
-            uint64_t end = uint64_t(found->lsn) * kBlock + found->size;
-            bool within = end <= sectors_ * kBlock;
-            if (!within && why)
-                *why = traceQuoted(dir + found->filename) + " lies past the end of the image (a cut image?)";
-            if (last && !isDir && within) {
-                file = std::make_unique<ImageFile>(shared_from_this(), uint64_t(found->lsn) * kBlock,
-                                                   found->size, dir + found->filename);
-            } else if (!last && isDir && within && found->size <= kMaxDirBytes) {
-                dir += std::string(found->filename) + "/";
-                usable = true;
-            }
+        if (last && found->scattered) {
+            if (why) *why = traceQuoted(name) + " is recorded in pieces apart, which is not read";
+            return nullptr;
         }
-        iso9660_filelist_free(list);
-        if (last) return file;
-        if (!usable) return nullptr;
+        if (last) return std::make_unique<ImageFile>(shared_from_this(), found->start, found->size, name);
+        dir = std::move(*found);
+        where = name + "/";
     }
     return nullptr;
 }

@@ -7,12 +7,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace qms::win::kernel {
+
+class IsoVolume;
 
 class DriveFile {
 public:
@@ -58,15 +59,13 @@ public:
 
 private:
     DiscImage() = default;
-    struct Iso;
 
     std::string path_;       // as named in drives.ini
     int fd_ = -1;            // the sector file (the .bin of a cue)
     unsigned sectorSize_ = 2048;
     unsigned dataOffset_ = 0;  // user data within a sector: 0, 16 (MODE1) or 24 (MODE2 form 1)
     uint64_t sectors_ = 0;
-    std::unique_ptr<Iso> iso_;  // the file system reader, used under mutex_
-    std::mutex mutex_;
+    std::unique_ptr<IsoVolume> volume_;  // its file system; read-only once open
 };
 
 // The host file at a Linux path, when it is a regular file that can be

@@ -72,7 +72,7 @@ void warnText(const std::string& text) {
 
 DriveState& driveMap() {
     DriveState& st = ctx().state<DriveState>();
-    std::string iniPath = ctx().windir() + "/drives.ini";
+    std::string iniPath = windowsFileToRead("drives.ini");
     struct stat sb;
     bool present = ::stat(iniPath.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
     if (st.built && present == st.iniPresent &&

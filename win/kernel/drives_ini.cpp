@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "win/kernel/drive_map.h"
 #include "win/kernel/profile.h"
@@ -25,6 +27,15 @@ std::string homeFolder() {
 
 void warn(size_t lineNumber, const std::string& what, bool skipped = true) {
     warnText("drives.ini line " + std::to_string(lineNumber) + ": " + what + (skipped ? "; line skipped" : ""));
+}
+
+// What a file that is neither a regular file nor a folder is, for messages.
+const char* fileKind(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a special file";
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) { return cp932::compareNoCase(a, b) == 0; }
@@ -87,18 +98,21 @@ std::optional<Drive> parseDriveValue(std::string_view value, char letter, size_t
     auto folder = hostFolder(folderText, lineNumber);
     if (!folder) return std::nullopt;
     Drive drive{*type, std::move(*folder), nullptr, nullptr};
+    if (drive.folder.empty()) return drive;
+    const std::string named = "the folder " + traceQuoted(drive.folder) + " of " + letter + ": ";
     struct stat sb;
-    if (videos) {
-        // Its paths lead only to the disc made of the folder, never to the
-        // folder's own files.
-        if (::stat(drive.folder.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode))
+    if (::stat(drive.folder.c_str(), &sb) != 0) {
+        const int err = errno;
+        warn(lineNumber, named + (err == ENOENT || err == ENOTDIR ? std::string("is not there")
+                                                                  : std::string("cannot be reached (") + std::strerror(err) + ")"),
+             false);
+    } else if (videos) {
+        if (S_ISDIR(sb.st_mode))
             drive.videos = makeVideosDisc(drive.folder, letter);
         else
-            warn(lineNumber, "the folder " + traceQuoted(drive.folder) + " of " + letter + ": is not there", false);
-        drive.folder.clear();
-        return drive;
-    }
-    if (!drive.folder.empty() && ::stat(drive.folder.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) {
+            warn(lineNumber, named + "is " + (S_ISREG(sb.st_mode) ? "a regular file" : fileKind(sb.st_mode)) + ", not a folder",
+                 false);
+    } else if (S_ISREG(sb.st_mode)) {
         // A disc image in place of the folder; one that cannot be read
         // is a drive without its disc.
         std::string why;
@@ -107,9 +121,13 @@ std::optional<Drive> parseDriveValue(std::string_view value, char letter, size_t
             warn(lineNumber, "the disc image " + traceQuoted(drive.folder) + " of " + letter + ": cannot be read: " +
                                  why + "; the drive holds no disc", false);
         drive.folder.clear();
-    } else if (!drive.folder.empty() && (::stat(drive.folder.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode))) {
-        warn(lineNumber, "the folder " + traceQuoted(drive.folder) + " of " + letter + ": is not there", false);
+    } else if (!S_ISDIR(sb.st_mode)) {
+        // Looked at, never opened: opening a FIFO would wait for a writer.
+        warn(lineNumber, named + "is " + fileKind(sb.st_mode) + ", not a regular file or folder", false);
     }
+    // A videos drive's paths lead only to the disc made of the folder, never
+    // to the folder's own files.
+    if (videos) drive.folder.clear();
     return drive;
 }
 

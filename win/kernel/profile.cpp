@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <unordered_set>
 
 #include "win/context.h"
 #include "win/kernel/cp932.h"
@@ -335,6 +336,8 @@ struct ProfileState {
         std::vector<ProfileEdit> edits;
     };
     std::optional<Held> held;
+    // System files already said on the trace to stand in for the user's.
+    std::unordered_set<std::string> standInsSaid;
 };
 
 constexpr size_t kMaxCachedFiles = 16;
@@ -402,8 +405,11 @@ bool ensureWindowsFolder(std::string* why) {
     if (!std::filesystem::exists(dir, ec)) {
         // The folders above are the user's; the folder itself holds the
         // scrambled password and is its owner's alone.
-        if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
-        if (::mkdir(dir.c_str(), 0700) == 0) ::chmod(dir.c_str(), 0700);
+        // A folder above that cannot be made is the reason (a read-only
+        // home), not the missing parent that mkdir would then report.
+        if (dir.has_parent_path() && !std::filesystem::create_directories(dir.parent_path(), ec) && ec)
+            err = ec.value();
+        else if (::mkdir(dir.c_str(), 0700) == 0) ::chmod(dir.c_str(), 0700);
         else err = errno;
     }
     if (!std::filesystem::is_directory(dir, ec)) {
@@ -416,12 +422,51 @@ bool ensureWindowsFolder(std::string* why) {
     return true;
 }
 
+namespace {
+
+// A name of a file right in the Windows folder ("control.ini"): no drive,
+// no folder.
+bool isWindowsFolderName(std::string_view file) {
+    return !file.empty() && !hasDriveLetter(file) && splitDosPath(file).size() == 1 &&
+           file.find_first_of("\\/") == std::string_view::npos;
+}
+
+bool pathExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> systemStandIn(std::string_view name) {
+    if (!isWindowsFolderName(name)) return std::nullopt;
+    for (const std::string& folder : ctx().systemFolders()) {
+        std::string path = folder + "/" + cp932::toUtf8(name);
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        ProfileState& state = ctx().state<ProfileState>();
+        if (state.standInsSaid.insert(path).second)
+            ctx().trace().printf("profile", "%s is not in the Windows folder: the system's %s is read",
+                                 traceQuoted(cp932::toUtf8(name)).c_str(), traceQuoted(path).c_str());
+        return path;
+    }
+    return std::nullopt;
+}
+
+std::string windowsFileToRead(std::string_view name) {
+    std::string own = ctx().windir() + "/" + std::string(name);
+    if (pathExists(own)) return own;
+    return systemStandIn(name).value_or(own);
+}
+
 std::optional<std::string> profileHostPath(std::string_view file, bool forWrite) {
     if (file.empty()) return std::nullopt;
     if (hasDriveLetter(file)) return forWrite ? resolveDosPathForCreate(file) : resolveDosPath(file);
     if (file[0] == '\\' || file[0] == '/') return std::nullopt;  // no current drive
     if (!ensureWindowsFolder()) return std::nullopt;
-    return resolveInWindowsFolder(file, true);
+    auto own = resolveInWindowsFolder(file, true);
+    if (forWrite || !own || pathExists(*own)) return own;
+    return systemStandIn(file).value_or(*own);
 }
 
 std::optional<std::string> readProfileBytes(const std::string& hostPath, int& err, struct stat* opened) {
@@ -559,11 +604,21 @@ bool followLinks(std::string& path, std::string& why, uint32_t& code) {
     return true;
 }
 
-// The file's bytes and mode as they are now (none and 0600 for a new file).
-bool readForEdit(const std::string& path, std::string& bytes, mode_t& mode, std::string& why, uint32_t& code) {
+// The file's bytes and mode as they are now. A new file (mode 0600) starts
+// empty, or from the bytes of `startFrom` when that is given and readable
+// (then `seeded`: the file is to be made even when the edits change nothing).
+bool readForEdit(const std::string& path, const std::optional<std::string>& startFrom, std::string& bytes,
+                 mode_t& mode, bool& seeded, std::string& why, uint32_t& code) {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return errno == ENOENT || writeFailed(why, code, "cannot reach the file", errno);
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) return writeFailed(why, code, "cannot reach the file", errno);
+        int err = 0;
+        std::optional<std::string> copy;
+        if (startFrom) copy = readProfileBytes(*startFrom, err);
+        seeded = copy.has_value();
+        bytes = std::move(copy).value_or(std::string());
+        return true;
+    }
     if (!S_ISREG(st.st_mode)) {
         why = S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file";
         code = ERROR_DIRECTORY;
@@ -626,11 +681,13 @@ bool replaceFile(const std::string& path, const std::string& dir, const std::str
     return true;
 }
 
-// Applies the edits, in order, to the file at `path` in one replacement.
-// Returns true when the file holds them afterwards (also when it needed no
-// change); else `why` says why not, for the trace and standard error, and
-// `code` as a Windows error code.
-bool editProfileFile(std::string path, const std::vector<ProfileEdit>& edits, std::string& why, uint32_t& code) {
+// Applies the edits, in order, to the file at `path` in one replacement; a
+// new file starts from `startFrom` (the system's stand-in). Returns true
+// when the file holds them afterwards (also when it needed no change); else
+// `why` says why not, for the trace and standard error, and `code` as a
+// Windows error code.
+bool editProfileFile(std::string path, const std::optional<std::string>& startFrom,
+                     const std::vector<ProfileEdit>& edits, std::string& why, uint32_t& code) {
     if (!followLinks(path, why, code)) return false;
     std::filesystem::path p(path);
     const std::string dir = p.parent_path().string();
@@ -650,8 +707,9 @@ bool editProfileFile(std::string path, const std::vector<ProfileEdit>& edits, st
     // Re-read under the lock: another writer may have changed the file.
     std::string bytes;
     mode_t mode = 0600;
-    if (!readForEdit(path, bytes, mode, why, code)) return false;
-    if (!applyEdits(bytes, edits)) return true;
+    bool seeded = false;
+    if (!readForEdit(path, startFrom, bytes, mode, seeded, why, code)) return false;
+    if (!applyEdits(bytes, edits) && !seeded) return true;
     if (!replaceFile(path, dir, tempPrefix, bytes, mode, why, code)) return false;
     ctx().state<ProfileState>().cache.erase(path);
     return true;
@@ -871,7 +929,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
             why = "no such folder or drive";
             code = ERROR_PATH_NOT_FOUND;
         } else {
-            ok = editProfileFile(*path, {edit}, why, code);
+            ok = editProfileFile(*path, systemStandIn(file), {edit}, why, code);
         }
     }
     setLastError(ok ? 0 : code);
@@ -913,7 +971,7 @@ BOOL EndProfileWrites(LPCSTR file) {
             why = "no such folder or drive";
             code = ERROR_PATH_NOT_FOUND;
         } else {
-            ok = editProfileFile(*path, held.edits, why, code);
+            ok = editProfileFile(*path, systemStandIn(file), held.edits, why, code);
         }
         if (!ok) reportWriteFailure(file, path, why);
     }

@@ -23,6 +23,10 @@
 // the old one, keeping the file's mode (0600 for a new file). A write through
 // a symbolic link replaces the file the link names and keeps the link.
 //
+// A file of the Windows folder that is not there is read from the first
+// system-wide folder that has it (systemStandIn); the first write makes the
+// folder's own file from that copy, its other lines kept.
+//
 // A file that starts with a UTF-8 byte-order mark is read as Windows reads
 // it (the mark belongs to the first line, which is then no section line);
 // the `profile` trace says so.
@@ -123,8 +127,21 @@ std::optional<std::string> readProfileBytes(const std::string& hostPath, int& er
 
 // The host path of a profile file name: a name with a drive letter goes
 // through the drive map, any other name is looked up in the Windows folder
-// (created on first use). `forWrite`: the file itself need not exist yet.
+// (created on first use); read from the system's stand-in while the folder
+// has no such file. `forWrite`: the folder's own file, which need not exist yet.
 std::optional<std::string> profileHostPath(std::string_view file, bool forWrite);
+
+// The system-wide file that stands in for `name`, a file of the Windows
+// folder ("control.ini", "drives.ini"), while the folder has none: the first
+// regular file of that name in the context's system folders, or nullopt.
+// Profile reads of the name read it; the first write makes the folder's own
+// file from its bytes (the system file itself is never written).
+std::optional<std::string> systemStandIn(std::string_view name);
+
+// The host path a file of the Windows folder is read from: the folder's own
+// (also a link that leads nowhere), else the system's stand-in, else the
+// folder's own path.
+std::string windowsFileToRead(std::string_view name);
 
 // The parsed file at a host path, cached per context while the file's
 // identity (device, inode, size, modification and change times) stays the
