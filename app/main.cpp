@@ -29,6 +29,7 @@
 #include "win/gdi/text.h"
 #include "win/help/winhelp.h"
 #include "win/kernel/cp932.h"
+#include "win/kernel/language.h"
 #include "win/kernel/profile.h"
 #include "win/kernel/settings_folders.h"
 #include "win/user/dump.h"
@@ -207,6 +208,13 @@ int run(int argc, char** argv, int& signal) {
 
     std::string hostName = env("QMS_HOST", "sdl");
     if (hostName != "sdl" && hostName != "headless") fail("QMS_HOST must be sdl or headless, not \"" + hostName + "\"");
+    // The interface language: QMS_LANG, else the one the locale asks for.
+    std::string langName = env("QMS_LANG");
+    auto language = qms::win::kernel::languageNamed(langName);
+    if (!langName.empty() && !language) fail("QMS_LANG must be ja or en, not \"" + langName + "\"");
+    if (!language)
+        language = qms::win::kernel::languageOfLocale(
+            {getenv("LANGUAGE"), getenv("LC_ALL"), getenv("LC_MESSAGES"), getenv("LANG")});
 
     qms::win::Trace probe;
     std::string badChannel;
@@ -246,6 +254,8 @@ int run(int argc, char** argv, int& signal) {
 
     // Folders of movies as drives: the movie layer tells movies from other files.
     qms::movies::installVideosLister();
+    // The resources are registered in the interface language.
+    qms::win::kernel::setLanguage(*language);
     RegisterStringTable();
     RegisterDialogTemplates();
     RegisterIcons();

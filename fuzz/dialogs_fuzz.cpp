@@ -18,13 +18,13 @@
 //
 // The first byte picks the dialog and the start: bit 0 the configure dialog
 // or the password entry, bit 1 protection on, bit 2 a stored password
-// ("abc"), bit 3 help that cannot start, bit 4 input in bursts. Then each
-// event takes 1 to 3 bytes:
-// the low nibble of the first (modulo 10) says what it is, 0-2 a key (the
-// next byte picks it; high bits alt, shift, ctrl, held down), 3 typed text,
-// 4-6 the mouse (x and y bytes; bits 6-7 move, click, press or release, bit 5
-// the right button, bit 4 a double click), 7 a system command, 8 another
-// application takes the activation, 9 the clock runs on (next byte * 8 ms).
+// ("abc"), bit 3 help that cannot start, bit 4 input in bursts, bit 5 the
+// English resources. Then each event takes 1 to 3 bytes: the low nibble of
+// the first (modulo 10) says what it is, 0-2 a key (the next byte picks it;
+// high bits alt, shift, ctrl, held down), 3 typed text, 4-6 the mouse (x and
+// y bytes; bits 6-7 move, click, press or release, bit 5 the right button,
+// bit 4 a double click), 7 a system command, 8 another application takes the
+// activation, 9 the clock runs on (next byte * 8 ms).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +35,7 @@
 #include "res/resources.h"
 #include "saver/scapp.h"
 #include "scrnsave/password.h"
+#include "win/kernel/language.h"
 #include "win/user/user.h"
 
 namespace {
@@ -212,6 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         seq = loc = volume = MovieNo = 0;
         password = 0;
         std::memset(szAppName, 0, sizeof szAppName);
+        qms::win::kernel::setLanguage((start & 32) ? qms::win::kernel::Language::English
+                                                   : qms::win::kernel::Language::Japanese);
         RegisterStringTable();
         RegisterDialogTemplates();
         RegisterIcons();

@@ -1,12 +1,78 @@
-// The dialog templates of the program, in dialog units.
+// The dialog templates of the program, in dialog units, with their texts in
+// Japanese (the original); the English ones stand in the table below. The
+// English templates are the same templates (the same controls at the same
+// places, the same mnemonics) with the texts of the table.
 #include "res/dialogs.h"
 
+#include <cstring>
+
 #include "res/qmsaver.h"
+#include "win/kernel/language.h"
 #include "win/user/dialog.h"
 
 using qms::win::user::DialogItem;
 using qms::win::user::DialogTemplate;
-using qms::win::user::registerDialogTemplate;
+
+namespace {
+
+struct EnglishText {
+    const char* japanese;
+    const char* english;
+};
+
+// The English of each text of the templates, by its Japanese. A mnemonic
+// keeps its letter, and the kana one beside it stays, so that the same keys
+// do the same in both languages.
+const EnglishText kEnglish[] = {
+    {"OK", "OK"},
+    {"&OK", "&OK"},
+    {"ｷｬﾝｾﾙ", "Cancel"},
+    // 2000
+    {"パスワードの設定", "Set Password"},
+    {"古いパスワード(&O):", "&Old Password:"},
+    {"新しいパスワード(&N):", "&New Password:"},
+    {"新しいパスワードの再入力(&R):", "&Retype New Password:"},
+    {"ﾍﾙﾌﾟ(&H)", "&Help"},
+    // 2001 and 2002 (their caption is the saver's name, set when they open)
+    {"<スクリーン セーバーの名前>", "<Screen Saver Name>"},
+    {"このスクリーン セーバーはパスワードによりプロテクトされています。"
+     "Windows画面に戻るには、このスクリーン セーバーのパスワードを入力しなければなりません。",
+     "This screen saver is protected by a password. "
+     "To return to Windows, you must type the password of this screen saver."},
+    {"パスワード:", "Password:"},
+    {"パスワードが正しくありません。\nパスワードをもう一度入力してください。",
+     "The password is not correct.\nPlease type the password again."},
+    // 2003
+    {"Quellmoor Saver[Movie]の設定", "Quellmoor Saver[Movie] Setup"},
+    {"パスワードを使用(&R)", "&Require Password"},
+    {"ﾊﾟｽﾜｰﾄﾞの設定(&S)...", "&Set Password..."},
+    {"パスワード オプション", "Password Options"},
+    {"●再生順(&N):", "Seque&nce:"},
+    {"●表示位置(&L):", "&Location:"},
+    {"●音量(&V):", "&Volume:"},
+};
+
+// A text of a template in the interface language.
+const char* InLanguage(const char* text)
+{
+    if (!text || !*text || qms::win::kernel::language() != qms::win::kernel::Language::English)
+        return text;
+    for (const EnglishText& e : kEnglish)
+        if (std::strcmp(e.japanese, text) == 0)
+            return e.english;
+    return text;
+}
+
+// Registers template `id` with its texts in the interface language.
+void RegisterTemplate(UINT id, DialogTemplate t)
+{
+    t.caption = InLanguage(t.caption);
+    for (DialogItem& item : t.items)
+        item.text = InLanguage(item.text);
+    qms::win::user::registerDialogTemplate(id, t);
+}
+
+}  // namespace
 
 void RegisterDialogTemplates()
 {
@@ -15,7 +81,7 @@ void RegisterDialogTemplates()
     const DWORD dwPasswordField = ES_LEFT | ES_PASSWORD | WS_BORDER | WS_TABSTOP;
 
     // 2000: the change-password dialog.
-    registerDialogTemplate(2000, DialogTemplate{
+    RegisterTemplate(2000, DialogTemplate{
         dwPasswordDialog, 12, 19, 206, 83, "パスワードの設定", nullptr, 0,
         {
             {IDC_OLDPWLABEL, "static", SS_LEFT | WS_GROUP, 5, 6, 110, 9, "古いパスワード(&O):"},
@@ -30,7 +96,7 @@ void RegisterDialogTemplates()
         }});
 
     // 2001: the password-entry dialog over the running saver.
-    registerDialogTemplate(2001, DialogTemplate{
+    RegisterTemplate(2001, DialogTemplate{
         dwPasswordDialog, 50, 40, 185, 96, "<スクリーン セーバーの名前>", nullptr, 0,
         {
             {-1, "static", SS_LEFT | WS_GROUP, 36, 5, 145, 42,
@@ -44,7 +110,7 @@ void RegisterDialogTemplates()
         }});
 
     // 2002: the invalid-password notice.
-    registerDialogTemplate(2002, DialogTemplate{
+    RegisterTemplate(2002, DialogTemplate{
         dwPasswordDialog, 8, 16, 169, 57, "<スクリーン セーバーの名前>", nullptr, 0,
         {
             {IDC_PWICON, "static", SS_ICON, 3, 3, 0, 0, ""},
@@ -54,7 +120,7 @@ void RegisterDialogTemplates()
         }});
 
     // 2003: the configure dialog.
-    registerDialogTemplate(2003, DialogTemplate{
+    RegisterTemplate(2003, DialogTemplate{
         WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 34, 32, 183, 111,
         "Quellmoor Saver[Movie]の設定", "ＭＳ ゴシック", 10,
         {

@@ -4,16 +4,18 @@
 #include "saver/scapp.h"
 #include "scrnsave/password.h"
 
-// The list items, fixed texts of the program in code page 932.
-static const char szInOrder[] = "\x8F\x87\x94\xD4\x82\xC9\x95\x5C\x8E\xA6";  /* 順番に表示 */
-static const char szRandom[] = "\x83\x89\x83\x93\x83\x5F\x83\x80";              /* ランダム */
-static const char szCentre[] = "\x89\xE6\x96\xCA\x92\x86\x89\x9B";              /* 画面中央 */
-static const char szQuarter[] = "\x8E\x6C\x95\xAA\x8A\x84";                       /* 四分割 */
-static const char szDouble[] = "\x83\x5F\x83\x75\x83\x8B\x83\x54\x83\x43\x83\x59"; /* ダブルサイズ */
-static const char szWhole[] = "\x91\x53\x89\xE6\x96\xCA";                       /* 全画面 */
-
 static HWND hSetPassword;
 static HWND hIDOK;
+
+// Adds the list item of string `idText` (the program's fixed texts are
+// strings of the interface language).
+static void AddListItem(HWND hDlg, INT nId, UINT idText)
+{
+    char szItem[40];
+
+    LoadString(hMainInstance, idText, szItem, sizeof(szItem));
+    SendDlgItemMessage(hDlg, nId, CB_ADDSTRING, 0, PtrToLParam(szItem));
+}
 
 // The list's selection as a setting; a list without a selection keeps the setting.
 static void ReadListSelection(HWND hDlg, INT nId, UINT* pSetting)
@@ -42,14 +44,14 @@ BOOL ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp)
         GetIniEntries();
         GetIniSettings();
 
-        SendDlgItemMessage(hDlg, IDC_ORDER, CB_ADDSTRING, 0, PtrToLParam(szInOrder));
-        SendDlgItemMessage(hDlg, IDC_ORDER, CB_ADDSTRING, 0, PtrToLParam(szRandom));
+        AddListItem(hDlg, IDC_ORDER, IDS_INORDER);
+        AddListItem(hDlg, IDC_ORDER, IDS_RANDOM);
         SendDlgItemMessage(hDlg, IDC_ORDER, CB_SETCURSEL, seq, 0);
 
-        SendDlgItemMessage(hDlg, IDC_PLACEMENT, CB_ADDSTRING, 0, PtrToLParam(szCentre));
-        SendDlgItemMessage(hDlg, IDC_PLACEMENT, CB_ADDSTRING, 0, PtrToLParam(szQuarter));
-        SendDlgItemMessage(hDlg, IDC_PLACEMENT, CB_ADDSTRING, 0, PtrToLParam(szDouble));
-        SendDlgItemMessage(hDlg, IDC_PLACEMENT, CB_ADDSTRING, 0, PtrToLParam(szWhole));
+        AddListItem(hDlg, IDC_PLACEMENT, IDS_CENTRE);
+        AddListItem(hDlg, IDC_PLACEMENT, IDS_QUARTER);
+        AddListItem(hDlg, IDC_PLACEMENT, IDS_DOUBLE);
+        AddListItem(hDlg, IDC_PLACEMENT, IDS_WHOLESCREEN);
         SendDlgItemMessage(hDlg, IDC_PLACEMENT, CB_SETCURSEL, loc, 0);
 
         SendDlgItemMessage(hDlg, IDC_PWPROTECT, BM_SETCHECK, password, 0);

@@ -19,6 +19,9 @@ number=$(tr -dc '0-9' < "$displayfile")
 [ -n "$number" ] || { echo "xvfb-run: Xvfb gave no display" >&2; exit 1; }
 export DISPLAY=":$number"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# The C locale, so the program's Japanese texts, whatever the developer's is.
+unset LANGUAGE LC_ALL LC_MESSAGES QMS_LANG
+export LANG=C.UTF-8
 # No system-wide settings of the machine's own stand in for a missing control.ini.
 export XDG_CONFIG_DIRS="$displayfile.no-system-settings"
 bash "$test_script" "$@"

@@ -24,7 +24,8 @@ trap 'rm -rf "$work"' EXIT
 # (the rest of the environment stays: a sanitizer build's options, PATH).
 unset XSCREENSAVER_WINDOW
 while read -r name; do unset "$name"; done < <(compgen -e | grep '^QMS_' || true)
-fixed=(env QMS_HOST=headless QMS_SCREEN=640x480
+# The pictures show the original's Japanese texts, whatever the caller's locale.
+fixed=(env QMS_LANG=ja QMS_HOST=headless QMS_SCREEN=640x480
        QMS_LOCALTIME=2026-04-18T21:30:00 QMS_TICKS=0 QMS_WAVEOUT=0xFFFFFFFF
        "QMS_HELP_DIR=$here/docs/help")
 

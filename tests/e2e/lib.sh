@@ -8,6 +8,11 @@ QMSMOV=${1:?usage: $0 path/to/qmsmov}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export QMS_HOST=headless
+# The program's texts follow the locale: these runs see the C locale, and so
+# the original's Japanese texts, whatever the developer's locale is; a run
+# that wants English says so itself.
+unset LANGUAGE LC_ALL LC_MESSAGES QMS_LANG
+export LANG=C.UTF-8
 export QMS_WINDIR="$WORK/windows"
 # No system-wide settings of the machine's own stand in for a missing control.ini.
 export XDG_CONFIG_DIRS="$WORK/no-system-settings"

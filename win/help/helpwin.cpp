@@ -8,6 +8,7 @@
 #include "win/gdi/look.h"
 #include "win/gdi/text.h"
 #include "win/kernel/cp932.h"
+#include "win/kernel/language.h"
 #include "win/user/control_procs.h"
 
 namespace qms::win::help {
@@ -236,7 +237,9 @@ HWND showHelpWindow(const Topic& topic) {
         tr.printf("help", "the help window cannot draw without a font");
         return 0;
     }
-    std::string caption = topic.caption.empty() ? cp932::fromUtf8("Windows ヘルプ") : topic.caption;
+    // A topic without a title has the help program's own name as the caption.
+    static const char* const kUntitled[2] = {"Windows ヘルプ", "Windows Help"};
+    std::string caption = topic.caption.empty() ? cp932::fromUtf8(kernel::inLanguage(kUntitled)) : topic.caption;
     HWND h = st.window;
     if (!h || !find(h)) {
         user::registerLayerClass(kHelpClass, helpProc, CS_DBLCLKS, HBRUSH(GetStockObject(WHITE_BRUSH)));

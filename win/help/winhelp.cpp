@@ -1,7 +1,9 @@
 // Windows Help: WinHelp shows a help file's topic in the layer's own help
 // window (win/help/helpwin.h). Help file NAME.HLP with context N is the topic
-// file name-N.html (the name in lower case, see topic.h for its form). The
-// topic files live in the folder that the program hands down (setHelpFolder).
+// file name-N.html (the name in lower case, see topic.h for its form), in
+// Japanese; its English page beside it is name-N.en.html, read in its place
+// when the interface language is English and the page is there. The topic
+// files live in the folder that the program hands down (setHelpFolder).
 #include "win/help/winhelp.h"
 
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "win/help/helpwin.h"
 #include "win/help/topic.h"
 #include "win/kernel/cp932.h"
+#include "win/kernel/language.h"
 #include "win/win16.h"
 
 namespace qms::win::help {
@@ -42,8 +45,9 @@ std::string baseName(LPCSTR file) {
 }
 
 // The topic file of context `context` in help file `base` ("CONTROL.HLP"):
-// "control-9000.html". Nullopt for a name that cannot be a file of ours.
-std::optional<std::string> topicFileName(const std::string& base, DWORD context) {
+// "control-9000.html", or with `language` "control-9000.en.html". Nullopt
+// for a name that cannot be a file of ours.
+std::optional<std::string> topicFileName(const std::string& base, DWORD context, const char* language = nullptr) {
     std::string stem = base.substr(0, base.find_last_of('.'));
     if (stem.empty()) return std::nullopt;
     for (char& c : stem) {
@@ -51,7 +55,7 @@ std::optional<std::string> topicFileName(const std::string& base, DWORD context)
         if (!ok) return std::nullopt;
         c = char(qms::win::cp932::lowerAscii(static_cast<unsigned char>(c)));
     }
-    return stem + "-" + std::to_string((unsigned long)context) + ".html";
+    return stem + "-" + std::to_string((unsigned long)context) + (language ? std::string(".") + language : "") + ".html";
 }
 
 // The whole file, or nullopt when it cannot be read (missing, a folder,
@@ -89,7 +93,12 @@ BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data) {
             }
             const auto& folder = c.state<qms::win::help::HelpSettings>().folder;
             auto page = folder / *file;
-            auto html = folder.empty() ? std::nullopt : readTopicFile(page);  // never a file of the current folder
+            std::optional<std::string> html;
+            if (!folder.empty() && qms::win::kernel::language() == qms::win::kernel::Language::English) {
+                auto english = folder / *topicFileName(baseName(helpFile), data, "en");
+                if ((html = readTopicFile(english))) page = english;
+            }
+            if (!html && !folder.empty()) html = readTopicFile(page);  // never a file of the current folder
             if (!html) {
                 tr.printf("help", "WinHelp \"%s\" context %lu: %s cannot be read", name.c_str(), (unsigned long)data,
                           page.c_str());

@@ -9,6 +9,7 @@
 
 #include "win/gdi/look.h"
 #include "win/kernel/cp932.h"
+#include "win/kernel/language.h"
 #include "win/user/control_procs.h"
 
 namespace qms::win::user {
@@ -34,12 +35,24 @@ struct MenuStore {
 
 MenuStore& store() { return ctx().state<MenuStore>(); }
 
+// The items' texts in each interface language (the mnemonics the same).
+struct ItemTexts {
+    const char* move;
+    const char* close;
+    const char* switchTo;
+};
+const ItemTexts kItemTexts[2] = {
+    {"移動(&M)", "閉じる(&C)\tAlt+F4", "切り替え(&W)...\tCtrl+Esc"},
+    {"&Move", "&Close\tAlt+F4", "S&witch To...\tCtrl+Esc"},
+};
+
 std::vector<Item> defaultItems() {
+    const ItemTexts& texts = kernel::inLanguage(kItemTexts);
     return {
-        {SC_MOVE, cp932::fromUtf8("移動(&M)"), MF_ENABLED},
-        {SC_CLOSE, cp932::fromUtf8("閉じる(&C)\tAlt+F4"), MF_ENABLED},
+        {SC_MOVE, cp932::fromUtf8(texts.move), MF_ENABLED},
+        {SC_CLOSE, cp932::fromUtf8(texts.close), MF_ENABLED},
         {0, "", MF_ENABLED},
-        {SC_TASKLIST, cp932::fromUtf8("切り替え(&W)...\tCtrl+Esc"), MF_ENABLED},
+        {SC_TASKLIST, cp932::fromUtf8(texts.switchTo), MF_ENABLED},
     };
 }
 
