@@ -41,12 +41,15 @@ _quadrants() {
     "$w" "$h" "${RATE:-5}" "${SECONDS_LONG:-1}"
 }
 
-# _h264 OUT W H [ffmpeg options...]: the quadrant picture as H.264 in MP4.
+# _h264 OUT W H [ffmpeg options...]: the quadrant picture as H.264 in MP4,
+# tagged with the BT.601 matrix its conversion from RGB used (an untagged HD
+# picture is taken as BT.709).
 _h264() {
   local out=$1 w=$2 h=$3
   shift 3
   ffmpeg -v error -nostdin -y -f lavfi -i "$(_quadrants "$w" "$h")" \
-    -c:v libx264 -threads 1 -preset veryfast -pix_fmt yuv420p "$@" "$out"
+    -c:v libx264 -threads 1 -preset veryfast -pix_fmt yuv420p \
+    -colorspace smpte170m -color_primaries smpte170m -color_trc smpte170m "$@" "$out"
 }
 
 # _matrix FILE A B C D: writes the display matrix (a b; c d, 16.16 fixed
