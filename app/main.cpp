@@ -19,6 +19,7 @@
 #include <string>
 
 #include "host/headless/headless_host.h"
+#include "host/sdl/desktop_scale.h"
 #include "host/sdl/sdl_host.h"
 #include "host/signals.h"
 #include "movies/videos_folder.h"
@@ -216,6 +217,13 @@ int run(int argc, char** argv, int& signal) {
         language = qms::win::kernel::languageOfLocale(
             {getenv("LANGUAGE"), getenv("LC_ALL"), getenv("LC_MESSAGES"), getenv("LANG")});
 
+    // The configure mode's windows at a scale of the user's, over the desktop's.
+    std::string scaleText = env("QMS_SCALE");
+    auto scale = qms::host::parseScale(scaleText);
+    if (!scaleText.empty() && !scale)
+        fail("QMS_SCALE must be a whole number 1 to " + std::to_string(qms::host::kMaxScale) + ", not \"" +
+             scaleText + "\"");
+
     qms::win::Trace probe;
     std::string badChannel;
     if (!probe.configure(env("QMS_TRACE"), badChannel)) fail("unknown trace channel \"" + badChannel + "\" in QMS_TRACE");
@@ -232,7 +240,9 @@ int run(int argc, char** argv, int& signal) {
     } else {
         std::string error;
         bool noDisplay = false;
-        host = qms::host::SdlHost::create(error, noDisplay);
+        auto sdl = qms::host::SdlHost::create(error, noDisplay);
+        if (sdl && scale) sdl->askScale(*scale);
+        host = std::move(sdl);
         if (!host && noDisplay)
             fail("no display: " + error + " (set DISPLAY, or QMS_HOST=headless for a run without one)");
         if (!host) fail(error);

@@ -22,6 +22,8 @@ export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 # The C locale, so the program's Japanese texts, whatever the developer's is.
 unset LANGUAGE LC_ALL LC_MESSAGES QMS_LANG
 export LANG=C.UTF-8
+# The dialogs' window at scale 1 unless a test asks for more.
+unset GDK_SCALE QMS_SCALE
 # No system-wide settings of the machine's own stand in for a missing control.ini.
 export XDG_CONFIG_DIRS="$displayfile.no-system-settings"
 bash "$test_script" "$@"

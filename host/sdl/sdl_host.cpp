@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/sdl/desktop_scale.h"
 #include "host/sdl/x11_desktop.h"
 #include "host/keys.h"
 #include "host/signals.h"
@@ -333,6 +334,7 @@ bool SdlHost::start(Mode mode) {
         // made (arrange); the dialog draws its own caption, so no frame.
         flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
         if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) x11DeclareDecorationHints();
+        pickScale();
         x = primary_.x;
         y = primary_.y;
     }
@@ -371,6 +373,37 @@ bool SdlHost::start(Mode mode) {
     SDL_PumpEvents();
     present();
     return true;
+}
+
+// Rounds towards minus infinity: a point left of the window stays left of it.
+static int floorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+void SdlHost::pickScale() {
+    ScaleSources sources;
+    sources.asked = askedScale_;
+    sources.screenWidth = primary_.w;
+    sources.screenHeight = primary_.h;
+    // On X the desktop says it in the resources and the environment. On
+    // Wayland SDL 2 gives the window a buffer of scale 1, which the
+    // compositor itself enlarges by its output's scale, and does not tell
+    // that scale: the desktop's sources would count twice there, so only
+    // QMS_SCALE applies. A window whose buffer follows the output's scale
+    // would put that scale in sources.outputScale here.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        const char* gdk = SDL_getenv("GDK_SCALE");
+        sources.gdkScale = gdk ? gdk : "";
+        sources.resources = x11Resources();
+    }
+    ScaleChoice choice = chooseScale(sources);
+    scale_ = choice.scale;
+    if (scale_ == 1) return;
+    // The program sees a screen of the monitor's size in scaled pixels:
+    // it centres and keeps its windows inside that.
+    fb_ = Framebuffer(primary_.w / scale_, primary_.h / scale_);
+    cx_ = std::clamp(floorDiv(cx_, scale_), 0, fb_.width - 1);
+    cy_ = std::clamp(floorDiv(cy_, scale_), 0, fb_.height - 1);
+    log("the dialogs' window at scale " + std::to_string(scale_) + " (" + choice.from + "), a screen of " +
+        std::to_string(fb_.width) + "x" + std::to_string(fb_.height));
 }
 
 void SdlHost::placeView() {
@@ -529,22 +562,26 @@ bool SdlHost::showArea(int left, int top, int right, int bottom) {
     area.w = std::min({right, fb_.width, view_.x + view_.w}) - area.x;
     area.h = std::min({bottom, fb_.height, view_.y + view_.h}) - area.y;
     if (area.w <= 0 || area.h <= 0) return true;
-    SDL_Rect dst{area.x - view_.x + at_.x, area.y - view_.y + at_.y, area.w, area.h};
+    SDL_Rect dst{(area.x - view_.x) * scale_ + at_.x, (area.y - view_.y) * scale_ + at_.y, area.w * scale_,
+                 area.h * scale_};
     if (fb_.lent()) {
         // Drawn into the surface already.
     } else if (surface->format->format == SDL_PIXELFORMAT_RGB888 && dst.x + dst.w <= surface->w &&
                dst.y + dst.h <= surface->h) {
         SDL_LockSurface(surface);
-        for (int y = 0; y < area.h; ++y)
-            std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(dst.y + y) * size_t(surface->pitch) +
-                            size_t(dst.x) * sizeof(uint32_t),
-                        fb_.row(area.y + y) + area.x, size_t(area.w) * sizeof(uint32_t));
+        const int pitch = surface->pitch / int(sizeof(uint32_t));
+        repeatPixels(fb_.row(area.y) + area.x, fb_.width, area.w, area.h, scale_,
+                     static_cast<uint32_t*>(surface->pixels) + size_t(dst.y) * size_t(pitch) + size_t(dst.x), pitch);
         SDL_UnlockSurface(surface);
     } else {
         SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(fb_.data(), fb_.width, fb_.height, 32,
                                                               fb_.width * int(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
         if (src) {
-            SDL_BlitSurface(src, &area, surface, &dst);
+            // SDL's stretch repeats pixels (nearest), as repeatPixels does.
+            if (scale_ == 1)
+                SDL_BlitSurface(src, &area, surface, &dst);
+            else
+                SDL_BlitScaled(src, &area, surface, &dst);
             SDL_FreeSurface(src);
         }
     }
@@ -580,24 +617,26 @@ void SdlHost::arrange(const std::vector<TopLevel>& windows) {
     // the first time it stands where the program put them. Either way it
     // stays inside the primary monitor.
     int dx = primary_.x, dy = primary_.y;
+    // (The program's coordinates are the desktop's divided by the scale.)
+    const int k = scale_;
     if (shown) {
         int wx = 0, wy = 0;
         SDL_GetWindowPosition(window_, &wx, &wy);
-        dx = wx - view_.x;
-        dy = wy - view_.y;
+        dx = wx - view_.x * k;
+        dy = wy - view_.y * k;
     }
-    int x = std::max(primary_.x, std::min(l + dx, primary_.x + primary_.w - (r - l)));
-    int y = std::max(primary_.y, std::min(t + dy, primary_.y + primary_.h - (b - t)));
+    int x = std::max(primary_.x, std::min(l * k + dx, primary_.x + primary_.w - (r - l) * k));
+    int y = std::max(primary_.y, std::min(t * k + dy, primary_.y + primary_.h - (b - t) * k));
     view_ = SDL_Rect{l, t, r - l, b - t};
     at_ = SDL_Point{0, 0};
     SDL_SetWindowTitle(window_, windows.front().title.c_str());
-    SDL_SetWindowSize(window_, view_.w, view_.h);
+    SDL_SetWindowSize(window_, view_.w * k, view_.h * k);
     SDL_SetWindowPosition(window_, x, y);
     // Between the windows the desktop shows, not a desktop of the program's.
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
         std::vector<DesktopRect> parts;
         for (const TopLevel& w : windows)
-            parts.push_back(DesktopRect{w.left - l, w.top - t, w.right - w.left, w.bottom - w.top});
+            parts.push_back(DesktopRect{(w.left - l) * k, (w.top - t) * k, (w.right - w.left) * k, (w.bottom - w.top) * k});
         x11ShapeWindow(window_, parts);
     }
     if (!shown) {
@@ -606,7 +645,7 @@ void SdlHost::arrange(const std::vector<TopLevel>& windows) {
         // An override-redirect window gets the keyboard from no manager.
         if (plain_) SDL_SetWindowInputFocus(window_);
     }
-    log("window " + std::to_string(view_.w) + "x" + std::to_string(view_.h) + " at " + std::to_string(x) + "," +
+    log("window " + std::to_string(view_.w * k) + "x" + std::to_string(view_.h * k) + " at " + std::to_string(x) + "," +
         std::to_string(y) + " \"" + windows.front().title + "\"");
     present();
 }
@@ -804,8 +843,8 @@ void SdlHost::toScreen(Uint32 windowId, int& x, int& y) const {
             x += wx - mx;
             y += wy - my;
         }
-    x += view_.x - at_.x;
-    y += view_.y - at_.y;
+    x = floorDiv(x - at_.x, scale_) + view_.x;
+    y = floorDiv(y - at_.y, scale_) + view_.y;
 }
 
 // Where in the window a button went down or up. SDL tells where the last
@@ -964,7 +1003,7 @@ void SdlHost::setCursorPos(int x, int y) {
     cx_ = x;
     cy_ = y;
     // Moved only in our own window: the daemon's pointer is not ours to move.
-    if (window_ && !daemon_) SDL_WarpMouseInWindow(window_, x - view_.x + at_.x, y - view_.y + at_.y);
+    if (window_ && !daemon_) SDL_WarpMouseInWindow(window_, (x - view_.x) * scale_ + at_.x, (y - view_.y) * scale_ + at_.y);
     // The warp reports itself as a motion; it is no movement of the user's.
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_MOUSEMOTION);

@@ -64,6 +64,9 @@ public:
     AudioOut& audio() override { return audio_; }
     void arrange(const std::vector<TopLevel>& windows) override;
     bool inDaemonWindow() const override { return daemonWindow_.has_value(); }
+    // Configure mode's windows at this scale (QMS_SCALE), whatever the
+    // desktop says; asked before the host starts.
+    void askScale(int scale) { askedScale_ = scale; }
 
 private:
     SdlHost() = default;
@@ -75,6 +78,9 @@ private:
     // Saver mode on X: where in its window the saver's screen shows, from
     // where the window manager put the window (the primary monitor's place).
     void placeView();
+    // Configure mode: the scale its windows show at (desktop_scale.h); the
+    // program's screen is then the monitor's size divided by it.
+    void pickScale();
     // Keeps X errors and the loss of the display from ending the process.
     void guardDisplay();
     void replaceSaverWindow();
@@ -117,6 +123,10 @@ private:
     // mode the box round the program's windows, filling its own window.
     SDL_Rect view_{};
     SDL_Point at_{};
+    // Each pixel of the view shows as a square of scale_ x scale_ (configure
+    // mode on a high-density screen; 1 otherwise).
+    int scale_ = 1;
+    std::optional<int> askedScale_;
     std::vector<TopLevel> tops_;
     bool dragging_ = false;
     SDL_Point grip_{};  // the point of the window a caption drag holds

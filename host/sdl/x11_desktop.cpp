@@ -63,6 +63,16 @@ bool x11WindowManagerDoesFullScreen() {
     return yes;
 }
 
+std::string x11Resources() {
+    // A connection of its own: Xlib reads the property once, as it connects.
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return {};
+    const char* text = XResourceManagerString(d);
+    std::string out = text ? text : "";
+    XCloseDisplay(d);
+    return out;
+}
+
 void x11DeclareDecorationHints() {
     if (Display* d = XOpenDisplay(nullptr)) {
         XInternAtom(d, "_MOTIF_WM_HINTS", False);

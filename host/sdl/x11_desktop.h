@@ -28,6 +28,10 @@ std::vector<DesktopRect> x11Monitors();
 // Where `window` is on the screen and its size, as the server has it now.
 bool x11WindowPlace(SDL_Window* window, DesktopRect& place);
 
+// The X resources the desktop set on the display (the root window's
+// RESOURCE_MANAGER, as xrdb writes it), as they are now; "" when none.
+std::string x11Resources();
+
 // Makes sure the server knows the atom of the Motif window manager hints:
 // SDL writes a borderless window's "no decorations" there only when it does.
 void x11DeclareDecorationHints();
