@@ -26,6 +26,8 @@ bad time "wait 1" 'QMS_LOCALTIME' QMS_LOCALTIME=yesterday
 bad wave "wait 1" 'QMS_WAVEOUT' QMS_WAVEOUT=loud
 bad ime "wait 1" 'QMS_IME' QMS_IME=maybe
 bad movies "wait 1" 'QMS_MOVIES' QMS_MOVIES=broken
+bad scale "wait 1" 'QMS_SCALE must be a whole number 1 to 8, not "0"' QMS_SCALE=0
+bad scale-fraction "wait 1" 'QMS_SCALE must be a whole number 1 to 8, not "1.5"' QMS_SCALE=1.5
 bad snapdir "snap /nonexistent/dir/x.png" 'cannot write'
 
 # The real host without a display, or with a video driver that shows no

@@ -4,8 +4,10 @@
 # is twice the dialog's size at twice its place, each of its pixels a 2x2
 # square of what it shows at scale 1 (QMS_SCALE=1 over the same resources);
 # a click at twice a control's point hits it (the protection box turns on),
-# a drag on the caption moves the window by the drag, and a click on OK
-# where it then stands ends the dialog with the setting saved.
+# a drag on the caption moves the window by the drag, a click on the
+# set-password button where it then stands opens that dialog in a window
+# twice the size of both (and F1 there the help window, likewise), and a click on OK ends the dialog with the
+# setting saved.
 set -euo pipefail
 QMSMOV=$1
 HERE=$(dirname "$0")
@@ -14,7 +16,7 @@ WORK=$(mktemp -d)
 OWN_SERVER=
 trap '[ -n "$OWN_SERVER" ] && kill $OWN_SERVER 2>/dev/null; rm -rf "$WORK"' EXIT
 own_server 1600x1200
-export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win,dialog QMS_TRACE_FILE="$WORK/trace"
+export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win,dialog,help QMS_TRACE_FILE="$WORK/trace"
 CAPTION='Quellmoor Saver[Movie]の設定'
 CONFIG="$(dirname "$QMSMOV")/qmsmov-config"
 echo 'Xft.dpi: 192' | xrdb -nocpp -merge
@@ -100,8 +102,36 @@ done
 xdotool mouseup 1
 wait_until 60 standing_at $((X + 60)) $((Y + 84)) ||
   { echo "FAIL: after the drag the window stands at $X,$Y, not $((2 * dl + 60)),$((2 * dt + 84))"; exit 1; }
-# OK where it stands now.
+# The set-password button where it stands now: the window grows round both
+# dialogs, still at scale 2.
 sleep 0.6
+read -r pl pt pr pb < <(rect button 4)
+xdotool mousemove $((X + pl + pr - 2 * dl)) $((Y + pt + pb - 2 * dt)) click 1
+wait_trace "$WORK/trace" 'DialogBox 2000 owner' || { echo "FAIL: no set-password dialog"; tail "$WORK/trace"; exit 1; }
+sleep 0.5
+read -r sl st sr sb < <(rect '#32770' 2)
+l=$((sl < dl ? sl : dl)) t=$((st < dt ? st : dt)) r=$((sr > dr ? sr : dr)) b=$((sb > db ? sb : db))
+grep -q "host: window $((2 * (r - l)))x$((2 * (b - t))) at .* \"パスワードの設定\"" "$WORK/trace" ||
+  { echo "FAIL: the window is not twice the two dialogs' ($l,$t)-($r,$b):"; grep 'host: window' "$WORK/trace"; exit 1; }
+# F1 there: the help window joins them, at scale 2 too.
+xdotool key --clearmodifiers F1
+wait_trace "$WORK/trace" 'help: help window 0x[0-9A-F]{4}: "' || { echo "FAIL: no help window"; tail "$WORK/trace"; exit 1; }
+sleep 0.3
+read -r hl ht hr hb < <(rect WindowsHelp 1)
+l=$((hl < l ? hl : l)) t=$((ht < t ? ht : t)) r=$((hr > r ? hr : r)) b=$((hb > b ? hb : b))
+grep -q "host: window $((2 * (r - l)))x$((2 * (b - t))) at " "$WORK/trace" ||
+  { echo "FAIL: the window is not twice the three windows' ($l,$t)-($r,$b):"; grep 'host: window' "$WORK/trace"; exit 1; }
+xdotool key --clearmodifiers Escape
+sleep 0.3
+xdotool key --clearmodifiers Escape
+wait_trace "$WORK/trace" 'DialogBox 2000 result' || { echo "FAIL: the set-password dialog did not close"; exit 1; }
+# The window shrinks back round the configure dialog (the help window may
+# have pushed it inside the screen); OK where it stands then.
+last_size() { [ "$(grep 'host: window ' "$WORK/trace" | tail -1 | awk '{print $4}')" = "$1" ]; }
+wait_until 60 last_size "$((2 * (dr - dl)))x$((2 * (db - dt)))" ||
+  { echo "FAIL: the window did not shrink back:"; grep 'host: window' "$WORK/trace"; exit 1; }
+sleep 0.3
+window
 xdotool mousemove $((X + ol + or - 2 * dl)) $((Y + ot + ob - 2 * dt)) click 1
 wait_exit $pid
 [ "$STATUS" -eq 1 ] || { echo "FAIL: exit status $STATUS, expected 1 (OK)"; cat "$WORK/err"; tail -20 "$WORK/trace"; exit 1; }
