@@ -77,6 +77,8 @@ public:
 
     // Called when the program makes its first top-level window, before it
     // draws: saver mode covers the display, configure mode opens a window.
+    // The screen's size holds from then on (a host that shows configure
+    // mode's windows enlarged gives the program a smaller screen).
     virtual bool start(Mode mode) = 0;
     virtual int screenWidth() const = 0;
     virtual int screenHeight() const = 0;
