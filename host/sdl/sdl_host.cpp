@@ -636,7 +636,8 @@ void SdlHost::arrange(const std::vector<TopLevel>& windows) {
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
         std::vector<DesktopRect> parts;
         for (const TopLevel& w : windows)
-            parts.push_back(DesktopRect{(w.left - l) * k, (w.top - t) * k, (w.right - w.left) * k, (w.bottom - w.top) * k});
+            parts.push_back(
+                DesktopRect{(w.left - l) * k, (w.top - t) * k, (w.right - w.left) * k, (w.bottom - w.top) * k});
         x11ShapeWindow(window_, parts);
     }
     if (!shown) {
