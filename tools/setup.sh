@@ -20,6 +20,11 @@ packages=(
   # Real-window tests as a daemon's saver: the server's idle time (libxss1),
   # the processes left behind (pgrep).
   libxss1 procps
+  # The Wayland host: the compositor's client library, its protocol
+  # compiler and the standard protocols, keymaps. Its tests run a headless
+  # compositor (sway) and take pictures of its outputs (grim).
+  libwayland-dev wayland-protocols libxkbcommon-dev
+  sway grim
   ffmpeg time
   libfontconfig-dev libpng-dev
   clang libclang-rt-14-dev
