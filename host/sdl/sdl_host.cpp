@@ -117,8 +117,6 @@ static void setHints() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The screen is our own framebuffer copied to the window: no 3D driver needed.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 std::unique_ptr<SdlHost> SdlHost::createOn(const char* driver, std::string& error) {
@@ -163,6 +161,10 @@ std::unique_ptr<SdlHost> SdlHost::create(std::string& error) {
 
 std::unique_ptr<SdlHost> SdlHost::onVideo(std::string& error) {
     std::unique_ptr<SdlHost> h(new SdlHost());
+    // The screen is our own framebuffer copied to the window: on X11 no 3D
+    // driver is needed. SDL's Wayland driver has no plain framebuffer, and
+    // shows nothing without its renderer's.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
         error = SDL_GetError();
@@ -337,11 +339,15 @@ bool SdlHost::start(Mode mode) {
             (plain_ ? ", override-redirect" : ""));
         SDL_ShowCursor(SDL_DISABLE);
         coverMonitors();
-        holdsInput_ = true;
         SDL_RaiseWindow(window_);
-        SDL_SetWindowInputFocus(window_);
+        // Only X11 has a grab to take, and to take back once lost; a Wayland
+        // compositor gives the keyboard and pointer to the window in front.
+        holdsInput_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+        if (holdsInput_) SDL_SetWindowInputFocus(window_);
         if (grabInput(true)) {
             log("keyboard and mouse taken");
+        } else if (!holdsInput_) {
+            log("the compositor keeps the keyboard and mouse with the window in front");
         } else {
             log("the keyboard and mouse cannot be taken");
             fprintf(stderr, "qmsmov: cannot take the keyboard and mouse (%s); running on\n", SDL_GetError());

@@ -39,7 +39,8 @@ PY
 }
 
 # covered FILE W H [BOX]: the picture is W by H and black all over, or, with
-# BOX (the movie's size, WxH, centred), black round a box that is mostly lit.
+# BOX (the movie's size, WxH, centred), black round a box that is mostly lit
+# (BOX? : lit or not).
 covered() {
   python3 - "$@" <<'PY'
 import sys
@@ -51,7 +52,7 @@ if (shot.width, shot.height) != (w, h):
     sys.exit(f"the picture is {shot.width}x{shot.height}, not {w}x{h}")
 box = (0, 0, 0, 0)
 if len(sys.argv) > 4:
-    bw, bh = map(int, sys.argv[4].split('x'))
+    bw, bh = map(int, sys.argv[4].rstrip('?').split('x'))
     box = ((w - bw) // 2, (h - bh) // 2, (w + bw) // 2, (h + bh) // 2)
 lit = lambda x, y: max(shot.pixel(x, y)) > 16
 inside = [(x, y) for y in range(box[1], box[3], 4) for x in range(box[0], box[2], 4)]
@@ -59,7 +60,7 @@ outside = [(x, y) for y in range(0, h, 4) for x in range(0, w, 4)
            if not (box[0] <= x < box[2] and box[1] <= y < box[3]) and lit(x, y)]
 if outside:
     sys.exit(f"{len(outside)} lit pixels outside {box}, e.g. {outside[:3]} {shot.pixel(*outside[0])}")
-if inside and sum(lit(x, y) for x, y in inside) < len(inside) // 2:
+if inside and not sys.argv[4].endswith('?') and sum(lit(x, y) for x, y in inside) < len(inside) // 2:
     sys.exit(f"the movie's box {box} is mostly dark")
 PY
 }
