@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <fcntl.h>
+#include <wayland-client.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -331,6 +332,9 @@ bool SdlHost::start(Mode mode) {
         SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", "0");
         return false;
     }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_WAYLAND) wayland_ = info.info.wl.display;
     if (mode == Mode::Configure) {
         SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", "0");
         if (plain_) log("the dialogs' window is override-redirect");
@@ -806,6 +810,16 @@ std::optional<InputEvent> SdlHost::pollEvent() {
     if (daemon_ && !daemon_->follow()) {
         // The daemon's window went away without a signal: the run is over.
         log("the daemon's window is gone");
+        InputEvent e;
+        e.kind = InputEvent::Kind::Shutdown;
+        e.signal = SIGHUP;
+        return e;
+    }
+    if (wayland_ && wl_display_get_error(wayland_) != 0) {
+        // The compositor went away (SDL goes on as if nothing happened): the
+        // session is over, as a hang-up says.
+        if (!compositorGone_) log("the compositor is gone");
+        compositorGone_ = true;
         InputEvent e;
         e.kind = InputEvent::Kind::Shutdown;
         e.signal = SIGHUP;

@@ -9,6 +9,8 @@
 
 #include "host/host.h"
 
+struct wl_display;
+
 namespace qms::host {
 
 class X11DaemonWindow;
@@ -129,6 +131,9 @@ private:
     SdlAudio audio_;
     std::optional<unsigned long> daemonWindow_;
     std::unique_ptr<X11DaemonWindow> daemon_;
+    // SDL's connection to a Wayland compositor, watched for its loss.
+    wl_display* wayland_ = nullptr;
+    bool compositorGone_ = false;
     // Events made from one SDL event, after the first (a wheel's button up).
     std::deque<InputEvent> pending_;
 };

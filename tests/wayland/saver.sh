@@ -36,7 +36,7 @@ ends() {
   grep -q 'PostQuitMessage 0' "$trace" || fail "$1: the saver did not quit by itself"
 }
 
-for host in sdl; do
+for host in ${QMS_WAYLAND_HOSTS:-layer-shell sdl}; do
   if [ $host = sdl ]; then
     export QMS_LAYER_SHELL=off
     # SDL's Wayland windows draw through the GL driver, which leaves
