@@ -336,6 +336,7 @@ bool SdlHost::start(Mode mode) {
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_WAYLAND) wayland_ = info.info.wl.display;
     if (mode == Mode::Configure) {
+        if (wayland_) SDL_SetWindowHitTest(window_, hitTest, this);
         SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", "0");
         if (plain_) log("the dialogs' window is override-redirect");
     } else {
@@ -554,6 +555,13 @@ void SdlHost::arrange(const std::vector<TopLevel>& windows) {
     }
     if (!shown) {
         SDL_ShowWindow(window_);
+        // A window of a fixed size, before it maps: a tiling compositor
+        // floats it at that size. (SDL tells the compositor the size limits
+        // of a window that is not resizable only when that changes.)
+        if (wayland_) {
+            SDL_SetWindowResizable(window_, SDL_TRUE);
+            SDL_SetWindowResizable(window_, SDL_FALSE);
+        }
         SDL_RaiseWindow(window_);
         // An override-redirect window gets the keyboard from no manager.
         if (plain_) SDL_SetWindowInputFocus(window_);
@@ -744,6 +752,23 @@ SDL_Point SdlHost::buttonAt(const SDL_Event& ev) const {
     return SDL_Point{ev.button.x, ev.button.y};
 }
 
+bool SdlHost::onCaption(int x, int y) const {
+    // The top-most window under the point decides.
+    for (const TopLevel& t : tops_) {
+        if (x < t.left || x >= t.right || y < t.top || y >= t.bottom) continue;
+        return x >= t.dragLeft && x < t.dragRight && y >= t.dragTop && y < t.dragBottom;
+    }
+    return false;
+}
+
+// A Wayland compositor moves windows itself, from the press on: it is told
+// where the captions are.
+SDL_HitTestResult SdlHost::hitTest(SDL_Window*, const SDL_Point* at, void* data) {
+    const auto* host = static_cast<const SdlHost*>(data);
+    int x = at->x + host->view_.x - host->at_.x, y = at->y + host->view_.y - host->at_.y;
+    return host->onCaption(x, y) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+
 bool SdlHost::dragCaption(const SDL_Event& ev) {
     if (mode_ != Mode::Configure || !window_) return false;
     if (ev.type == SDL_MOUSEMOTION) atGrip_ = false;
@@ -752,16 +777,12 @@ bool SdlHost::dragCaption(const SDL_Event& ev) {
         int x = at.x, y = at.y;
         toScreen(ev.button.windowID, x, y);
         // The top-most window under the press decides.
-        for (const TopLevel& t : tops_) {
-            if (x < t.left || x >= t.right || y < t.top || y >= t.bottom) continue;
-            if (x >= t.dragLeft && x < t.dragRight && y >= t.dragTop && y < t.dragBottom) {
-                // The point of the window taken is where the press was, not
-                // where the pointer is by the time the press is seen: on a
-                // busy machine the drag may be well under way by then.
-                grip_ = at;
-                dragging_ = ev.button.windowID == SDL_GetWindowID(window_);
-            }
-            break;
+        if (onCaption(x, y)) {
+            // The point of the window taken is where the press was, not
+            // where the pointer is by the time the press is seen: on a
+            // busy machine the drag may be well under way by then.
+            grip_ = at;
+            dragging_ = ev.button.windowID == SDL_GetWindowID(window_);
         }
         return false;  // the press itself reaches the window (activation)
     }

@@ -80,6 +80,9 @@ private:
     // Configure mode: a press on a caption starts moving the dialog's window;
     // true while the event belongs to such a move.
     bool dragCaption(const SDL_Event& ev);
+    // The point (screen coordinates) is on the caption of the top-most window there.
+    bool onCaption(int x, int y) const;
+    static SDL_HitTestResult hitTest(SDL_Window* window, const SDL_Point* at, void* data);
     // Where in the window a button event happened.
     SDL_Point buttonAt(const SDL_Event& ev) const;
     // A screen-saver daemon's window (XSCREENSAVER_WINDOW): read at the

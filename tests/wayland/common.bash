@@ -17,7 +17,7 @@ input() {
   echo "$*" >&7
   input_sent=$((input_sent + 1))
   wait_until 100 test "$(grep -c -E '^(ok|error)' "$WORK/input.out")" -ge "$input_sent" ||
-    { echo "FAIL: input \"$*\" got no answer"; exit 1; }
+    { echo "FAIL: input \"$*\" got no answer"; cat "$WORK/input.out"; exit 1; }
   ! tail -1 "$WORK/input.out" | grep -q '^error' || { echo "FAIL: input \"$*\": $(tail -1 "$WORK/input.out")"; exit 1; }
 }
 input_stop() {
