@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "host/sdl/x11_desktop.h"
+#include "host/clock.h"
 #include "host/keys.h"
 #include "host/signals.h"
 #include "host/ticks.h"
@@ -571,20 +572,9 @@ void SdlHost::arrange(const std::vector<TopLevel>& windows) {
     present();
 }
 
-uint32_t SdlHost::ticks() {
-    // Milliseconds since the system started, time asleep included, as
-    // Windows counts them: the count wraps after 49.7 days.
-    timespec ts{};
-    if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0) clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
-}
+uint32_t SdlHost::ticks() { return bootTicks(); }
 
-std::tm SdlHost::localTime() {
-    time_t now = time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    return t;
-}
+std::tm SdlHost::localTime() { return localNow(); }
 
 static int virtualKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);

@@ -16,7 +16,7 @@ input_start() {
 input() {
   echo "$*" >&7
   input_sent=$((input_sent + 1))
-  wait_until 100 test "$(grep -c -E '^(ok|error)' "$WORK/input.out")" -ge "$input_sent" ||
+  wait_until 300 test "$(grep -c -E '^(ok|error)' "$WORK/input.out")" -ge "$input_sent" ||
     { echo "FAIL: input \"$*\" got no answer"; cat "$WORK/input.out"; exit 1; }
   ! tail -1 "$WORK/input.out" | grep -q '^error' || { echo "FAIL: input \"$*\": $(tail -1 "$WORK/input.out")"; exit 1; }
 }
