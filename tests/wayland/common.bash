@@ -13,11 +13,12 @@ input_start() {
   input_sent=0
   wait_until 100 grep -q '^ready' "$WORK/input.out" || { echo "FAIL: no virtual input"; cat "$WORK/input.out"; exit 1; }
 }
+# answered N: wlinput has answered N commands.
+answered() { [ "$(grep -c -E '^(ok|error)' "$WORK/input.out")" -ge "$1" ]; }
 input() {
   echo "$*" >&7
   input_sent=$((input_sent + 1))
-  wait_until 300 test "$(grep -c -E '^(ok|error)' "$WORK/input.out")" -ge "$input_sent" ||
-    { echo "FAIL: input \"$*\" got no answer"; cat "$WORK/input.out"; exit 1; }
+  wait_until 100 answered "$input_sent" || { echo "FAIL: input \"$*\" got no answer"; cat "$WORK/input.out"; exit 1; }
   ! tail -1 "$WORK/input.out" | grep -q '^error' || { echo "FAIL: input \"$*\": $(tail -1 "$WORK/input.out")"; exit 1; }
 }
 input_stop() {

@@ -105,8 +105,8 @@ for host in ${QMS_WAYLAND_HOSTS:-layer-shell sdl}; do
   sleep 0.5
   kill -0 $saver 2>/dev/null || fail "a wrong password ended the saver"
   input key space
-  wait_trace "$trace" 'DialogBox 2001 owner.*' || true
-  wait_until 100 test "$(grep -c 'DialogBox 2001 owner' "$trace")" -ge 2 || fail "no second prompt"
+  second_prompt() { [ "$(grep -c 'DialogBox 2001 owner' "$trace")" -ge 2 ]; }
+  wait_until 100 second_prompt || fail "no second prompt"
   sleep 0.3
   input type Hello
   input key Return
