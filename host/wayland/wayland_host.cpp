@@ -78,6 +78,7 @@ struct Output {
     wl_callback* frame = nullptr;  // a frame asked for and not yet done
     Area damage;                   // to show at the next frame
     bool saverScreen = false;      // shows the framebuffer; the others are black
+    bool shown = false;            // the compositor has shown a frame of it
     ~Output();
 };
 
@@ -145,6 +146,15 @@ struct WaylandHost::State {
     void cover(Output& o);
     void draw(Output& o);
     void setCursor();
+    // Says once when the compositor has shown a frame on every output.
+    void tellShown() {
+        if (allShown) return;
+        for (const auto& o : outputs)
+            if (!o->shown) return;
+        allShown = true;
+        log("every output shown");
+    }
+    bool allShown = false;
     void push(InputEvent e) { events.push_back(std::move(e)); }
 };
 
@@ -234,6 +244,8 @@ void frameDone(void* data, wl_callback* cb, uint32_t) {
     auto* o = static_cast<Output*>(data);
     wl_callback_destroy(cb);
     o->frame = nullptr;
+    o->shown = true;
+    o->state->tellShown();
     if (!o->damage.empty()) o->state->draw(*o);
 }
 

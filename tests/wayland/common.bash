@@ -26,6 +26,18 @@ input_stop() {
   wait "$input_pid" 2>/dev/null || true
 }
 
+# windows: the compositor's outputs, workspaces and windows, one a line.
+windows() {
+  swaymsg -t get_tree | python3 -c '
+import json, sys
+def walk(n, d=0):
+    r = n["rect"]
+    print("  " * d, n.get("type"), n.get("name"), "%dx%d+%d+%d" % (r["width"], r["height"], r["x"], r["y"]),
+          "fullscreen", n.get("fullscreen_mode"), "visible", n.get("visible"), "focused", n.get("focused"))
+    for c in n.get("nodes", []) + n.get("floating_nodes", []): walk(c, d + 1)
+walk(json.load(sys.stdin))'
+}
+
 # shot OUTPUT FILE: one output's picture as PNG.
 shot() { grim -o "$1" "$2"; }
 

@@ -52,6 +52,7 @@ for host in ${QMS_WAYLAND_HOSTS:-layer-shell sdl}; do
   # them, which may take longer than a frame: checked for the layer-shell
   # host only.)
   if [ $host = layer-shell ]; then
+    wait_trace "$trace" 'every output shown' || fail "no output shown"
     shot HEADLESS-1 "$WORK/first.png"
     shot HEADLESS-2 "$WORK/second.png"
     covered "$WORK/first.png" 800 600 320x240? || fail "the first output at the first frame"
@@ -69,7 +70,7 @@ for host in ${QMS_WAYLAND_HOSTS:-layer-shell sdl}; do
   shot HEADLESS-1 "$WORK/first.png"
   shot HEADLESS-2 "$WORK/second.png"
   covered "$WORK/first.png" 800 600 320x240 || fail "the movie on the first output"
-  covered "$WORK/second.png" 640 480 || fail "the second output with the movie playing"
+  covered "$WORK/second.png" 640 480 || { fail "the second output with the movie playing"; windows; }
   input key a
   ends cover
 
