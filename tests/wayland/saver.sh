@@ -58,7 +58,7 @@ for host in ${QMS_WAYLAND_HOSTS:-layer-shell sdl}; do
     covered "$WORK/first.png" 800 600 320x240? || fail "the first output at the first frame"
     covered "$WORK/second.png" 640 480 || fail "the second output at the first frame"
   fi
-  grep -q 'cursor hidden' "$trace" || fail "the cursor is shown"
+  wait_trace "$trace" 'cursor hidden' || fail "the cursor is shown"
   if [ $host = layer-shell ]; then
     grep -q 'host: layer-shell: 2 outputs' "$trace" || fail "not the layer-shell host: $(grep host: "$trace" | head -3)"
   elif grep -q 'layer-shell' "$trace"; then
