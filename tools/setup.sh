@@ -22,9 +22,10 @@ packages=(
   libxss1 procps
   # The Wayland host: the compositor's client library, its protocol
   # compiler and the standard protocols, keymaps. Its tests run a headless
-  # compositor (sway) and take pictures of its outputs (grim).
+  # compositor (sway), take pictures of its outputs (grim) and start the
+  # saver from the idle daemon of the README's recipe (swayidle).
   libwayland-dev wayland-protocols libxkbcommon-dev
-  sway grim
+  sway grim swayidle
   ffmpeg time
   libfontconfig-dev libpng-dev
   clang libclang-rt-14-dev
