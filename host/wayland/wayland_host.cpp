@@ -53,9 +53,13 @@ struct Buffer {
     size_t bytes = 0;
     bool busy = false;
     Area stale;  // what changed since this buffer was last drawn
-    ~Buffer() {
+    ~Buffer() { release(); }
+    void release() {
         if (buffer) wl_buffer_destroy(buffer);
         if (pixels) munmap(pixels, bytes);
+        buffer = nullptr;
+        pixels = nullptr;
+        busy = false;
     }
 };
 
@@ -118,6 +122,7 @@ struct WaylandHost::State {
         outputs.clear();
         if (inhibitor) zwp_keyboard_shortcuts_inhibitor_v1_destroy(inhibitor);
         if (cursorSurface) wl_surface_destroy(cursorSurface);
+        cursorBuffer.release();
         if (keyboard) wl_keyboard_destroy(keyboard);
         if (pointer) wl_pointer_destroy(pointer);
         if (compose) xkb_compose_state_unref(compose);
@@ -160,10 +165,7 @@ struct WaylandHost::State {
 
 Output::~Output() {
     if (frame) wl_callback_destroy(frame);
-    for (Buffer& b : buffers) {
-        if (b.buffer) wl_buffer_destroy(b.buffer);
-        b.buffer = nullptr;
-    }
+    for (Buffer& b : buffers) b.release();
     if (layer) zwlr_layer_surface_v1_destroy(layer);
     if (surface) wl_surface_destroy(surface);
     if (output) wl_output_release(output);
@@ -174,8 +176,7 @@ namespace {
 // ---- Shared memory ---------------------------------------------------------------
 
 bool makeBuffer(wl_shm* shm, Buffer& b, int w, int h, uint32_t format = WL_SHM_FORMAT_XRGB8888) {
-    b.~Buffer();
-    new (&b) Buffer();
+    b.release();
     b.bytes = size_t(w) * size_t(h) * 4;
     int fd = memfd_create("qmsmov-screen", MFD_CLOEXEC);
     if (fd < 0) return false;

@@ -3,7 +3,7 @@
 # layer-shell host and through the SDL host (QMS_LAYER_SHELL=off): both
 # outputs black from the first frame on, the movie centred on the first;
 # a key, a click and a move each end it with 0; with protection on, a key
-# brings the password prompt over the saver, a wrong
+# brings the password prompt over the saver with the cursor shown, a wrong
 # password leaves it running and the right one ends it.
 set -euo pipefail
 QMSMOV=$1
@@ -94,6 +94,7 @@ for host in ${QMS_WAYLAND_HOSTS:-layer-shell sdl}; do
   sleep 0.3
   input key space
   wait_trace "$trace" 'DialogBox 2001 owner' || fail "no password prompt"
+  wait_trace "$trace" 'cursor shown' || fail "no cursor over the prompt"
   sleep 0.3
   shot HEADLESS-1 "$WORK/prompt.png"
   covered "$WORK/prompt.png" 800 600 2>/dev/null && fail "the prompt does not show"
