@@ -208,6 +208,10 @@ int main() {
     zwp_virtual_keyboard_v1_destroy(kb);
     zwlr_virtual_pointer_v1_destroy(ptr);
     wl_display_roundtrip(display);
+    zwlr_virtual_pointer_manager_v1_destroy(g.pointers);
+    zwp_virtual_keyboard_manager_v1_destroy(g.keyboards);
+    wl_seat_destroy(g.seat);
+    wl_registry_destroy(registry);
     xkb_keymap_unref(map);
     xkb_context_unref(xkb);
     wl_display_disconnect(display);
