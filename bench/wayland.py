@@ -4,6 +4,8 @@
 # tests/wayland-run.sh. Imported by the scripts' Python parts.
 import glob, os, pwd, shutil, subprocess, sys, tempfile, time
 
+from xvfb import process_cpu
+
 
 class Sway:
     def __init__(self, size, cpu=None):
@@ -54,8 +56,7 @@ class Sway:
 
     def cpu(self):
         """User and system seconds the compositor has spent so far."""
-        fields = open(f"/proc/{self.pid}/stat").read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        return process_cpu(self.pid)
 
     def close(self):
         self.p.terminate()

@@ -852,12 +852,8 @@ std::optional<InputEvent> SdlHost::waitEvent(std::optional<uint32_t> deadline) {
         if (auto e = pollEvent()) return e;
         uint32_t now = ticks();
         if (deadline && tickReached(now, *deadline)) return std::nullopt;
-        // Short slices so that a signal is seen promptly: a daemon ending
-        // its hack gives it little time.
-        int slice = 20;
-        if (deadline) slice = int(std::min<uint32_t>(*deadline - now, 20));
         SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, slice))
+        if (SDL_WaitEventTimeout(&ev, waitSlice(now, deadline)))
             if (auto e = translate(ev)) return e;
     }
 }

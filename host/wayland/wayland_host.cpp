@@ -702,10 +702,7 @@ std::optional<InputEvent> WaylandHost::waitEvent(std::optional<uint32_t> deadlin
         if (auto e = pollEvent()) return e;
         uint32_t now = ticks();
         if (deadline && tickReached(now, *deadline)) return std::nullopt;
-        // Short slices, so that a signal is seen promptly.
-        int slice = 20;
-        if (deadline) slice = int(std::min<uint32_t>(*deadline - now, 20));
-        if (!dispatch(slice)) state_->lost = true;
+        if (!dispatch(waitSlice(now, deadline))) state_->lost = true;
     }
 }
 
