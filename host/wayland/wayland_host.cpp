@@ -83,6 +83,7 @@ struct Output {
     Area damage;                   // to show at the next frame
     bool saverScreen = false;      // shows the framebuffer; the others are black
     bool shown = false;            // the compositor has shown a frame of it
+    void release();  // its surface let go
     ~Output();
 };
 
@@ -163,11 +164,22 @@ struct WaylandHost::State {
     void push(InputEvent e) { events.push_back(std::move(e)); }
 };
 
-Output::~Output() {
+void Output::release() {
+    if (state->under == this) state->under = nullptr;
     if (frame) wl_callback_destroy(frame);
     for (Buffer& b : buffers) b.release();
     if (layer) zwlr_layer_surface_v1_destroy(layer);
     if (surface) wl_surface_destroy(surface);
+    frame = nullptr;
+    layer = nullptr;
+    surface = nullptr;
+    configured = false;
+    surfaceW = surfaceH = 0;
+    damage = Area{};
+}
+
+Output::~Output() {
+    release();
     if (output) wl_output_release(output);
 }
 
@@ -235,9 +247,11 @@ void layerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, u
     }
     if (!o->frame) o->state->draw(*o);
 }
+// The compositor took the surface away (its output went): it is let go.
 void layerClosed(void* data, zwlr_layer_surface_v1*) {
     auto* o = static_cast<Output*>(data);
-    o->state->log("the compositor closed the surface of an output");
+    o->state->log("the compositor closed the surface of an output: let go");
+    o->release();
 }
 const zwlr_layer_surface_v1_listener layerListener{layerConfigure, layerClosed};
 
@@ -480,7 +494,6 @@ void globalRemove(void* data, wl_registry*, uint32_t name) {
     auto it = std::find_if(s->outputs.begin(), s->outputs.end(), [&](const auto& o) { return o->name == name; });
     if (it == s->outputs.end()) return;
     bool saver = (*it)->saverScreen;
-    if (s->under == it->get()) s->under = nullptr;
     s->outputs.erase(it);
     s->log(saver ? "the saver's output unplugged" : "an output unplugged: let go");
 }
