@@ -2,12 +2,12 @@
 # compositor that wayland-run.sh started.
 source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/common.bash"
 
-# input_start: the tests' one keyboard and pointer (wlinput), fed through a
-# pipe on descriptor 7; `input COMMAND` sends one command and waits until
-# the compositor has seen it.
+# input_start [LAYOUT [VARIANT]]: the tests' one keyboard and pointer
+# (wlinput), fed through a pipe on descriptor 7; `input COMMAND` sends one
+# command and waits until the compositor has seen it.
 input_start() {
   mkfifo "$WORK/input.in"
-  "${QMS_WLINPUT:?QMS_WLINPUT names the wlinput tool}" <"$WORK/input.in" >"$WORK/input.out" 2>&1 &
+  "${QMS_WLINPUT:?QMS_WLINPUT names the wlinput tool}" "$@" <"$WORK/input.in" >"$WORK/input.out" 2>&1 &
   input_pid=$!
   exec 7>"$WORK/input.in"
   input_sent=0

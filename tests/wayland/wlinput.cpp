@@ -2,6 +2,8 @@
 // tests: reads commands on standard input, one a line, and answers each with
 // "ok" (or "error ...") once the compositor has seen it.
 //
+//   wlinput [LAYOUT [VARIANT]]    the keyboard's layout (us by default)
+//
 //   key NAME          a key pressed and released (an xkb keysym name: a, Return, Escape)
 //   type TEXT         each character of TEXT typed (shift where the layout needs it)
 //   move X Y W H      the pointer to X,Y of a layout W by H
@@ -156,7 +158,7 @@ std::string run(Input& in, const std::string& line) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     wl_display* display = wl_display_connect(nullptr);
     if (!display) {
         fprintf(stderr, "wlinput: no Wayland display\n");
@@ -171,7 +173,7 @@ int main() {
         return 1;
     }
     xkb_context* xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    xkb_rule_names names{"evdev", "pc105", "us", "", ""};
+    xkb_rule_names names{"evdev", "pc105", argc > 1 ? argv[1] : "us", argc > 2 ? argv[2] : "", ""};
     xkb_keymap* map = xkb ? xkb_keymap_new_from_names(xkb, &names, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
     if (!map) {
         fprintf(stderr, "wlinput: no keymap\n");
