@@ -309,4 +309,19 @@ TYPED_TEST(HostContract, EventsComeInOrder) {
     EXPECT_EQ(y, 40);
 }
 
+// The layer-shell host takes nothing of SDL but the sound: SDL's video and
+// its event queue (and so SDL's own keyboard code) never start, a movie's
+// sound playing or not.
+TEST(WaylandHost, TakesNoInputThroughSdl) {
+    if (!getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no Wayland compositor";
+    std::string error;
+    auto h = qms::host::WaylandHost::create(error);
+    if (!h) GTEST_SKIP() << error;
+    ASSERT_TRUE(h->start(qms::host::Mode::Saver));
+    bool sound = h->audio().open(22050, 2);
+    h->present();
+    h->waitEvent(h->ticks() + 100);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0u) << (sound ? "with sound" : "silent");
+}
+
 }  // namespace
