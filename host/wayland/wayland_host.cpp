@@ -76,6 +76,9 @@ struct Output {
     // The layer surface on it, once the saver runs.
     wl_surface* surface = nullptr;
     zwlr_layer_surface_v1* layer = nullptr;
+    // The compositor's shortcuts held off while the surface has the keyboard
+    // (the compositor decides which of the surfaces gets it).
+    zwp_keyboard_shortcuts_inhibitor_v1* inhibitor = nullptr;
     int surfaceW = 0, surfaceH = 0;  // as the compositor configured it
     bool configured = false;
     Buffer buffers[2];
@@ -96,7 +99,6 @@ struct WaylandHost::State {
     wl_seat* seat = nullptr;
     zwlr_layer_shell_v1* layers = nullptr;
     zwp_keyboard_shortcuts_inhibit_manager_v1* inhibitors = nullptr;
-    zwp_keyboard_shortcuts_inhibitor_v1* inhibitor = nullptr;
     std::vector<std::unique_ptr<Output>> outputs;
     bool started = false;
     bool lost = false;
@@ -121,7 +123,6 @@ struct WaylandHost::State {
 
     ~State() {
         outputs.clear();
-        if (inhibitor) zwp_keyboard_shortcuts_inhibitor_v1_destroy(inhibitor);
         if (cursorSurface) wl_surface_destroy(cursorSurface);
         cursorBuffer.release();
         if (keyboard) wl_keyboard_destroy(keyboard);
@@ -168,6 +169,8 @@ void Output::release() {
     if (state->under == this) state->under = nullptr;
     if (frame) wl_callback_destroy(frame);
     for (Buffer& b : buffers) b.release();
+    if (inhibitor) zwp_keyboard_shortcuts_inhibitor_v1_destroy(inhibitor);
+    inhibitor = nullptr;
     if (layer) zwlr_layer_surface_v1_destroy(layer);
     if (surface) wl_surface_destroy(surface);
     frame = nullptr;
@@ -526,6 +529,8 @@ void WaylandHost::State::cover(Output& o) {
     zwlr_layer_surface_v1_set_size(o.layer, 0, 0);
     zwlr_layer_surface_v1_set_exclusive_zone(o.layer, -1);
     zwlr_layer_surface_v1_set_keyboard_interactivity(o.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    if (inhibitors && seat)
+        o.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(inhibitors, o.surface, seat);
     wl_surface_commit(o.surface);
 }
 
@@ -650,9 +655,6 @@ bool WaylandHost::start(Mode mode) {
     for (const auto& o : s.outputs) s.cover(*o);
     log("layer-shell: " + std::to_string(s.outputs.size()) + " outputs covered, the saver's screen " +
         std::to_string(fb_.width) + "x" + std::to_string(fb_.height));
-    if (s.inhibitors && s.seat && !s.outputs.empty())
-        s.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(s.inhibitors,
-                                                                                  s.saverOutput()->surface, s.seat);
     // Every surface's first configure, so that all are shown with the first frame.
     if (wl_display_roundtrip(s.display) < 0) s.lost = true;
     return !s.lost;
