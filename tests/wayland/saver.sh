@@ -46,18 +46,19 @@ for host in ${QMS_WAYLAND_HOSTS:-layer-shell sdl}; do
   else
     unset QMS_LAYER_SHELL
   fi
-  # Covered from the first frame on: no output shows its background.
+  # Covered from the first frame on: no output shows its background. The
+  # layer-shell host says when the compositor has shown its first frame on
+  # every output; SDL's windows are given a tenth of a second (six frames).
   start cover || continue
-  # (SDL's windows on other outputs show once the compositor has placed
-  # them, which may take longer than a frame: checked for the layer-shell
-  # host only.)
   if [ $host = layer-shell ]; then
     wait_trace "$trace" 'every output shown' || fail "no output shown"
-    shot HEADLESS-1 "$WORK/first.png"
-    shot HEADLESS-2 "$WORK/second.png"
-    covered "$WORK/first.png" 800 600 320x240? || fail "the first output at the first frame"
-    covered "$WORK/second.png" 640 480 || fail "the second output at the first frame"
+  else
+    sleep 0.1
   fi
+  shot HEADLESS-1 "$WORK/first.png"
+  shot HEADLESS-2 "$WORK/second.png"
+  covered "$WORK/first.png" 800 600 320x240? || fail "the first output at the first frame"
+  covered "$WORK/second.png" 640 480 || fail "the second output at the first frame"
   wait_trace "$trace" 'cursor hidden' || fail "the cursor is shown"
   if [ $host = layer-shell ]; then
     grep -q 'host: layer-shell: 2 outputs' "$trace" || fail "not the layer-shell host: $(grep host: "$trace" | head -3)"
