@@ -1,0 +1,16 @@
+// The host of a real display: for the saver, the layer-shell host where the
+// Wayland compositor offers layers (unless switched off), the SDL host
+// everywhere else and for the dialogs.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "host/host.h"
+
+namespace qms::host {
+
+// nullptr with the reason in `error` when none can start; `noDisplay` says
+// that the reason is that there is no display to show on.
+std::unique_ptr<Host> createRealHost(Mode mode, bool layerShell, std::string& error, bool& noDisplay);
+
+}  // namespace qms::host
