@@ -19,8 +19,8 @@
 #include <string>
 
 #include "host/headless/headless_host.h"
+#include "host/real/real_host.h"
 #include "host/sdl/desktop_scale.h"
-#include "host/sdl/sdl_host.h"
 #include "host/signals.h"
 #include "movies/videos_folder.h"
 #include "res/dialogs.h"
@@ -234,15 +234,19 @@ int run(int argc, char** argv, int& signal) {
         if (!traceFile) fail("cannot write the trace file " + traceFileName + ": " + strerror(errno));
     }
 
+    std::string layerShell = env("QMS_LAYER_SHELL", "on");
+    if (layerShell != "on" && layerShell != "off") fail("QMS_LAYER_SHELL must be on or off, not \"" + layerShell + "\"");
+
+    // The program asks for the saver's screen or for desktop windows, as its command line chooses.
+    std::string cmd = qms::win::cp932::fromUtf8(commandLine);
+    const auto screenMode = IsSaverCommandLine(cmd.c_str()) ? qms::host::Mode::Saver : qms::host::Mode::Configure;
     std::unique_ptr<qms::host::Host> host;
     if (hostName == "headless") {
         host = std::make_unique<qms::host::HeadlessHost>(headlessSettings());
     } else {
         std::string error;
         bool noDisplay = false;
-        auto sdl = qms::host::SdlHost::create(error, noDisplay);
-        if (sdl && scale) sdl->askScale(*scale);
-        host = std::move(sdl);
+        host = qms::host::createRealHost(screenMode, layerShell == "on", scale, error, noDisplay);
         if (!host && noDisplay)
             fail("no display: " + error + " (set DISPLAY, or QMS_HOST=headless for a run without one)");
         if (!host) fail(error);
@@ -278,9 +282,7 @@ int run(int argc, char** argv, int& signal) {
     qms::win::gdi::systemFont();
 
     HINSTANCE previous = previousInstance(windir, host->inDaemonWindow());
-    std::string cmd = qms::win::cp932::fromUtf8(commandLine);
-    // The program asks for the saver's screen or for desktop windows, as its command line chooses.
-    context.setScreenMode(IsSaverCommandLine(cmd.c_str()) ? qms::host::Mode::Saver : qms::host::Mode::Configure);
+    context.setScreenMode(screenMode);
     context.trace().printf("host", "start: host %s, command line \"%s\"", hostName.c_str(),
                            qms::win::traceEscaped(commandLine).c_str());
     int result = WINMAIN(kInstance, previous, cmd.data(), SW_SHOWNORMAL);

@@ -23,6 +23,8 @@ bash tests/xvfb-run.sh bench/shell_bench.sh "$build/qmsmov"
 bash tests/xvfb-run.sh bench/movie_bench.sh "$build/qmsmov"
 bash tests/xvfb-run.sh bench/exit_bench.sh "$build/qmsmov"
 bash bench/window_bench.sh "$build/qmsmov"
+# The saver on headless sway (the layer-shell host) against the same on Xvfb.
+bash bench/wayland_bench.sh "$build/qmsmov"
 # Three busy loops on the player's CPU: frames missed and held, read off the screen.
 bash bench/playback_bench.sh "$build"
 bash tests/xvfb-run.sh bench/hack_bench.sh "$build/qmsmov"

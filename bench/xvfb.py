@@ -4,6 +4,12 @@
 import os, subprocess, sys
 
 
+def process_cpu(pid):
+    """User and system seconds a running process has spent so far."""
+    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 class Xvfb:
     def __init__(self, screen, cpu=None):
         pin = ["taskset", "-c", str(cpu)] if cpu is not None else []
@@ -22,8 +28,7 @@ class Xvfb:
 
     def cpu(self):
         """User and system seconds the server has spent so far."""
-        fields = open(f"/proc/{self.p.pid}/stat").read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        return process_cpu(self.p.pid)
 
     def close(self):
         self.p.terminate()

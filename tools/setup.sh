@@ -24,6 +24,12 @@ packages=(
   # the processes left behind (pgrep), the README's xsecurelock lines run
   # with the real locker.
   libxss1 procps xsecurelock
+  # The Wayland host: the compositor's client library, its protocol
+  # compiler and the standard protocols, keymaps. Its tests run a headless
+  # compositor (sway), take pictures of its outputs (grim) and start the
+  # saver from the idle daemon of the README's recipe (swayidle).
+  libwayland-dev wayland-protocols libxkbcommon-dev
+  sway grim swayidle
   ffmpeg time
   libfontconfig-dev libpng-dev
   clang libclang-rt-14-dev

@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <fcntl.h>
+#include <wayland-client.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "host/sdl/desktop_scale.h"
 #include "host/sdl/x11_desktop.h"
+#include "host/clock.h"
 #include "host/keys.h"
 #include "host/signals.h"
 #include "host/ticks.h"
@@ -118,8 +120,6 @@ static void setHints() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The screen is our own framebuffer copied to the window: no 3D driver needed.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Alt+Tab is a key like any other while the saver holds the keyboard:
     // SDL would minimise its full-screen window and so let the grab go.
     SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
@@ -173,6 +173,10 @@ std::unique_ptr<SdlHost> SdlHost::create(std::string& error, bool& noDisplay) {
 // video down: nothing touches SDL after that.
 std::unique_ptr<SdlHost> SdlHost::onVideo(std::string& error, bool& noDisplay) {
     std::unique_ptr<SdlHost> h(new SdlHost());
+    // The screen is our own framebuffer copied to the window: on X11 no 3D
+    // driver is needed. SDL's Wayland driver has no plain framebuffer, and
+    // shows nothing without its renderer's.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
         error = SDL_GetError();
@@ -346,7 +350,11 @@ bool SdlHost::start(Mode mode) {
         return false;
     }
     guardDisplay();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_WAYLAND) wayland_ = info.info.wl.display;
     if (mode == Mode::Configure) {
+        if (wayland_) SDL_SetWindowHitTest(window_, hitTest, this);
         SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", "0");
         if (plain_) log("the dialogs' window is override-redirect");
     } else {
@@ -358,11 +366,15 @@ bool SdlHost::start(Mode mode) {
         // The X events of its own windows come too: a window destroyed by
         // another program is made again.
         if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-        holdsInput_ = true;
         SDL_RaiseWindow(window_);
-        SDL_SetWindowInputFocus(window_);
+        // Only X11 has a grab to take, and to take back once lost; a Wayland
+        // compositor gives the keyboard and pointer to the window in front.
+        holdsInput_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+        if (holdsInput_) SDL_SetWindowInputFocus(window_);
         if (grabInput(true)) {
             log("keyboard and mouse taken");
+        } else if (!holdsInput_) {
+            log("the compositor keeps the keyboard and mouse with the window in front");
         } else {
             log("the keyboard and mouse cannot be taken");
             const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
@@ -642,6 +654,13 @@ void SdlHost::arrange(const std::vector<TopLevel>& windows) {
     }
     if (!shown) {
         SDL_ShowWindow(window_);
+        // A window of a fixed size, before it maps: a tiling compositor
+        // floats it at that size. (SDL tells the compositor the size limits
+        // of a window that is not resizable only when that changes.)
+        if (wayland_) {
+            SDL_SetWindowResizable(window_, SDL_TRUE);
+            SDL_SetWindowResizable(window_, SDL_FALSE);
+        }
         SDL_RaiseWindow(window_);
         // An override-redirect window gets the keyboard from no manager.
         if (plain_) SDL_SetWindowInputFocus(window_);
@@ -651,20 +670,9 @@ void SdlHost::arrange(const std::vector<TopLevel>& windows) {
     present();
 }
 
-uint32_t SdlHost::ticks() {
-    // Milliseconds since the system started, time asleep included, as
-    // Windows counts them: the count wraps after 49.7 days.
-    timespec ts{};
-    if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0) clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
-}
+uint32_t SdlHost::ticks() { return bootTicks(); }
 
-std::tm SdlHost::localTime() {
-    time_t now = time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    return t;
-}
+std::tm SdlHost::localTime() { return localNow(); }
 
 static int virtualKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
@@ -857,6 +865,24 @@ SDL_Point SdlHost::buttonAt(const SDL_Event& ev) const {
     return SDL_Point{ev.button.x, ev.button.y};
 }
 
+bool SdlHost::onCaption(int x, int y) const {
+    // The top-most window under the point decides.
+    for (const TopLevel& t : tops_) {
+        if (x < t.left || x >= t.right || y < t.top || y >= t.bottom) continue;
+        return x >= t.dragLeft && x < t.dragRight && y >= t.dragTop && y < t.dragBottom;
+    }
+    return false;
+}
+
+// A Wayland compositor moves windows itself, from the press on: it is told
+// where the captions are.
+SDL_HitTestResult SdlHost::hitTest(SDL_Window* window, const SDL_Point* at, void* data) {
+    const auto* host = static_cast<const SdlHost*>(data);
+    int x = at->x, y = at->y;
+    host->toScreen(SDL_GetWindowID(window), x, y);
+    return host->onCaption(x, y) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+
 bool SdlHost::dragCaption(const SDL_Event& ev) {
     if (mode_ != Mode::Configure || !window_) return false;
     if (ev.type == SDL_MOUSEMOTION) atGrip_ = false;
@@ -865,16 +891,12 @@ bool SdlHost::dragCaption(const SDL_Event& ev) {
         int x = at.x, y = at.y;
         toScreen(ev.button.windowID, x, y);
         // The top-most window under the press decides.
-        for (const TopLevel& t : tops_) {
-            if (x < t.left || x >= t.right || y < t.top || y >= t.bottom) continue;
-            if (x >= t.dragLeft && x < t.dragRight && y >= t.dragTop && y < t.dragBottom) {
-                // The point of the window taken is where the press was, not
-                // where the pointer is by the time the press is seen: on a
-                // busy machine the drag may be well under way by then.
-                grip_ = at;
-                dragging_ = ev.button.windowID == SDL_GetWindowID(window_);
-            }
-            break;
+        if (onCaption(x, y)) {
+            // The point of the window taken is where the press was, not
+            // where the pointer is by the time the press is seen: on a
+            // busy machine the drag may be well under way by then.
+            grip_ = at;
+            dragging_ = ev.button.windowID == SDL_GetWindowID(window_);
         }
         return false;  // the press itself reaches the window (activation)
     }
@@ -963,11 +985,21 @@ std::optional<InputEvent> SdlHost::pollEvent() {
     return std::nullopt;
 }
 
-// The display's connection is gone (the server ended, or another program
-// had it closed): the run ends as on a hang-up, with every clean-up, the
+// The display's connection is gone (the X server or the Wayland compositor
+// ended, or another program had it closed): the run ends as on a hang-up, with every clean-up, the
 // calls on the lost display doing nothing. Protocol errors are told in the
 // trace; the run goes on.
 std::optional<InputEvent> SdlHost::displayLost() {
+    if (wayland_ && wl_display_get_error(wayland_) != 0) {
+        // The compositor went away (SDL goes on as if nothing happened): the
+        // session is over, as a hang-up says.
+        if (!compositorGone_) log("the compositor is gone");
+        compositorGone_ = true;
+        InputEvent e;
+        e.kind = InputEvent::Kind::Shutdown;
+        e.signal = SIGHUP;
+        return e;
+    }
     if (std::string last; int n = x11TakeErrors(last))
         log(std::to_string(n) + " X error" + (n > 1 ? "s, the last: " : ": ") + last + "; running on");
     if (!x11ConnectionLost() || lostSeen_) return std::nullopt;
@@ -985,12 +1017,8 @@ std::optional<InputEvent> SdlHost::waitEvent(std::optional<uint32_t> deadline) {
         if (auto e = pollEvent()) return e;
         uint32_t now = ticks();
         if (deadline && tickReached(now, *deadline)) return std::nullopt;
-        // Short slices so that a signal is seen promptly: a daemon ending
-        // its hack gives it little time.
-        int slice = 20;
-        if (deadline) slice = int(std::min<uint32_t>(*deadline - now, 20));
         SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, slice))
+        if (SDL_WaitEventTimeout(&ev, waitSlice(now, deadline)))
             if (auto e = translate(ev)) return e;
     }
 }
@@ -1004,7 +1032,8 @@ void SdlHost::setCursorPos(int x, int y) {
     cx_ = x;
     cy_ = y;
     // Moved only in our own window: the daemon's pointer is not ours to move.
-    if (window_ && !daemon_) SDL_WarpMouseInWindow(window_, (x - view_.x) * scale_ + at_.x, (y - view_.y) * scale_ + at_.y);
+    if (window_ && !daemon_)
+        SDL_WarpMouseInWindow(window_, (x - view_.x) * scale_ + at_.x, (y - view_.y) * scale_ + at_.y);
     // The warp reports itself as a motion; it is no movement of the user's.
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_MOUSEMOTION);

@@ -9,6 +9,8 @@
 
 #include "host/host.h"
 
+struct wl_display;
+
 namespace qms::host {
 
 class X11DaemonWindow;
@@ -94,6 +96,9 @@ private:
     // Configure mode: a press on a caption starts moving the dialog's window;
     // true while the event belongs to such a move.
     bool dragCaption(const SDL_Event& ev);
+    // The point (screen coordinates) is on the caption of the top-most window there.
+    bool onCaption(int x, int y) const;
+    static SDL_HitTestResult hitTest(SDL_Window* window, const SDL_Point* at, void* data);
     // Where in the window a button event happened.
     SDL_Point buttonAt(const SDL_Event& ev) const;
     // A screen-saver daemon's window (XSCREENSAVER_WINDOW): read at the
@@ -153,6 +158,9 @@ private:
     SdlAudio audio_;
     std::optional<unsigned long> daemonWindow_;
     std::unique_ptr<X11DaemonWindow> daemon_;
+    // SDL's connection to a Wayland compositor, watched for its loss.
+    wl_display* wayland_ = nullptr;
+    bool compositorGone_ = false;
     // Events made from one SDL event, after the first (a wheel's button up).
     std::deque<InputEvent> pending_;
 };

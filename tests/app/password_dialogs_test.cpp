@@ -43,6 +43,7 @@ struct Probe {
     int loop = MSGF_DIALOGBOX;  // the modal loop that took the probe key
     std::string entry;          // the password-entry field's text
     bool promptShown = false, saverEnabled = false;
+    bool cursorShown = false;  // the host shows the cursor
     int dumpable = -1;  // whether a core dump could be made at that moment
 };
 
@@ -146,6 +147,7 @@ LRESULT probeHook(INT code, WPARAM, LPARAM lp) {
         p.saverEnabled = IsWindowEnabled(GetParent(g_prompt));
     }
     p.dumpable = dumpable();
+    p.cursorShown = g_host->cursorVisible;
     g_probes.push_back(p);
     return 1;
 }
@@ -270,6 +272,23 @@ TEST(GetPassword, TheRightPasswordInAnyLetterCaseEndsTheSaver) {
     EXPECT_EQ(w.traceText.find("sEcReT"), std::string::npos) << "the typed password is never traced";
     EXPECT_EQ(w.traceText.find("0x0073"), std::string::npos) << "nor its keys";
     EXPECT_NE(w.traceText.find("WINNLSEnableIME"), std::string::npos);
+}
+
+// Over the saver, which hides the cursor, the prompt shows it: the pointer
+// stands on the prompt as it opens, and on its frame, not on a control.
+TEST(GetPassword, ThePromptShowsTheCursorOverItself) {
+    Passwords w;
+    w.storePassword("Secret");
+    w.protect(true);
+    SetCursor(0);
+    ASSERT_FALSE(g_host->cursorVisible);
+    SetCursorPos(140, 140);
+    w.probe();
+    w.type("Secret");
+    w.key(VK_RETURN);
+    EXPECT_EQ(fnGetPassword(w.saver), 1);
+    ASSERT_EQ(g_probes.size(), 1u);
+    EXPECT_TRUE(g_probes[0].cursorShown);
 }
 
 // The error box of a movie that cannot be opened comes up over the prompt:

@@ -1,11 +1,19 @@
 // What the Windows layer's loop relies on from every host, run against each:
-// the headless host (a script), the null host (queued input) and the real
+// the headless host (a script), the null host (queued input), the real
 // host on SDL's off-screen video driver (events as the display would send
-// them). Each is given the same input, after a wait, in its own way.
+// them) and, on a Wayland compositor with layers, the layer-shell host
+// (keys and pointer of the tests' virtual devices). Each is given the same
+// input, after a wait, in its own way.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +24,7 @@
 #include "host/null/null_host.h"
 #include "host/sdl/sdl_host.h"
 #include "host/ticks.h"
+#include "host/wayland/wayland_host.h"
 
 namespace {
 
@@ -59,7 +68,13 @@ std::vector<InputEvent> given() {
             event(K::ButtonUp, 30, 40, Button::Right)};
 }
 
-struct HeadlessHost {
+// What a host is given, as the loop should see it.
+struct Maker {
+    std::string skip;  // why the host cannot run here
+    std::vector<InputEvent> expected() const { return given(); }
+};
+
+struct HeadlessHost : Maker {
     static constexpr bool kVirtualClock = true;
     std::unique_ptr<Host> make() {
         qms::host::HeadlessSettings settings;
@@ -73,7 +88,7 @@ struct HeadlessHost {
     }
 };
 
-struct NullHost {
+struct NullHost : Maker {
     static constexpr bool kVirtualClock = true;
     std::unique_ptr<Host> make() {
         auto h = std::make_unique<qms::host::NullHost>();
@@ -86,7 +101,7 @@ struct NullHost {
 
 // The real host on the dummy video driver; SDL's timer thread sends the
 // display's events once the wait is over.
-struct SdlHost {
+struct SdlHost : Maker {
     static constexpr bool kVirtualClock = false;
     std::unique_ptr<Host> make() {
         std::string error;
@@ -135,11 +150,74 @@ struct SdlHost {
     SDL_TimerID timer = 0;
 };
 
+// The layer-shell host on the compositor of WAYLAND_DISPLAY, in saver mode;
+// the input comes from the tests' keyboard and pointer tool (QMS_WLINPUT),
+// fed once the wait is over. The keyboard types each letter with its key,
+// and the pointer moves to the place of the click first.
+struct WaylandHost : Maker {
+    static constexpr bool kVirtualClock = false;
+    std::unique_ptr<Host> make() {
+        const char* tool = getenv("QMS_WLINPUT");
+        if (!getenv("WAYLAND_DISPLAY") || !tool) {
+            skip = "no Wayland compositor with the tests' input tool (tests/wayland-run.sh)";
+            return nullptr;
+        }
+        std::string error;
+        auto h = qms::host::WaylandHost::create(error);
+        if (!h) {
+            skip = error;
+            return nullptr;
+        }
+        EXPECT_TRUE(h->start(qms::host::Mode::Saver));
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return nullptr;
+        pid = fork();
+        if (pid == 0) {
+            dup2(fds[0], 0);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            execl(tool, tool, nullptr);
+            _exit(127);
+        }
+        close(fds[0]);
+        feeder = std::thread([fd = fds[1]] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMs));
+            const char commands[] = "move 10 20 1440 600\nkey F1\ntype ab\nmove 30 40 1440 600\nclick right\n";
+            ssize_t n = write(fd, commands, sizeof commands - 1);
+            (void)n;
+            close(fd);
+        });
+        return h;
+    }
+    std::vector<InputEvent> expected() const {
+        using qms::host::keys::F1;
+        return {event(K::MouseMove, 10, 20),
+                key(K::KeyDown, F1),
+                key(K::KeyUp, F1),
+                key(K::KeyDown, 'A'),
+                text("a"),
+                key(K::KeyUp, 'A'),
+                key(K::KeyDown, 'B'),
+                text("b"),
+                key(K::KeyUp, 'B'),
+                event(K::MouseMove, 30, 40),
+                event(K::ButtonDown, 30, 40, Button::Right),
+                event(K::ButtonUp, 30, 40, Button::Right)};
+    }
+    ~WaylandHost() {
+        if (feeder.joinable()) feeder.join();
+        if (pid > 0) waitpid(pid, nullptr, 0);
+    }
+    pid_t pid = -1;
+    std::thread feeder;
+};
+
 template <class Maker>
 class HostContract : public ::testing::Test {
 protected:
     void SetUp() override {
         host = maker.make();
+        if (!host && !maker.skip.empty()) GTEST_SKIP() << maker.skip;
         ASSERT_TRUE(host);
     }
     void TearDown() override { host.reset(); }
@@ -150,7 +228,7 @@ protected:
     std::vector<InputEvent> takeAll() {
         std::vector<InputEvent> got;
         uint32_t start = host->ticks();
-        const size_t want = given().size();
+        const size_t want = maker.expected().size();
         while (got.size() < want && host->ticks() - start < 20 * kWaitMs) {
             for (auto e = host->waitEvent(host->ticks() + 50); e; e = host->pollEvent()) {
                 if (e->kind == K::ScriptEnd) return got;
@@ -169,10 +247,11 @@ struct Names {
     static std::string GetName(int) {
         if (std::is_same_v<T, HeadlessHost>) return "Headless";
         if (std::is_same_v<T, NullHost>) return "Null";
+        if (std::is_same_v<T, WaylandHost>) return "Wayland";
         return "Sdl";
     }
 };
-using Hosts = ::testing::Types<HeadlessHost, NullHost, SdlHost>;
+using Hosts = ::testing::Types<HeadlessHost, NullHost, SdlHost, WaylandHost>;
 TYPED_TEST_SUITE(HostContract, Hosts, Names);
 
 // A deadline that has come already (a timer is due) is no wait: the host
@@ -188,14 +267,14 @@ TYPED_TEST(HostContract, APassedDeadlineReturnsAtOnce) {
         else
             EXPECT_LT(this->host->ticks() - start, kWaitMs);
     }
-    EXPECT_EQ(this->takeAll().size(), given().size());
+    EXPECT_EQ(this->takeAll().size(), this->maker.expected().size());
 }
 
 // The clock runs forward only, whatever the deadlines asked for.
 TYPED_TEST(HostContract, TicksNeverGoBack) {
     uint32_t last = this->host->ticks();
     size_t events = 0;
-    for (int i = 0; i < 60 && events < given().size(); ++i) {
+    for (int i = 0; i < 60 && events < this->maker.expected().size(); ++i) {
         uint32_t now = this->host->ticks();
         const std::optional<uint32_t> deadlines[] = {now + 7, now - 3, now + 61, now};
         auto e = this->host->waitEvent(deadlines[i % 4]);
@@ -204,13 +283,13 @@ TYPED_TEST(HostContract, TicksNeverGoBack) {
         EXPECT_FALSE(qms::host::tickBefore(after, last)) << "call " << i << ": " << after << " after " << last;
         last = after;
     }
-    EXPECT_EQ(events, given().size());
+    EXPECT_EQ(events, this->maker.expected().size());
 }
 
 // The input arrives in the order it was given, nothing lost or doubled.
 TYPED_TEST(HostContract, EventsComeInOrder) {
     std::vector<InputEvent> got = this->takeAll();
-    std::vector<InputEvent> want = given();
+    std::vector<InputEvent> want = this->maker.expected();
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         SCOPED_TRACE("event " + std::to_string(i));
@@ -228,6 +307,21 @@ TYPED_TEST(HostContract, EventsComeInOrder) {
     this->host->cursorPos(x, y);
     EXPECT_EQ(x, 30);
     EXPECT_EQ(y, 40);
+}
+
+// The layer-shell host takes nothing of SDL but the sound: SDL's video and
+// its event queue (and so SDL's own keyboard code) never start, a movie's
+// sound playing or not.
+TEST(WaylandHost, TakesNoInputThroughSdl) {
+    if (!getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no Wayland compositor";
+    std::string error;
+    auto h = qms::host::WaylandHost::create(error);
+    if (!h) GTEST_SKIP() << error;
+    ASSERT_TRUE(h->start(qms::host::Mode::Saver));
+    bool sound = h->audio().open(22050, 2);
+    h->present();
+    h->waitEvent(h->ticks() + 100);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0u) << (sound ? "with sound" : "silent");
 }
 
 }  // namespace

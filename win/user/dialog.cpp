@@ -127,6 +127,7 @@ void registerDialogClass() {
     WNDCLASS wc{};
     wc.style = CS_SAVEBITS | CS_DBLCLKS;
     wc.lpfnWndProc = CALLBACK_dialogProc;
+    wc.hCursor = HCURSOR(1);  // the arrow, as over every dialog
     wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
     wc.lpszClassName = kDialogClass;
     RegisterClass(&wc);

@@ -1,0 +1,79 @@
+# Shared helpers of the Wayland test scripts (sourced, not run), on the
+# compositor that wayland-run.sh started.
+source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/common.bash"
+
+# input_start [LAYOUT [VARIANT]]: the tests' one keyboard and pointer
+# (wlinput), fed through a pipe on descriptor 7; `input COMMAND` sends one
+# command and waits until the compositor has seen it.
+input_start() {
+  mkfifo "$WORK/input.in"
+  "${QMS_WLINPUT:?QMS_WLINPUT names the wlinput tool}" "$@" <"$WORK/input.in" >"$WORK/input.out" 2>&1 &
+  input_pid=$!
+  exec 7>"$WORK/input.in"
+  input_sent=0
+  wait_until 100 grep -q '^ready' "$WORK/input.out" || { echo "FAIL: no virtual input"; cat "$WORK/input.out"; exit 1; }
+}
+# answered N: wlinput has answered N commands.
+answered() { [ "$(grep -c -E '^(ok|error)' "$WORK/input.out")" -ge "$1" ]; }
+input() {
+  echo "$*" >&7
+  input_sent=$((input_sent + 1))
+  wait_until 100 answered "$input_sent" || { echo "FAIL: input \"$*\" got no answer"; cat "$WORK/input.out"; exit 1; }
+  ! tail -1 "$WORK/input.out" | grep -q '^error' || { echo "FAIL: input \"$*\": $(tail -1 "$WORK/input.out")"; exit 1; }
+}
+input_stop() {
+  exec 7>&-
+  wait "$input_pid" 2>/dev/null || true
+}
+
+# windows: the compositor's outputs, workspaces and windows, one a line.
+windows() {
+  swaymsg -t get_tree | python3 -c '
+import json, sys
+def walk(n, d=0):
+    r = n["rect"]
+    print("  " * d, n.get("type"), n.get("name"), "%dx%d+%d+%d" % (r["width"], r["height"], r["x"], r["y"]),
+          "fullscreen", n.get("fullscreen_mode"), "visible", n.get("visible"), "focused", n.get("focused"))
+    for c in n.get("nodes", []) + n.get("floating_nodes", []): walk(c, d + 1)
+walk(json.load(sys.stdin))'
+}
+
+# shot OUTPUT FILE: one output's picture as PNG.
+shot() { grim -o "$1" "$2"; }
+
+# colour FILE X Y: the pixel's colour as RRGGBB.
+colour() {
+  python3 - "$@" <<'PY'
+import sys
+sys.path.insert(0, __import__('os').environ['QMS_SOURCE_DIR'] + '/tests/e2e')
+from png import Snapshot
+print(Snapshot(sys.argv[1]).pixel(int(sys.argv[2]), int(sys.argv[3])).hex())
+PY
+}
+
+# covered FILE W H [BOX]: the picture is W by H and black all over, or, with
+# BOX (the movie's size, WxH, centred), black round a box that is mostly lit
+# (BOX? : lit or not).
+covered() {
+  python3 - "$@" <<'PY'
+import sys
+sys.path.insert(0, __import__('os').environ['QMS_SOURCE_DIR'] + '/tests/e2e')
+from png import Snapshot
+shot = Snapshot(sys.argv[1])
+w, h = int(sys.argv[2]), int(sys.argv[3])
+if (shot.width, shot.height) != (w, h):
+    sys.exit(f"the picture is {shot.width}x{shot.height}, not {w}x{h}")
+box = (0, 0, 0, 0)
+if len(sys.argv) > 4:
+    bw, bh = map(int, sys.argv[4].rstrip('?').split('x'))
+    box = ((w - bw) // 2, (h - bh) // 2, (w + bw) // 2, (h + bh) // 2)
+lit = lambda x, y: max(shot.pixel(x, y)) > 16
+inside = [(x, y) for y in range(box[1], box[3], 4) for x in range(box[0], box[2], 4)]
+outside = [(x, y) for y in range(0, h, 4) for x in range(0, w, 4)
+           if not (box[0] <= x < box[2] and box[1] <= y < box[3]) and lit(x, y)]
+if outside:
+    sys.exit(f"{len(outside)} lit pixels outside {box}, e.g. {outside[:3]} {shot.pixel(*outside[0])}")
+if inside and not sys.argv[4].endswith('?') and sum(lit(x, y) for x, y in inside) < len(inside) // 2:
+    sys.exit(f"the movie's box {box} is mostly dark")
+PY
+}

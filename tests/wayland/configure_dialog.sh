@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The configure dialog on a Wayland compositor (always the SDL host): a
+# window of the dialog's own size, floated by the tiling compositor; a drag
+# on its caption moves it by as much as the pointer went; Escape ends the
+# program with 1.
+set -euo pipefail
+QMSMOV=$1
+WORK=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/common.bash"
+export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win,dialog QMS_TRACE_FILE="$WORK/trace"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0  # (see saver.sh)
+# where: the program's window as the compositor has it, "X Y W H".
+where() {
+  swaymsg -t get_tree | python3 -c '
+import json, sys
+def walk(n):
+    if n.get("app_id") == "qmsmov":
+        r = n["rect"]; print(r["x"], r["y"], r["width"], r["height"], n["type"]); sys.exit()
+    for c in n.get("nodes", []) + n.get("floating_nodes", []): walk(c)
+walk(json.load(sys.stdin))'
+}
+input_start
+"$QMSMOV" /c 2>"$WORK/err" &
+pid=$!
+wait_trace "$WORK/trace" 'host: window [0-9]+x[0-9]+ at' || { echo "FAIL: no window"; cat "$WORK/trace"; exit 1; }
+size=$(sed -nE 's/.*host: window ([0-9]+)x([0-9]+) at.*/\1 \2/p' "$WORK/trace" | head -1)
+sleep 0.5
+read -r x y w h type < <(where)
+[ "$w $h" = "$size" ] && [ "$type" = floating_con ] ||
+  { echo "FAIL: the window is ${w}x$h ($type), not the dialog's $size, floating"; exit 1; }
+
+# A drag on the caption, 10 pixels below the window's top.
+input move $((x + w / 2)) $((y + 10)) 1440 600
+input down
+for step in 1 2 3 4 5; do input rel 10 6; sleep 0.05; done
+input up
+sleep 0.3
+read -r x2 y2 _ < <(where)
+[ $((x2 - x)) -eq 50 ] && [ $((y2 - y)) -eq 30 ] ||
+  { echo "FAIL: the drag moved the window by $((x2 - x)),$((y2 - y)), not 50,30"; exit 1; }
+
+input key Escape
+wait_exit $pid
+pid=
+[ "$STATUS" -eq 1 ] || { echo "FAIL: exit status $STATUS"; cat "$WORK/err"; exit 1; }
+input_stop
+echo ok

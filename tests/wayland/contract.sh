@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# The host contract's cases against the layer-shell host, on this
+# compositor, with the tests' keyboard and pointer, and what it leaves of SDL.
+set -euo pipefail
+exec "${QMS_BINARY_DIR:?}/tests/qms_host_tests" --gtest_filter="${QMS_CONTRACT_FILTER:-HostContract/Wayland.*:WaylandHost.*}"
