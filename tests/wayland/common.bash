@@ -77,3 +77,14 @@ if inside and not sys.argv[4].endswith('?') and sum(lit(x, y) for x, y in inside
     sys.exit(f"the movie's box {box} is mostly dark")
 PY
 }
+
+# where: the program's window as the compositor has it, "X Y W H TYPE".
+where() {
+  swaymsg -t get_tree | python3 -c '
+import json, sys
+def walk(n):
+    if n.get("app_id") == "qmsmov":
+        r = n["rect"]; print(r["x"], r["y"], r["width"], r["height"], n["type"]); sys.exit()
+    for c in n.get("nodes", []) + n.get("floating_nodes", []): walk(c)
+walk(json.load(sys.stdin))'
+}

@@ -11,16 +11,6 @@ trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$WORK"' EXIT
 source "$(dirname "$0")/common.bash"
 export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win,dialog QMS_TRACE_FILE="$WORK/trace"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0  # (see saver.sh)
-# where: the program's window as the compositor has it, "X Y W H".
-where() {
-  swaymsg -t get_tree | python3 -c '
-import json, sys
-def walk(n):
-    if n.get("app_id") == "qmsmov":
-        r = n["rect"]; print(r["x"], r["y"], r["width"], r["height"], n["type"]); sys.exit()
-    for c in n.get("nodes", []) + n.get("floating_nodes", []): walk(c)
-walk(json.load(sys.stdin))'
-}
 input_start
 "$QMSMOV" /c 2>"$WORK/err" &
 pid=$!

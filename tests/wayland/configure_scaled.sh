@@ -13,15 +13,6 @@ source "$(dirname "$0")/common.bash"
 export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win,dialog QMS_TRACE_FILE="$WORK/trace" QMS_SCALE=2
 export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0  # (see saver.sh)
 CONFIG="$(dirname "$QMSMOV")/qmsmov-config"
-where() {  # the program's window as the compositor has it, "X Y W H"
-  swaymsg -t get_tree | python3 -c '
-import json, sys
-def walk(n):
-    if n.get("app_id") == "qmsmov":
-        r = n["rect"]; print(r["x"], r["y"], r["width"], r["height"]); sys.exit()
-    for c in n.get("nodes", []) + n.get("floating_nodes", []): walk(c)
-walk(json.load(sys.stdin))'
-}
 rect() {  # the rectangle of the n-th window of a class in the trace
   grep -E "win: CreateWindowEx 0x[0-9A-F]+ class \"$1\"" "$WORK/trace" | sed -n "${2}p" |
     sed -E 's/.*\((-?[0-9]+),(-?[0-9]+)\)-\((-?[0-9]+),(-?[0-9]+)\)$/\1 \2 \3 \4/'
@@ -35,7 +26,7 @@ grep -q "host: the dialogs' window at scale 2 (QMS_SCALE), a screen of 400x300" 
 sleep 0.5
 read -r dl dt dr db < <(rect '#32770' 1)
 read -r cl ct cr cb < <(rect button 3)
-read -r x y w h < <(where)
+read -r x y w h _ < <(where)
 [ "$w" -eq $((2 * (dr - dl))) ] && [ "$h" -eq $((2 * (db - dt))) ] ||
   { echo "FAIL: the window is ${w}x$h, not twice the dialog's ($dl,$dt)-($dr,$db)"; exit 1; }
 
