@@ -59,4 +59,6 @@ swaymsg -q create_output
 swaymsg -q output HEADLESS-2 mode 640x480 position 800 0 bg '#c06030' solid_color
 unset DISPLAY
 export SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy
+# The dialogs' window at scale 1 unless a test asks for more.
+unset QMS_SCALE
 bash "$test_script" "$@"
