@@ -665,8 +665,8 @@ void SdlHost::arrange(const std::vector<TopLevel>& windows) {
         // An override-redirect window gets the keyboard from no manager.
         if (plain_) SDL_SetWindowInputFocus(window_);
     }
-    log("window " + std::to_string(view_.w * k) + "x" + std::to_string(view_.h * k) + " at " + std::to_string(x) + "," +
-        std::to_string(y) + " \"" + windows.front().title + "\"");
+    log("window " + std::to_string(view_.w * k) + "x" + std::to_string(view_.h * k) + " at " + std::to_string(x) +
+        "," + std::to_string(y) + " \"" + windows.front().title + "\"");
     present();
 }
 
