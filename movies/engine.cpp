@@ -41,6 +41,11 @@ constexpr size_t kQueueBytes = 9 << 19;
 constexpr size_t kLookAhead = 3;
 // Largest picture side we decode (a frame is then at most 64 MB).
 constexpr int kMaxSide = 4096;
+// Pictures of this many pixels and more (1280x720) are decoded on several
+// threads, at most this many: 4K at 60 frames a second takes most of one
+// core, and every thread keeps frames of its own alive.
+constexpr int64_t kThreadedPixels = 1280 * 720;
+constexpr unsigned kMaxDecodeThreads = 4;
 // Sound rates we resample from.
 constexpr int kMinSoundRate = 1000;
 constexpr int kMaxSoundRate = 384000;
@@ -268,7 +273,16 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path,
         why = refusal(rc);
         return nullptr;
     }
-    d->dec_->thread_count = 1;  // same output on every machine, and cheap at these sizes
+    d->dec_->thread_count = 1;
+    if (type == AVMEDIA_TYPE_VIDEO && int64_t(par->width) * par->height >= kThreadedPixels &&
+        (codec->capabilities & AV_CODEC_CAP_FRAME_THREADS)) {
+        // Large pictures are decoded a frame on each of several threads.
+        // Frame threading gives the very pictures one thread does, so what
+        // is shown is the same on every machine; it only adds a few frames
+        // of delay, which the queue's look-ahead absorbs.
+        d->dec_->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDecodeThreads));
+        d->dec_->thread_type = FF_THREAD_FRAME;
+    }
     d->dec_->max_pixels = int64_t(kMaxSide) * kMaxSide;
     d->dec_->pkt_timebase = raw->streams[index]->time_base;
     if (int rc = avcodec_open2(d->dec_.get(), codec, nullptr); rc < 0) {
