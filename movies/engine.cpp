@@ -459,6 +459,11 @@ public:
             endForWantOfMemory();
         }
     }
+    // The loop filter is left out of the frames `which` says; ignored once
+    // the thread runs.
+    void skipLoopFilter(AVDiscard which) {
+        if (!started() && decoder_) decoder_->codec()->skip_loop_filter = which;
+    }
     bool started() const { return thread_.joinable() || outOfMemory_; }
     // True when there was no memory, or no thread, to decode with: the
     // stream ended there.
@@ -764,8 +769,20 @@ void Player::setClock(std::function<uint32_t()> ticks) {
 // The queue, its thread started on first use: nothing is decoded before the
 // movie is prerolled or played.
 FrameQueue& Player::frames() const {
-    if (!queue_->started()) queue_->start(hook_);
+    if (!queue_->started()) {
+        const bool halved = shownWidth_ > 0 && shownHeight_ > 0 && int64_t(shownWidth_) * 2 <= info_.width &&
+                            int64_t(shownHeight_) * 2 <= info_.height;
+        if (halved && (info_.videoCodec == "h264" || info_.videoCodec == "hevc"))
+            queue_->skipLoopFilter(AVDISCARD_BIDIR);
+        queue_->start(hook_);
+    }
     return *queue_;
+}
+
+void Player::setShownSize(int width, int height) {
+    if (queue_->started()) return;
+    shownWidth_ = width;
+    shownHeight_ = height;
 }
 
 void Player::preroll() { frames(); }
