@@ -256,15 +256,19 @@ void convertYuv444(const AVFrame& f, const Colour& c, const Picture& pic) {
 }
 
 // Converts `height` rows of a picture in the format `desc` into `pic` with
-// `sws`, a slice at a time; false when the scaler fails.
+// `sws`, a slice at a time; false when the scaler fails. With `zeroAlpha`
+// (kSliceRows rows of zeros), `sws` converts from the format with alpha
+// and the fourth byte comes out 0.
 bool convertSlices(SwsContext& sws, const uint8_t* const data[4], const int linesize[4], int height,
-                   const AVPixFmtDescriptor* desc, const Picture& pic) {
-    // The scaler fills the fourth byte; the screen keeps it 0. Slice by
-    // slice, so that each output row is cleared while it is in the cache.
+                   const AVPixFmtDescriptor* desc, const Picture& pic, const uint8_t* zeroAlpha = nullptr,
+                   int zeroStride = 0) {
+    // Otherwise the scaler fills the fourth byte, and the screen keeps it 0:
+    // slice by slice, each output row is cleared while it is in the cache.
     const bool palette = desc->flags & AV_PIX_FMT_FLAG_PAL;
     const int slice = std::max(kSliceRows, 1 << desc->log2_chroma_h);
     uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pic.pixels), nullptr, nullptr, nullptr};
     int strides[4] = {int(pic.stride * 4), 0, 0, 0};
+    const int srcStrides[4] = {linesize[0], linesize[1], linesize[2], zeroAlpha ? zeroStride : linesize[3]};
     int done = 0;
     for (int y = 0; y < height; y += slice) {
         const uint8_t* src[4] = {};
@@ -273,9 +277,11 @@ bool convertSlices(SwsContext& sws, const uint8_t* const data[4], const int line
             int row = (palette && p == 1) ? 0 : chroma ? y >> desc->log2_chroma_h : y;
             src[p] = data[p] + ptrdiff_t(row) * linesize[p];
         }
-        int rows = sws_scale(&sws, src, linesize, y, std::min(slice, height - y), planes, strides);
+        if (zeroAlpha) src[3] = zeroAlpha;
+        int rows = sws_scale(&sws, src, srcStrides, y, std::min(slice, height - y), planes, strides);
         if (rows < 0 || done + rows > pic.height) return false;
-        for (int r = done; r < done + rows; ++r) clearFourthBytes(pic.row(r), pic.width);
+        if (!zeroAlpha)
+            for (int r = done; r < done + rows; ++r) clearFourthBytes(pic.row(r), pic.width);
         done += rows;
     }
     if (done <= 0) return false;
@@ -296,6 +302,14 @@ SwsContext* Blitter::Scaler::get(int srcW, int srcH, AVPixelFormat src, int dstW
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     std::copy(key, key + kKey, key_);
     return sws_.get();
+}
+
+bool Blitter::ZeroRows::reserve(int width) {
+    const int stride = (width + 2 * kScalerBlock - 1) / kScalerBlock * kScalerBlock;
+    if (data_ && stride <= stride_) return true;
+    data_.reset(static_cast<uint8_t*>(av_mallocz(size_t(stride) * kSliceRows)));
+    stride_ = data_ ? stride : 0;
+    return data_ != nullptr;
 }
 
 bool Blitter::Scratch::reserve(int w, int h) {
@@ -334,6 +348,15 @@ Blitter::Render Blitter::render(const AVFrame& f, const Picture& pic) {
     const Colour* yuvColour = hasColour ? &colour : nullptr;
     if (hasColour && colour.transfer != Transfer::Sdr) return renderHdr(f, colour, pic);
     if (w == f.width && h == f.height) {
+        if ((format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) && zeroAlpha_.reserve(w)) {
+            // Converted as YUVA with alpha 0: the same pixels, and the fourth byte 0 already.
+            SwsContext* sws = sws_.get(w, h, AV_PIX_FMT_YUVA420P, w, h, AV_PIX_FMT_BGRA, SWS_POINT, yuvColour);
+            if (!sws) return Render::Failed;
+            return convertSlices(*sws, f.data, f.linesize, f.height, desc, pic, zeroAlpha_.data(),
+                                 zeroAlpha_.stride())
+                       ? Render::Ok
+                       : Render::Failed;
+        }
         SwsContext* sws = sws_.get(f.width, f.height, format, w, h, AV_PIX_FMT_BGRA, SWS_POINT, yuvColour);
         if (!sws) return Render::Failed;
         return convertSlices(*sws, f.data, f.linesize, f.height, desc, pic) ? Render::Ok : Render::Failed;
