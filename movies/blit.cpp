@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavutil/cpu.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -59,33 +60,55 @@ void preferScalerWithoutGathers() {
     (void)marked;
 }
 
-// Rows [top, top + rows) of `f` as a frame of their own (`top` a multiple of
-// the chroma's subsampling height); the palette stays where it is. Its
-// colour is the whole frame's, said outright (a band's size would guess
-// another).
-AVFrame band(const AVFrame& f, int top, int rows) {
+// The rectangle at (`left`, `top`) of `w` x `h` pixels of `f` as a frame of
+// its own, its planes borrowed from `f`; the palette stays where it is. Its
+// colour is the whole frame's, said outright (a part's size would guess
+// another). `left` and `top` must be multiples of the chroma's subsampling.
+AVFrame part(const AVFrame& f, int left, int top, int w, int h) {
     AVFrame part{};
     part.format = f.format;
-    part.width = f.width;
-    part.height = rows;
+    part.width = w;
+    part.height = h;
     if (hasYuvColour(AVPixelFormat(f.format))) {
         const Colour c = colourOf(f);
         part.colorspace = c.matrix;
         part.color_range = c.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
         part.color_trc = f.color_trc;
         part.color_primaries = f.color_primaries;
-        part.side_data = f.side_data;  // borrowed: the band is never freed
+        part.side_data = f.side_data;  // borrowed: the part is never freed
         part.nb_side_data = f.nb_side_data;
     }
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(f.format));
     const bool palette = desc && (desc->flags & AV_PIX_FMT_FLAG_PAL);
+    int steps[4] = {};
+    if (desc) av_image_fill_max_pixsteps(steps, nullptr, desc);
     for (int p = 0; p < AV_NUM_DATA_POINTERS && f.data[p]; ++p) {
-        const bool chroma = desc && (p == 1 || p == 2) && !palette;
-        const int row = (palette && p == 1) ? 0 : chroma ? top >> desc->log2_chroma_h : top;
-        part.data[p] = f.data[p] + ptrdiff_t(row) * f.linesize[p];
         part.linesize[p] = f.linesize[p];
+        if (palette && p == 1) {
+            part.data[p] = f.data[p];
+            continue;
+        }
+        const bool chroma = desc && (p == 1 || p == 2);
+        const int row = chroma ? top >> desc->log2_chroma_h : top;
+        const int column = chroma ? left >> desc->log2_chroma_w : left;
+        part.data[p] = f.data[p] + ptrdiff_t(row) * f.linesize[p] + ptrdiff_t(column) * (p < 4 ? steps[p] : 0);
     }
     return part;
+}
+
+// Rows [top, top + rows) of `f` as a frame of their own (`top` a multiple of
+// the chroma's subsampling height).
+AVFrame band(const AVFrame& f, int top, int rows) { return part(f, 0, top, f.width, rows); }
+
+// Whether a part of `f` cut by part() converts to the pixels the whole has
+// there: planar formats, and packed ones a whole number of bytes a pixel
+// with chroma at full width, whose chroma is at most halved each way (the
+// scaler puts quartered chroma where the picture's size says).
+bool cutsExactly(const AVFrame& f) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(f.format));
+    if (!desc || (desc->flags & (AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL))) return false;
+    if (desc->log2_chroma_w > 1 || desc->log2_chroma_h > 1) return false;
+    return (desc->flags & AV_PIX_FMT_FLAG_PLANAR) || desc->nb_components == 1 || desc->log2_chroma_w == 0;
 }
 
 // Copies the visible part `clip` of `box` from `src` (the whole box) into
@@ -233,15 +256,19 @@ void convertYuv444(const AVFrame& f, const Colour& c, const Picture& pic) {
 }
 
 // Converts `height` rows of a picture in the format `desc` into `pic` with
-// `sws`, a slice at a time; false when the scaler fails.
+// `sws`, a slice at a time; false when the scaler fails. With `zeroAlpha`
+// (kSliceRows rows of zeros), `sws` converts from the format with alpha
+// and the fourth byte comes out 0.
 bool convertSlices(SwsContext& sws, const uint8_t* const data[4], const int linesize[4], int height,
-                   const AVPixFmtDescriptor* desc, const Picture& pic) {
-    // The scaler fills the fourth byte; the screen keeps it 0. Slice by
-    // slice, so that each output row is cleared while it is in the cache.
+                   const AVPixFmtDescriptor* desc, const Picture& pic, const uint8_t* zeroAlpha = nullptr,
+                   int zeroStride = 0) {
+    // Otherwise the scaler fills the fourth byte, and the screen keeps it 0:
+    // slice by slice, each output row is cleared while it is in the cache.
     const bool palette = desc->flags & AV_PIX_FMT_FLAG_PAL;
     const int slice = std::max(kSliceRows, 1 << desc->log2_chroma_h);
     uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pic.pixels), nullptr, nullptr, nullptr};
     int strides[4] = {int(pic.stride * 4), 0, 0, 0};
+    const int srcStrides[4] = {linesize[0], linesize[1], linesize[2], zeroAlpha ? zeroStride : linesize[3]};
     int done = 0;
     for (int y = 0; y < height; y += slice) {
         const uint8_t* src[4] = {};
@@ -250,9 +277,11 @@ bool convertSlices(SwsContext& sws, const uint8_t* const data[4], const int line
             int row = (palette && p == 1) ? 0 : chroma ? y >> desc->log2_chroma_h : y;
             src[p] = data[p] + ptrdiff_t(row) * linesize[p];
         }
-        int rows = sws_scale(&sws, src, linesize, y, std::min(slice, height - y), planes, strides);
+        if (zeroAlpha) src[3] = zeroAlpha;
+        int rows = sws_scale(&sws, src, srcStrides, y, std::min(slice, height - y), planes, strides);
         if (rows < 0 || done + rows > pic.height) return false;
-        for (int r = done; r < done + rows; ++r) clearFourthBytes(pic.row(r), pic.width);
+        if (!zeroAlpha)
+            for (int r = done; r < done + rows; ++r) clearFourthBytes(pic.row(r), pic.width);
         done += rows;
     }
     if (done <= 0) return false;
@@ -273,6 +302,14 @@ SwsContext* Blitter::Scaler::get(int srcW, int srcH, AVPixelFormat src, int dstW
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     std::copy(key, key + kKey, key_);
     return sws_.get();
+}
+
+bool Blitter::ZeroRows::reserve(int width) {
+    const int stride = (width + 2 * kScalerBlock - 1) / kScalerBlock * kScalerBlock;
+    if (data_ && stride <= stride_) return true;
+    data_.reset(static_cast<uint8_t*>(av_mallocz(size_t(stride) * kSliceRows)));
+    stride_ = data_ ? stride : 0;
+    return data_ != nullptr;
 }
 
 bool Blitter::Scratch::reserve(int w, int h) {
@@ -311,6 +348,15 @@ Blitter::Render Blitter::render(const AVFrame& f, const Picture& pic) {
     const Colour* yuvColour = hasColour ? &colour : nullptr;
     if (hasColour && colour.transfer != Transfer::Sdr) return renderHdr(f, colour, pic);
     if (w == f.width && h == f.height) {
+        if ((format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) && zeroAlpha_.reserve(w)) {
+            // Converted as YUVA with alpha 0: the same pixels, and the fourth byte 0 already.
+            SwsContext* sws = sws_.get(w, h, AV_PIX_FMT_YUVA420P, w, h, AV_PIX_FMT_BGRA, SWS_POINT, yuvColour);
+            if (!sws) return Render::Failed;
+            return convertSlices(*sws, f.data, f.linesize, f.height, desc, pic, zeroAlpha_.data(),
+                                 zeroAlpha_.stride())
+                       ? Render::Ok
+                       : Render::Failed;
+        }
         SwsContext* sws = sws_.get(f.width, f.height, format, w, h, AV_PIX_FMT_BGRA, SWS_POINT, yuvColour);
         if (!sws) return Render::Failed;
         return convertSlices(*sws, f.data, f.linesize, f.height, desc, pic) ? Render::Ok : Render::Failed;
@@ -406,6 +452,23 @@ DrawPath Blitter::draw(const AVFrame& frame, const Picture& dst, const Box& box)
             return DrawPath::Copy;
         if (direct) {
             if (Render r = render(frame, inBox); r != Render::Ok) return failed(r);
+            return DrawPath::Copy;
+        }
+        if (clip != box && cutsExactly(frame)) {
+            // Only the visible part is converted (a 4K movie on a 1080p
+            // screen: a quarter of it), so that every pixel comes out as in
+            // the whole picture: from a corner on the chroma's grid (a
+            // block's), and as many pixels across and rows, modulo a block,
+            // as the whole has (the scaler picks its way of converting by
+            // those).
+            const int left = (clip.left - box.left) / kScalerBlock * kScalerBlock;
+            const int top = (clip.top - box.top) / kScalerBlock * kScalerBlock;
+            auto grown = [](int from, int to, int whole) { return to + (whole - (to - from)) % kScalerBlock; };
+            const Box cut{box.left + left, box.top + top, grown(left, clip.right - box.left, sw) + box.left,
+                          grown(top, clip.bottom - box.top, sh) + box.top};
+            const AVFrame visible = part(frame, left, top, cut.width(), cut.height());
+            if (Render r = render(visible, cut.width(), cut.height()); r != Render::Ok) return failed(r);
+            copyClipped(scratch_.picture(), cut, clip, dst);
             return DrawPath::Copy;
         }
         if (Render r = render(frame, sw, sh); r != Render::Ok) return failed(r);

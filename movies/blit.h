@@ -95,12 +95,32 @@ private:
         int key_[kKey] = {};
     };
 
+    // A plane of zero bytes, as many rows as the scaler is given at a time:
+    // the alpha plane 8-bit 4:2:0 YUV is handed to the scaler with, as YUVA.
+    // Its conversion then writes the fourth byte of every pixel 0 itself,
+    // as fast as it writes 255 (there is no 4:2:0 to BGR0 conversion that
+    // writes 0), and no second pass clears it.
+    class ZeroRows {
+    public:
+        bool reserve(int width);  // false without the memory
+        const uint8_t* data() const { return data_.get(); }
+        int stride() const { return stride_; }
+
+    private:
+        struct Free {
+            void operator()(uint8_t* p) const { av_free(p); }
+        };
+        std::unique_ptr<uint8_t, Free> data_;
+        int stride_ = 0;
+    };
+
     Scaler sws_;
     Scaler swsTail_;  // for the last band of a picture, when its height differs
     Scaler toRgb_;    // the YUV picture at the box's size to RGB
     av::Frame yuv_;  // that picture
     ToneMap toneMap_;
     Scratch scratch_;
+    ZeroRows zeroAlpha_;
 };
 
 }  // namespace qms::movies

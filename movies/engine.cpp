@@ -41,6 +41,12 @@ constexpr size_t kQueueBytes = 9 << 19;
 constexpr size_t kLookAhead = 3;
 // Largest picture side we decode (a frame is then at most 64 MB).
 constexpr int kMaxSide = 4096;
+// Pictures of this many pixels and more (1280x720) are decoded on several
+// threads, at most this many: 4K at 60 frames a second takes 86 % of one
+// core, 33 % of each of three, and every thread keeps frames of its own
+// alive (at 4K about 33 MB of heap each).
+constexpr int64_t kThreadedPixels = 1280 * 720;
+constexpr unsigned kMaxDecodeThreads = 3;
 // Sound rates we resample from.
 constexpr int kMinSoundRate = 1000;
 constexpr int kMaxSoundRate = 384000;
@@ -268,7 +274,16 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path,
         why = refusal(rc);
         return nullptr;
     }
-    d->dec_->thread_count = 1;  // same output on every machine, and cheap at these sizes
+    d->dec_->thread_count = 1;
+    if (type == AVMEDIA_TYPE_VIDEO && int64_t(par->width) * par->height >= kThreadedPixels &&
+        (codec->capabilities & AV_CODEC_CAP_FRAME_THREADS)) {
+        // Large pictures are decoded a frame on each of several threads.
+        // Frame threading gives the very pictures one thread does, so what
+        // is shown is the same on every machine; it only adds a few frames
+        // of delay, which the queue's look-ahead absorbs.
+        d->dec_->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDecodeThreads));
+        d->dec_->thread_type = FF_THREAD_FRAME;
+    }
     d->dec_->max_pixels = int64_t(kMaxSide) * kMaxSide;
     d->dec_->pkt_timebase = raw->streams[index]->time_base;
     if (int rc = avcodec_open2(d->dec_.get(), codec, nullptr); rc < 0) {
@@ -444,6 +459,11 @@ public:
         } catch (const std::bad_alloc&) {
             endForWantOfMemory();
         }
+    }
+    // The loop filter is left out of the frames `which` says; ignored once
+    // the thread runs.
+    void skipLoopFilter(AVDiscard which) {
+        if (!started() && decoder_) decoder_->codec()->skip_loop_filter = which;
     }
     bool started() const { return thread_.joinable() || outOfMemory_; }
     // True when there was no memory, or no thread, to decode with: the
@@ -750,8 +770,20 @@ void Player::setClock(std::function<uint32_t()> ticks) {
 // The queue, its thread started on first use: nothing is decoded before the
 // movie is prerolled or played.
 FrameQueue& Player::frames() const {
-    if (!queue_->started()) queue_->start(hook_);
+    if (!queue_->started()) {
+        const bool halved = shownWidth_ > 0 && shownHeight_ > 0 && int64_t(shownWidth_) * 2 <= info_.width &&
+                            int64_t(shownHeight_) * 2 <= info_.height;
+        if (halved && (info_.videoCodec == "h264" || info_.videoCodec == "hevc"))
+            queue_->skipLoopFilter(AVDISCARD_BIDIR);
+        queue_->start(hook_);
+    }
     return *queue_;
+}
+
+void Player::setShownSize(int width, int height) {
+    if (queue_->started()) return;
+    shownWidth_ = width;
+    shownHeight_ = height;
 }
 
 void Player::preroll() { frames(); }

@@ -522,6 +522,12 @@ OSErr PrerollMovie(Movie movie, TimeValue, Fixed) {
     auto& s = state();
     Player* p = playerOf(s, movie, "PrerollMovie");
     if (!p) return invalidMovie;
+    // The decoder may take the size the controller shows the movie at.
+    for (const auto& [id, c] : s.controllers)
+        if (c.movie == movie) {
+            const Box picture = pictureBox(c, *p, screenBox(c));
+            p->setShownSize(picture.width(), picture.height());
+        }
     p->preroll();
     return noErr;
 }

@@ -74,6 +74,16 @@ struct GuardedPicture {
     }
 };
 
+// Every pixel format the saver's decoders give, and a few more.
+const AVPixelFormat kFormats[] = {
+    AV_PIX_FMT_RGB24,    AV_PIX_FMT_BGR24,    AV_PIX_FMT_RGB555BE, AV_PIX_FMT_RGB555LE,
+    AV_PIX_FMT_ARGB,     AV_PIX_FMT_BGRA,     AV_PIX_FMT_PAL8,     AV_PIX_FMT_GRAY8,
+    AV_PIX_FMT_YUV420P,  AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P,  AV_PIX_FMT_YUVJ422P,
+    AV_PIX_FMT_YUV444P,  AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV410P,  AV_PIX_FMT_UYVY422,
+    AV_PIX_FMT_YUYV422,  AV_PIX_FMT_NV12,     AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_YUVA420P,
+    AV_PIX_FMT_MONOWHITE, AV_PIX_FMT_MONOBLACK, AV_PIX_FMT_RGB48BE, AV_PIX_FMT_BGR0,
+};
+
 }  // namespace
 
 // Every pixel format the saver's decoders give, at widths that are not
@@ -83,14 +93,7 @@ struct GuardedPicture {
 // outside the picture, nothing outside the box changes, and every pixel of
 // the box is drawn.
 TEST(Blitter, WritesOnlyInsideItsBox) {
-    const AVPixelFormat formats[] = {
-        AV_PIX_FMT_RGB24,    AV_PIX_FMT_BGR24,    AV_PIX_FMT_RGB555BE, AV_PIX_FMT_RGB555LE,
-        AV_PIX_FMT_ARGB,     AV_PIX_FMT_BGRA,     AV_PIX_FMT_PAL8,     AV_PIX_FMT_GRAY8,
-        AV_PIX_FMT_YUV420P,  AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P,  AV_PIX_FMT_YUVJ422P,
-        AV_PIX_FMT_YUV444P,  AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV410P,  AV_PIX_FMT_UYVY422,
-        AV_PIX_FMT_YUYV422,  AV_PIX_FMT_NV12,     AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_YUVA420P,
-        AV_PIX_FMT_MONOWHITE, AV_PIX_FMT_MONOBLACK, AV_PIX_FMT_RGB48BE, AV_PIX_FMT_BGR0,
-    };
+    const auto& formats = kFormats;
     struct Size {
         int w, h;
     } sizes[] = {{161, 121}, {563, 320}, {568, 320}, {570, 476}, {636, 357}, {641, 480}, {17, 3}, {320, 240},
@@ -154,6 +157,36 @@ TEST(Blitter, WritesOnlyInsideItsBox) {
                 if (HasFailure()) return;
             }
         }
+}
+
+// A picture at its own size cut by the picture's edges, on any side and by
+// odd amounts, shows exactly the pixels the whole picture has there: the
+// visible part converted alone keeps each pixel's chroma and colour.
+TEST(Blitter, CutPictureShowsTheWholePicturesPixels) {
+    struct Cut {
+        int left, top;  // where the picture's corner lies on a 200x120 destination
+    } cuts[] = {{-1, -1}, {-37, -3}, {-6, 0}, {0, -5}, {13, 7}, {-51, 27}, {77, -66}};
+    av::quietLogging();
+    Blitter whole, cut;
+    for (AVPixelFormat format : kFormats) {
+        av::Frame frame = makeFrame(format, 250, 150);
+        ASSERT_TRUE(frame);
+        GuardedPicture ref(250, 150);
+        ASSERT_EQ(whole.draw(*frame, ref.picture(), Box{0, 0, 250, 150}), DrawPath::Copy);
+        for (const Cut& c : cuts) {
+            SCOPED_TRACE(std::string(av_get_pix_fmt_name(format)) + " at " + std::to_string(c.left) + "," +
+                         std::to_string(c.top));
+            GuardedPicture dst(200, 120);
+            ASSERT_EQ(cut.draw(*frame, dst.picture(), Box{c.left, c.top, c.left + 250, c.top + 150}),
+                      DrawPath::Copy);
+            EXPECT_EQ(dst.guardsHit(), 0u);
+            int wrong = 0;
+            for (int y = std::max(c.top, 0); y < std::min(c.top + 150, 120); ++y)
+                for (int x = std::max(c.left, 0); x < std::min(c.left + 250, 200); ++x)
+                    wrong += dst.at(x, y) != ref.at(x - c.left, y - c.top);
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }
 
 // Every value of the 16-bit RGB formats, drawn at its own size, comes out

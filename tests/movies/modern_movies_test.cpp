@@ -4,6 +4,7 @@
 // for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -209,5 +210,59 @@ TEST(ModernMovies, ShowsTheFrameOfTheClock) {
             EXPECT_LT(same * 2, before);
             EXPECT_LT(same * 2, after);
         }
+    }
+}
+
+// An H.264 movie shown at half its size or less both ways has its B-frames
+// decoded without the loop filter: some pictures differ from the full
+// decode, by little, and the first (a key frame) not at all. Shown at more
+// than half, or with no size said, every picture is the full decode's.
+TEST(ModernMovies, HalfSizeLeavesTheLoopFilterOutOfBFrames) {
+    const Movie& m = named("h264-709-hd");
+    auto frames = [&](int shownW, int shownH) {
+        std::vector<Rgb> out;
+        OpenResult r = OpenResult::NotFound;
+        auto p = Player::open(m.path, r);
+        if (!p) return out;
+        if (shownW > 0) p->setShownSize(shownW, shownH);
+        p->start(0);
+        for (uint32_t t = 0; t < 1000; t += 40) out.push_back(ourFrame(*p, t, p->info().width, p->info().height));
+        return out;
+    };
+    const std::vector<Rgb> full = frames(0, 0);
+    ASSERT_FALSE(full.empty());
+    const int w = full[0].width, h = full[0].height;
+    struct Case {
+        const char* what;
+        int shownW, shownH;
+        bool differs;
+    } cases[] = {
+        {"half both ways", w / 2, h / 2, true},
+        {"a quarter", w / 4, h / 4, true},
+        {"half across only", w / 2, h / 2 + 1, false},
+        {"half down only", w / 2 + 1, h / 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Rgb> shown = frames(c.shownW, c.shownH);
+        ASSERT_EQ(shown.size(), full.size());
+        size_t differing = 0;
+        double worstMean = 0;
+        for (size_t i = 0; i < full.size(); ++i) {
+            double sum = 0;
+            bool same = true;
+            for (size_t k = 0; k < full[i].pixels.size(); ++k) {
+                const uint32_t a = shown[i].pixels[k], b = full[i].pixels[k];
+                same = same && a == b;
+                for (int shift : {16, 8, 0}) sum += std::abs(channel(a, shift) - channel(b, shift));
+            }
+            differing += !same;
+            worstMean = std::max(worstMean, sum / (3.0 * double(full[i].pixels.size())));
+            if (i == 0) {
+                EXPECT_TRUE(same) << "the key frame is decoded in full";
+            }
+        }
+        EXPECT_EQ(differing > 0, c.differs) << differing << " of " << full.size() << " pictures differ";
+        EXPECT_LT(worstMean, 1.0);
     }
 }
