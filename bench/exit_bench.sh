@@ -23,15 +23,13 @@ trap 'rm -rf "$WORK"' EXIT
 BENCH_DIR=$(dirname "$0") python3 - "$QMSMOV" "$BUILD" "$WORK" <<'PY'
 import os, re, shutil, statistics, subprocess, sys, time
 sys.path.insert(0, os.environ["BENCH_DIR"])
+from figures import cpus, spread
 from one_movie import one_movie_windows
 from xvfb import Xvfb
 
 qmsmov, build, work = sys.argv[1:4]
 pairs = int(os.environ.get("BENCH_PAIRS", "7"))
-cpus = sorted(os.sched_getaffinity(0))
-cpu = int(os.environ.get("BENCH_CPU", cpus[-1]))
-others = [c for c in cpus if c != cpu] or [cpu]
-x_cpu, reader_cpu = others[-1], others[-2] if len(others) > 1 else others[-1]
+cpu, x_cpu, reader_cpu = cpus()
 movie = f"{work}/demo/MOVIE/002.MOV"  # 4 s, Apple Video with IMA4 sound
 silent = f"{work}/silent.mov"
 subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", movie, "-map", "0:v", "-c", "copy", silent], check=True)
@@ -76,10 +74,6 @@ def mpv(x, path, driver):
     ao = ["--ao=null"] if driver == "dummy" or path == silent else []
     return key_to_exit(x, ["mpv", "--no-config", "--really-quiet", "--vo=x11", "--geometry=640x480+0+0"] + ao +
                        [path], dict(os.environ), "q")
-
-def spread(v, fmt="{:6.1f}"):
-    v = sorted(v)
-    return " ".join(fmt.format(x) for x in (v[0], statistics.median(v), v[-1]))
 
 have_mpv = shutil.which("mpv") is not None
 print(f"Key press to exit on X, ms (min median max of {pairs} pairs; the player on CPU {cpu}), the saver's own "

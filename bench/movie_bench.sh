@@ -21,17 +21,15 @@ BUILD=$(dirname "$QMSMOV")
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 BENCH_DIR=$(dirname "$0") python3 - "$QMSMOV" "$BUILD" "$WORK" <<'PY'
-import os, shutil, statistics, subprocess, sys, time
+import os, shutil, subprocess, sys, time
 sys.path.insert(0, os.environ["BENCH_DIR"])
+from figures import cpus, spread
 from one_movie import one_movie_windows
 from xvfb import Xvfb
 
 qmsmov, build, work = sys.argv[1:4]
 pairs = int(os.environ.get("BENCH_PAIRS", "7"))
-cpus = sorted(os.sched_getaffinity(0))
-cpu = int(os.environ.get("BENCH_CPU", cpus[-1]))
-others = [c for c in cpus if c != cpu] or [cpu]
-x_cpu, reader_cpu = others[-1], others[-2] if len(others) > 1 else others[-1]
+cpu, x_cpu, reader_cpu = cpus()
 pin = ["taskset", "-c", str(cpu)]
 
 def first_picture(screen, argv, env):
@@ -70,10 +68,6 @@ cases = [(f"{build}/bench-movies-large/h264-1920x1080.mov", 0, "1920x1080x24", [
          (f"{build}/bench-movies/h264-1280x720.mov", 2, "640x480x24", ["--geometry=640x480+0+0"],
           "H.264 1280x720, the stage on 640x480; mpv 640x480")]
 
-def spread(v, fmt="{:6.0f}"):
-    v = sorted(v)
-    return " ".join(fmt.format(x) for x in (v[0], statistics.median(v), v[-1]))
-
 have_mpv = shutil.which("mpv") is not None
 print(f"Start to the first picture on the screen, ms (min median max of {pairs} pairs; the player on CPU {cpu}, "
       f"the X server on CPU {x_cpu}, the reader on CPU {reader_cpu}):")
@@ -86,8 +80,8 @@ for path, placement, screen, box, label in cases:
             sides.append(lambda: tm.append(mpv(path, box, screen)))
         for s in (sides if i % 2 == 0 else sides[::-1]):
             s()
-    line = f"  {label:52} {spread(ts):>20}"
+    line = f"  {label:52} {spread(ts, '{:6.0f}'):>20}"
     if have_mpv:
-        line += f" {spread(tm):>20} {spread([a / b for a, b in zip(ts, tm)], '{:5.2f}'):>18}"
+        line += f" {spread(tm, '{:6.0f}'):>20} {spread([a / b for a, b in zip(ts, tm)], '{:5.2f}'):>18}"
     print(line, flush=True)
 PY

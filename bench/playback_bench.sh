@@ -27,19 +27,17 @@ PAIRS=${2:-${BENCH_PAIRS:-7}}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 BENCH_DIR=$(dirname "$0") python3 - "$BUILD" "$PAIRS" "$WORK" <<'PY'
-import os, shutil, statistics, subprocess, sys, time
+import os, shutil, subprocess, sys, time
 sys.path.insert(0, os.environ["BENCH_DIR"])
 from counter_movie import counter_movie, reader_args
+from figures import cpus, spread
 from one_movie import one_movie_windows
 from xvfb import Xvfb
 
 build, pairs, work = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-cpus = sorted(os.sched_getaffinity(0))
-if len(cpus) < 3:
+if len(os.sched_getaffinity(0)) < 3:
     sys.exit("the contention benchmark needs three CPUs")
-cpu = int(os.environ.get("BENCH_CPU", cpus[-1]))
-others = [c for c in cpus if c != cpu]
-x_cpu, reader_cpu = others[-1], others[-2]
+cpu, x_cpu, reader_cpu = cpus()
 seconds = int(os.environ.get("BENCH_CONTENTION_SECONDS", "20"))
 rate = 60
 frames = rate * seconds
@@ -96,11 +94,6 @@ def watch(env, reader, argv, key, extra_env=None):
         gone = float("inf")
     r.terminate()
     return first_showing(r.communicate()[0]) + (gone,)
-
-
-def spread(values, fmt):
-    v = sorted(values)
-    return " ".join(fmt.format(x) for x in (v[0], statistics.median(v), v[-1]))
 
 
 for label, (mw, mh), (sw, sh), loops, placement, saver_scale, mpv_args, mpv_scale in cases:

@@ -19,8 +19,9 @@ BUILD=$(dirname "$QMSMOV")
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 BENCH_DIR=$(dirname "$0") python3 - "$QMSMOV" "$BUILD" "$WORK" <<'PY'
-import os, shutil, statistics, subprocess, sys, time
+import os, shutil, subprocess, sys, time
 sys.path.insert(0, os.environ["BENCH_DIR"])
+from figures import spread
 from one_movie import one_movie_windows
 from xvfb import Xvfb
 
@@ -59,10 +60,6 @@ def rate(x, argv, env):
     main = str(p.pid)
     total = sum(after[t] - before[t] for t in after if t in before)
     return (after[main] - before[main]) / interval, total / interval
-
-def spread(v):
-    v = sorted(v)
-    return " ".join(f"{x:6.1f}" for x in (v[0], statistics.median(v), v[-1]))
 
 x = Xvfb("640x480x24", cpu)
 playing = one_movie_windows(f"{work}/playing", movie, 2)

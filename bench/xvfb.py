@@ -34,19 +34,27 @@ class Xvfb:
         else:
             self._start_in(numbers)
 
-    def _start_anywhere(self):
+    def _launch(self, display):
+        """Starts Xvfb (on DISPLAY, or on one it picks); the display number
+        it reports once it listens, or None when it ended first."""
         r, w = os.pipe()
-        self.p = subprocess.Popen(self.pin + ["Xvfb", "-displayfd", str(w)] + self.args,
+        self.p = subprocess.Popen(self.pin + ["Xvfb"] + display + ["-displayfd", str(w)] + self.args,
                                   pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
-        number = b""
-        while not number.endswith(b"\n"):
+        got = b""
+        while not got.endswith(b"\n"):
             c = os.read(r, 1)
             if not c:
-                sys.exit("Xvfb did not start")
-            number += c
+                break
+            got += c
         os.close(r)
-        self.display = ":" + number.decode().strip()
+        return got.decode().strip() or None
+
+    def _start_anywhere(self):
+        number = self._launch([])
+        if number is None:
+            sys.exit("Xvfb did not start")
+        self.display = f":{number}"
 
     def _start_in(self, numbers):
         # Xvfb takes a display's lock file atomically and ends at once when
@@ -54,18 +62,7 @@ class Xvfb:
         for n in numbers:
             if os.path.exists(f"/tmp/.X{n}-lock"):
                 continue
-            r, w = os.pipe()
-            self.p = subprocess.Popen(self.pin + ["Xvfb", f":{n}", "-displayfd", str(w)] + self.args,
-                                      pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            os.close(w)
-            got = b""
-            while not got.endswith(b"\n"):
-                c = os.read(r, 1)
-                if not c:
-                    break
-                got += c
-            os.close(r)
-            if got.strip() == str(n).encode():
+            if self._launch([f":{n}"]) == str(n):
                 self.display = f":{n}"
                 return
             self.p.wait()
