@@ -7,7 +7,9 @@
 // SIGTERM or SIGINT.
 //   frame_reader Y X0 STEP BITS [INTERVAL_MS]
 // Y: the screen row through the blocks; X0: the first block's centre;
-// STEP: the distance between centres; BITS: the blocks after the first.
+// STEP: the distance between centres (both may have fractions: a scaled
+// movie's blocks are rarely a whole number of pixels apart); BITS: the
+// blocks after the first.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -31,9 +33,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s Y X0 STEP BITS [INTERVAL_MS]\n", argv[0]);
         return 2;
     }
-    const int y = std::atoi(argv[1]), x0 = std::atoi(argv[2]), step = std::atoi(argv[3]), bits = std::atoi(argv[4]);
+    const int y = std::atoi(argv[1]), bits = std::atoi(argv[4]);
+    const double x0 = std::atof(argv[2]), step = std::atof(argv[3]);
     const int interval = argc > 5 ? std::atoi(argv[5]) : 2;
-    if (y < 0 || x0 < 0 || step <= 0 || bits <= 0 || bits > 30 || interval <= 0) {
+    if (y < 0 || !(x0 >= 0) || !(step > 0) || bits <= 0 || bits > 30 || interval <= 0) {
         std::fprintf(stderr, "%s: bad arguments\n", argv[0]);
         return 2;
     }
@@ -45,7 +48,8 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, stop);
     std::signal(SIGINT, stop);
     const Window root = DefaultRootWindow(display);
-    const int width = x0 + step * bits + 1;
+    auto column = [&](int i) { return int(x0 + step * i + 0.5); };
+    const int width = column(bits) + 1;
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
     long last = -2;
@@ -55,7 +59,7 @@ int main(int argc, char** argv) {
         const long ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
         long value = -1;
         if (row) {
-            auto white = [&](int i) { return ((XGetPixel(row, x0 + step * i, 0) >> 8) & 0xFF) > 128; };
+            auto white = [&](int i) { return ((XGetPixel(row, column(i), 0) >> 8) & 0xFF) > 128; };
             if (white(0)) {
                 value = 0;
                 for (int b = 0; b < bits; ++b)

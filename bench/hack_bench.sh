@@ -2,8 +2,8 @@
 # The saver as a screen-saver daemon's hack (drawing into XSCREENSAVER_WINDOW,
 # here the root window) against the saver in its own full-screen window, on
 # the same movies for the same time (run by bench/run.sh under
-# tests/xvfb-run.sh). Five interleaved pairs, order alternating, the saver and
-# the X server pinned to one CPU; the figure is the CPU time of the saver plus
+# bench/xvfb.py). Interleaved pairs (BENCH_PAIRS, default 7), the order
+# alternating, the saver and the X server pinned to one CPU; the figure is the CPU time of the saver plus
 # what the X server spent meanwhile. Printed: each side's median and the
 # hack/full-screen ratio as min/median/max.
 #   bench/hack_bench.sh path/to/qmsmov
@@ -22,7 +22,8 @@ qmsmov, work = sys.argv[1:3]
 cpu = os.environ.get("BENCH_CPU", str(os.cpu_count() - 1))
 seconds = float(os.environ.get("BENCH_HACK_SECONDS", "12"))
 display = os.environ["DISPLAY"].lstrip(":").split(".")[0]
-xvfb = subprocess.run(["pgrep", "-f", f"Xvfb :{display}( |$)"], capture_output=True, text=True).stdout.split()
+xvfb = [os.environ["BENCH_XVFB_PID"]] if os.environ.get("BENCH_XVFB_PID") else \
+    subprocess.run(["pgrep", "-f", f"Xvfb :{display}( |$)"], capture_output=True, text=True).stdout.split()
 if not xvfb:
     xvfb = [p for p in subprocess.run(["pgrep", "-x", "Xvfb"], capture_output=True, text=True).stdout.split()]
 server = int(xvfb[0])
@@ -50,7 +51,8 @@ def run(hack):
     return own + (x1 - x0)
 
 ratios, hack_t, full_t = [], [], []
-for i in range(5):
+pairs = int(os.environ.get("BENCH_PAIRS", "7"))
+for i in range(pairs):
     order = [True, False] if i % 2 == 0 else [False, True]
     got = {h: run(h) for h in order}
     hack_t.append(got[True]); full_t.append(got[False])

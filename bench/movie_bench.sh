@@ -1,94 +1,87 @@
 #!/usr/bin/env bash
-# The movie saver's costs, each beside a baseline in the same run (run by
-# bench/run.sh under Xvfb; the decoding and drawing cost against ffmpeg is
-# bench/codec_bench.sh):
-# 2. the saver on the X display against `ffplay -fs` on the same movie;
-# 3. the CPU share of the no-disc notice against `sleep`;
-# 4. peak memory while playing;
-# 5. start to the first movie frame (a key press to the process's exit is
-#    bench/exit_bench.sh).
+# Start to the first picture, as a viewer sees it, against mpv: each run
+# starts an Xvfb server of its own, a reader (BUILD/bench/first_picture)
+# that watches a patch at the screen's centre, then the player; the time is
+# from the player's start to the first moment the patch is not black (the
+# server's root window is black). Interleaved pairs, the order alternating;
+# the player on one CPU, the X server and the reader on two others, the
+# same for both sides. Cases:
+#   H.264 1920x1080 at its own size on a 1920x1080 screen, mpv --fs;
+#   H.264 1280x720 over the stage on a 640x480 screen, mpv --geometry=640x480+0+0.
+# Printed: min/median/max in ms for each, and the min/median/max of the pair
+# ratios saver/mpv.
+#   bench/movie_bench.sh path/to/qmsmov
+# The movies are those of bench/codec_bench.sh. BENCH_PAIRS (default 7),
+# BENCH_CPU the player's CPU (default: the last).
 set -euo pipefail
-QMSMOV=$1
-MKDISC="$(dirname "$QMSMOV")/mkdemodisc"
+QMSMOV=$(realpath "${1:?usage: $0 path/to/qmsmov}")
+BUILD=$(dirname "$QMSMOV")
+[ -f "$BUILD/bench-movies-large/h264-1920x1080.mov" ] ||
+  { echo "no benchmark movies in $BUILD: run bench/codec_bench.sh first" >&2; exit 1; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-"$MKDISC" "$WORK/disc" >/dev/null
-BENCH_DIR=$(dirname "$0") python3 - "$QMSMOV" "$WORK" <<'PY'
-import os, re, resource, shutil, subprocess, sys, time
+BENCH_DIR=$(dirname "$0") python3 - "$QMSMOV" "$BUILD" "$WORK" <<'PY'
+import os, shutil, subprocess, sys, time
 sys.path.insert(0, os.environ["BENCH_DIR"])
+from figures import cpus, spread
 from one_movie import one_movie_windows
+from xvfb import Xvfb
 
-qmsmov, work = sys.argv[1], sys.argv[2]
-disc = f"{work}/disc"
+qmsmov, build, work = sys.argv[1:4]
+pairs = int(os.environ.get("BENCH_PAIRS", "7"))
+cpu, x_cpu, reader_cpu = cpus()
+pin = ["taskset", "-c", str(cpu)]
 
-def child_cpu():
-    r = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return r.ru_utime + r.ru_stime
-
-def run_cpu(argv, env=None, seconds=None):
-    before = child_cpu()
-    p = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    if seconds is not None:
-        time.sleep(seconds)
+def first_picture(screen, argv, env):
+    w, h = map(int, screen.split("x")[:2])
+    x = Xvfb(screen, x_cpu)
+    try:
+        e = x.env(env)
+        r = subprocess.Popen(["taskset", "-c", str(reader_cpu), f"{build}/bench/first_picture",
+                              str(w // 2 - 16), str(h // 2 - 16), "32", "32", "20"],
+                             env=e, stdout=subprocess.PIPE, text=True)
+        if r.stdout.readline().strip() != "ready":
+            sys.exit("first_picture did not start")
+        t0 = time.monotonic()
+        p = subprocess.Popen(pin + argv, env=e, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        seen = r.stdout.readline().strip()
+        r.wait()
         p.terminate()
-    p.wait()
-    return child_cpu() - before
+        p.wait()
+        if not seen:
+            sys.exit(f"{argv[0]}: no picture on the screen within 20 s")
+        return (float(seen) - t0) * 1000
+    finally:
+        x.close()
 
-def windows(name, movie, loc):
-    return one_movie_windows(f"{work}/{name}", f"{disc}/MOVIE/{movie}", loc)
+def saver(path, placement, screen):
+    win = one_movie_windows(f"{work}/{os.path.basename(path)}-{placement}", path, placement)
+    return first_picture(screen, [qmsmov, "/s"], dict(os.environ, QMS_WINDIR=win))
 
-def codec_of(path):
-    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                          "stream=codec_name,width,height:format=duration", "-of", "default=nw=1", path],
-                         capture_output=True, text=True).stdout
-    return dict(l.split("=", 1) for l in out.split())
+def mpv(path, box, screen):
+    return first_picture(screen, ["mpv", "--no-config", "--really-quiet", "--vo=x11", "--no-audio"] + box + [path],
+                         dict(os.environ))
 
-movies = sorted(os.listdir(f"{disc}/MOVIE"))
+cases = [(f"{build}/bench-movies-large/h264-1920x1080.mov", 0, "1920x1080x24", ["--fs"],
+          "H.264 1920x1080, own size on 1920x1080; mpv --fs"),
+         (f"{build}/bench-movies/h264-1280x720.mov", 2, "640x480x24", ["--geometry=640x480+0+0"],
+          "H.264 1280x720, the stage on 640x480; mpv 640x480")]
 
-display = "DISPLAY" in os.environ
-if display and shutil.which("ffplay"):
-    m = movies[1]
-    info = codec_of(f"{disc}/MOVIE/{m}")
-    secs = float(info["duration"])
-    win = windows("x11", m, 2)
-    saver = run_cpu([qmsmov, "/s"], dict(os.environ, QMS_WINDIR=win), seconds=secs)
-    ffplay = run_cpu(["ffplay", "-v", "error", "-fs", "-an", "-autoexit", f"{disc}/MOVIE/{m}"], seconds=secs)
-    print(f"2. on the X display for {secs:.1f} s ({info['codec_name']}): saver {saver:.3f} s CPU, "
-          f"ffplay -fs {ffplay:.3f} s; ratio {saver / max(ffplay, 1e-3):.2f}")
-
-    empty = f"{work}/nodisc"
-    os.makedirs(empty, exist_ok=True)
-    env = dict(os.environ, QMS_WINDIR=empty)
-    notice = run_cpu([qmsmov, "/s"], env, seconds=11) - run_cpu([qmsmov, "/s"], env, seconds=1)
-    sleeper = run_cpu(["sleep", "11"]) - run_cpu(["sleep", "1"])
-    print(f"3. no-disc notice: {100 * max(notice, 0) / 10:.3f}% of a core, sleep {100 * max(sleeper, 0) / 10:.3f}%")
-
-    trace = f"{work}/start.trace"
-    env = dict(os.environ, QMS_WINDIR=windows("start", m, 0), QMS_TRACE="host,movie", QMS_TRACE_FILE=trace)
-    t0 = time.monotonic()
-    p = subprocess.Popen([qmsmov, "/s"], env=env, stderr=subprocess.DEVNULL)
-    while "draws movie" not in (open(trace).read() if os.path.exists(trace) else ""):
-        time.sleep(0.001)
-        if time.monotonic() - t0 > 10:
-            break
-    first = (time.monotonic() - t0) * 1000
-    subprocess.run(["xdotool", "key", "a"], check=True)
-    p.wait()
-    t2 = time.monotonic()
-    subprocess.run(["xdotool", "getdisplaygeometry"], stdout=subprocess.DEVNULL, check=True)
-    trip = (time.monotonic() - t2) * 1000
-    print(f"5. start to first movie frame {first:.0f} ms (one xdotool round trip {trip:.0f} ms; "
-          f"ratio {first / trip:.1f})")
-
-m = movies[1]
-win = windows("mem", m, 2)
-script = f"{work}/mem.script"
-open(script, "w").write("wait 4000\nkey A\n")
-out = subprocess.run(["/usr/bin/time", "-f", "%M", qmsmov, "/s"], capture_output=True, text=True,
-                     env=dict(os.environ, QMS_HOST="headless", QMS_WINDIR=win, QMS_SCRIPT=script))
-peak = int(out.stderr.strip().split()[-1])
-out = subprocess.run(["/usr/bin/time", "-f", "%M", "ffmpeg", "-v", "error", "-i", f"{disc}/MOVIE/{m}", "-vf",
-                      "scale=640:480", "-f", "null", "-"], capture_output=True, text=True)
-ffpeak = int(out.stderr.strip().split()[-1])
-print(f"4. peak memory playing: saver {peak / 1024:.1f} MB, ffmpeg {ffpeak / 1024:.1f} MB; ratio {peak / ffpeak:.2f}")
+have_mpv = shutil.which("mpv") is not None
+print(f"Start to the first picture on the screen, ms (min median max of {pairs} pairs; the player on CPU {cpu}, "
+      f"the X server on CPU {x_cpu}, the reader on CPU {reader_cpu}):")
+print(f"  {'case':52} {'saver':>20} {'mpv':>20} {'saver/mpv':>18}")
+for path, placement, screen, box, label in cases:
+    ts, tm = [], []
+    for i in range(pairs):
+        sides = [lambda: ts.append(saver(path, placement, screen))]
+        if have_mpv:
+            sides.append(lambda: tm.append(mpv(path, box, screen)))
+        for s in (sides if i % 2 == 0 else sides[::-1]):
+            s()
+    line = f"  {label:52} {spread(ts, '{:6.0f}'):>20}"
+    if have_mpv:
+        line += f" {spread(tm, '{:6.0f}'):>20} {spread([a / b for a, b in zip(ts, tm)], '{:5.2f}'):>18}"
+    print(line, flush=True)
 PY

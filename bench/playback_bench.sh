@@ -1,65 +1,61 @@
 #!/usr/bin/env bash
-# Playback under contention, as a viewer sees it: a 30 s 1280x720 H.264
-# movie at 25 frames a second whose frames carry their number as a row of
-# blocks, played while three busy loops share the one CPU the player is
-# pinned to. The saver (full screen, the movie scaled into the 640x480
-# stage) and mpv (--vo=x11 --no-audio, a 640x480 window) take turns, PAIRS
-# times each, on one 640x480 Xvfb screen; the X server and the reader
-# (BUILD/bench/frame_reader, which reads the number off the screen every
-# 2 ms) run on CPUs of their own. Reported per run: frames missed of the
-# movie's and the longest time one frame stayed on the screen, in frame
-# periods. Then one run of the movie engine alone (BUILD/bench/playback_bench)
-# under the same load, for its own counts: decoded, skipped, dropped.
+# Playback under contention, as a viewer sees it: movies whose frames carry
+# their number (bench/counter_movie.py), played while busy loops share the
+# one CPU the player is pinned to, the number read off the screen every 2 ms
+# (BUILD/bench/frame_reader). Two cases:
+#   a 1920x1080 60 fps H.264 movie on a 640x480 screen with three busy loops:
+#     the saver over the whole stage (double size), mpv --geometry=640x480+0+0;
+#   a 3840x2160 60 fps H.264 movie on a 1920x1080 screen with one busy loop:
+#     the saver at its own size in the centre (cut to the screen), mpv --fs.
+# The saver and mpv (--vo=x11 --no-audio --loop-file=inf) take turns, PAIRS
+# times each, the order alternating, on one Xvfb server per case; the X
+# server and the reader run on CPUs of their own. Reported per run, over the
+# movie's first showing: frames missed and the longest time one frame stayed
+# on the screen, in frame periods; then, 3 s after the first showing should
+# have ended, a key press (a for the saver, q for mpv) and the time to the
+# process's exit. Min/median/max of each per player and case. Then one run
+# of the movie engine alone (BUILD/bench/playback_bench) per case under the
+# same load, for its own counts: decoded, skipped, dropped.
 #   bench/playback_bench.sh BUILD [PAIRS]
-# CPU picks the contended CPU (default: the last); the X server and the
-# reader take the two below it.
+# BENCH_PAIRS (default 7) if PAIRS is not given; BENCH_CPU picks the
+# contended CPU (default: the last), the X server and the reader take the
+# two below it; BENCH_CONTENTION_SECONDS the movies' length (default 20).
+# The movies are made once into BUILD/bench-contention.
 set -euo pipefail
 BUILD=$(realpath "${1:?usage: $0 BUILD [PAIRS]}")
-PAIRS=${2:-3}
+PAIRS=${2:-${BENCH_PAIRS:-7}}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 BENCH_DIR=$(dirname "$0") python3 - "$BUILD" "$PAIRS" "$WORK" <<'PY'
-import os, shutil, statistics, subprocess, sys, time
+import os, shutil, subprocess, sys, time
 sys.path.insert(0, os.environ["BENCH_DIR"])
+from counter_movie import counter_movie, reader_args
+from figures import cpus, spread
 from one_movie import one_movie_windows
 from xvfb import Xvfb
 
 build, pairs, work = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-cpus = sorted(os.sched_getaffinity(0))
-if len(cpus) < 3:
+if len(os.sched_getaffinity(0)) < 3:
     sys.exit("the contention benchmark needs three CPUs")
-cpu = int(os.environ.get("CPU", cpus[-1]))
-others = [c for c in cpus if c != cpu]
-x_cpu, reader_cpu = others[-1], others[-2]
-frames, rate, bits = 750, 25, 10
+cpu, x_cpu, reader_cpu = cpus()
+seconds = int(os.environ.get("BENCH_CONTENTION_SECONDS", "20"))
+rate = 60
+frames = rate * seconds
+key_limit = 60
+have_mpv = shutil.which("mpv") is not None
+if not have_mpv:
+    print("mpv is not installed: the saver alone")
 
-# The movie: testsrc2 with a black band across the top holding 1 + `bits`
-# blocks 116 pixels wide: the first always white, then bit b of the frame
-# number white when set.
-movie = f"{work}/counter.mov"
-boxes = ["drawbox=x=0:y=0:w=1280:h=64:color=black:t=fill", "drawbox=x=0:y=0:w=116:h=64:color=white:t=fill"]
-boxes += [f"drawbox=x={116 * (b + 1)}:y=0:w=116:h=64:color=white:t=fill:enable='mod(floor(n/{1 << b}),2)'"
-          for b in range(bits)]
-subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                f"testsrc2=size=1280x720:rate={rate}:duration={frames // rate}", "-vf", ",".join(boxes),
-                "-c:v", "libx264", "-pix_fmt", "yuv420p", "-movie_timescale", "600", "-video_track_timescale", "600",
-                "-f", "mov", movie], check=True)
-print(f"movie: 1280x720 H.264, {frames} frames at {rate} a second; three busy loops on CPU {cpu}, "
-      f"the X server on CPU {x_cpu}, the reader on CPU {reader_cpu}")
+# label, movie size, screen, busy loops, the saver's placement and scale on
+# the screen, mpv's placement arguments and scale
+cases = [("1920x1080 60 fps into the 640x480 stage, 3 busy loops", (1920, 1080), (640, 480), 3, 2, 1 / 3,
+          ["--geometry=640x480+0+0"], 1 / 3),
+         ("3840x2160 60 fps on a 1920x1080 screen, 1 busy loop", (3840, 2160), (1920, 1080), 1, 0, 1,
+          ["--fs"], 1 / 2)]
 
-xvfb = Xvfb("640x480x24", x_cpu)
-env = dict(os.environ, DISPLAY=xvfb.display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
-busy = [subprocess.Popen(["taskset", "-c", str(cpu), "sh", "-c", "while :; do :; done"]) for _ in range(3)]
 
-def watch(row, play):
-    """Runs `play` with the reader on screen row `row`; returns (missed, longest hold in frame periods)
-    over the movie's first showing."""
-    # The blocks' centres, at half the movie's width: both players draw it 640 pixels across.
-    reader = subprocess.Popen(["taskset", "-c", str(reader_cpu), f"{build}/bench/frame_reader", str(row), "29", "58",
-                               str(bits), "2"], env=env, stdout=subprocess.PIPE, text=True)
-    play()
-    reader.terminate()
-    out = reader.communicate()[0]
+def first_showing(out):
+    """(missed, longest hold in frame periods) from the reader's lines."""
     seen, previous, last_new, longest = set(), -1, None, 0
     for line in out.split("\n"):
         if not line:
@@ -77,52 +73,63 @@ def watch(row, play):
             last_new = t
     return frames - len(seen), longest / (1000 / rate)
 
-def saver():
-    win = one_movie_windows(f"{work}/saver", movie, 2)
-    trace = f"{win}/trace"
-    if os.path.exists(trace):
-        os.remove(trace)
-    p = subprocess.Popen(["taskset", "-c", str(cpu), f"{build}/qmsmov", "/s"],
-                         env=dict(env, QMS_WINDIR=win, QMS_TRACE="movie", QMS_TRACE_FILE=trace),
+
+def watch(env, reader, argv, key, extra_env=None):
+    """Plays with the reader on; returns (missed, longest hold, key to exit in ms)."""
+    r = subprocess.Popen(["taskset", "-c", str(reader_cpu), f"{build}/bench/frame_reader"] + reader + ["2"],
+                         env=env, stdout=subprocess.PIPE, text=True)
+    p = subprocess.Popen(["taskset", "-c", str(cpu)] + argv, env=dict(env, **(extra_env or {})),
                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(seconds + 3)
+    if p.poll() is not None:
+        sys.exit(f"{argv[0]} ended before the key ({p.returncode})")
     t0 = time.monotonic()
-    while "draws movie" not in (open(trace).read() if os.path.exists(trace) else ""):
-        if time.monotonic() - t0 > 30 or p.poll() is not None:
-            sys.exit("the saver did not draw the movie")
-        time.sleep(0.01)
-    time.sleep(frames / rate + 1)
-    subprocess.run(["xdotool", "key", "a"], env=env, check=True)
-    if p.wait() != 0:
-        sys.exit(f"the saver failed ({p.returncode})")
+    subprocess.run(["xdotool", "key", key], env=env, check=True)
+    try:
+        p.wait(timeout=key_limit)
+        gone = (time.monotonic() - t0) * 1000
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait()
+        gone = float("inf")
+    r.terminate()
+    return first_showing(r.communicate()[0]) + (gone,)
 
-def mpv():
-    subprocess.run(["taskset", "-c", str(cpu), "mpv", "--no-config", "--really-quiet", "--vo=x11", "--no-audio",
-                    "--geometry=640x480+0+0", movie], env=env, check=True)
 
-try:
-    players = [("saver", 20, saver)]  # the band is rows 0-42 of the stretched picture
-    if shutil.which("mpv"):
-        players.append(("mpv", 80, mpv))  # 640x360, letterboxed 60 rows down
-    else:
-        print("mpv is not installed: the saver alone")
-    results = {name: [] for name, _, _ in players}
-    for i in range(pairs):
-        for name, row, play in (players if i % 2 == 0 else players[::-1]):
-            missed, hold = watch(row, play)
-            results[name].append((missed, hold))
-            print(f"  {name} {i + 1}: missed {missed} of {frames}, longest hold {hold:.1f} frame periods", flush=True)
-    for name, runs in results.items():
-        m = sorted(r[0] for r in runs)
-        h = sorted(r[1] for r in runs)
-        print(f"{name}: missed min {m[0]} median {statistics.median(m):g} max {m[-1]}; "
-              f"longest hold min {h[0]:.1f} median {statistics.median(h):.1f} max {h[-1]:.1f} frame periods")
-    out = subprocess.run(["taskset", "-c", str(cpu), f"{build}/bench/playback_bench", movie], capture_output=True,
-                         text=True, check=True).stdout.split()
-    counts = dict(zip(out[::2], out[1::2]))
-    print(f"the engine alone: shown {counts['shown']} of {frames}, longest hold {int(counts['longest_hold_ms'])} ms, "
-          f"decoded {counts['decoded']}, skipped {counts['skipped']}, dropped {counts['dropped']}")
-finally:
-    for b in busy:
-        b.kill()
-    xvfb.close()
+for label, (mw, mh), (sw, sh), loops, placement, saver_scale, mpv_args, mpv_scale in cases:
+    movie = counter_movie(f"{build}/bench-contention", mw, mh, rate, seconds)
+    win = one_movie_windows(f"{work}/{mw}", movie, placement)
+    print(f"{label}: {frames} frames; the player on CPU {cpu}, the X server on CPU {x_cpu}, "
+          f"the reader on CPU {reader_cpu}; {pairs} pairs", flush=True)
+    xvfb = Xvfb(f"{sw}x{sh}x24", x_cpu)
+    env = xvfb.env()
+    busy = [subprocess.Popen(["taskset", "-c", str(cpu), "sh", "-c", "while :; do :; done"]) for _ in range(loops)]
+    players = [("saver", lambda: watch(env, reader_args(mw, sw, sh, saver_scale), [f"{build}/qmsmov", "/s"], "a",
+                                       {"QMS_WINDIR": win}))]
+    if have_mpv:
+        players.append(("mpv", lambda: watch(env, reader_args(mw, sw, sh, mpv_scale),
+                                             ["mpv", "--no-config", "--really-quiet", "--vo=x11", "--no-audio",
+                                              "--loop-file=inf"] + mpv_args + [movie], "q")))
+    try:
+        results = {name: [] for name, _ in players}
+        for i in range(pairs):
+            for name, play in (players if i % 2 == 0 else players[::-1]):
+                missed, hold, gone = play()
+                results[name].append((missed, hold, gone))
+                print(f"  {name} {i + 1}: missed {missed} of {frames}, longest hold {hold:.1f} frame periods, "
+                      f"key to exit {gone:.0f} ms", flush=True)
+        print(f"  {'(min median max)':16} {'frames missed':>20} {'longest hold, periods':>24} {'key to exit, ms':>22}")
+        for name, runs in results.items():
+            m, h, g = zip(*runs)
+            print(f"  {name:16} {spread(m, '{:6g}'):>20} {spread(h, '{:7.1f}'):>24} {spread(g, '{:6.0f}'):>22}")
+        out = subprocess.run(["taskset", "-c", str(cpu), f"{build}/bench/playback_bench", movie],
+                             capture_output=True, text=True, check=True).stdout.split()
+        counts = dict(zip(out[::2], out[1::2]))
+        print(f"  the engine alone: shown {counts['shown']} of {frames}, longest hold "
+              f"{int(counts['longest_hold_ms'])} ms, decoded {counts['decoded']}, skipped {counts['skipped']}, "
+              f"dropped {counts['dropped']}", flush=True)
+    finally:
+        for b in busy:
+            b.kill()
+        xvfb.close()
 PY

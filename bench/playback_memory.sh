@@ -5,11 +5,16 @@
 # 6 s in (on Xvfb): the private part (Private_Clean + Private_Dirty, what this
 # process alone costs), Pss, and the pages of shared libraries and of the
 # shared window surface that the resident set counts whole.
+# The real-window part runs under an X server of its own (bench/xvfb.py,
+# which honours QMS_BENCH_DISPLAYS): the script calls itself there with
+# --on-x.
 #   bench/playback_memory.sh QMSMOV
 set -euo pipefail
+on_x=
+[ "${1:-}" = --on-x ] && { on_x=1; shift; }
 QMSMOV=$(realpath "${1:?usage: $0 QMSMOV}")
 WORK=$(mktemp -d)
-trap '[ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/disc/MOVIE" "$WORK/win"
 ffmpeg -v error -nostdin -y -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=10" -c:v libx264 \
   -pix_fmt yuv420p -movie_timescale 600 -video_track_timescale 600 -f mov "$WORK/disc/MOVIE/001.MOV"
@@ -30,23 +35,22 @@ rollup() {
            (v["Shared_Clean:"]+v["Shared_Dirty:"])/1024}' "/proc/$pid/smaps_rollup"
 }
 
+if [ -z "$on_x" ]; then
 printf 'wait 9000\nkey A\n' > "$WORK/play.script"
 QMS_HOST=headless QMS_SCREEN=1920x1080 QMS_WINDIR="$WORK/win" QMS_SCRIPT="$WORK/play.script" \
   /usr/bin/time -v "$QMSMOV" /s 2> "$WORK/headless.time" >/dev/null || true
 echo "headless 1920x1080: peak $(( $(peak "$WORK/headless.time") / 1024 )) MB (its clock runs ahead: no 6 s figure)"
-
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
-  for n in $(seq 150 199); do [ -e /tmp/.X11-unix/X$n ] || { display=":$n"; break; }; done
-  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
-  sleep 1
-  ( sleep 9; DISPLAY=$display xdotool key a ) & presser=$!
-  DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy QMS_WINDIR="$WORK/win" \
-    timeout 30 /usr/bin/time -v "$QMSMOV" /s 2> "$WORK/x11.time" >/dev/null & run=$!
+  python3 "$(dirname "$0")/xvfb.py" 1920x1080x24 "$0" --on-x "$QMSMOV"
+else
+  echo "Xvfb or xdotool missing: no real-window figure"
+fi
+else
+  ( sleep 9; xdotool key a ) & presser=$!
+  QMS_WINDIR="$WORK/win" timeout 30 /usr/bin/time -v "$QMSMOV" /s 2> "$WORK/x11.time" >/dev/null & run=$!
   rollup $run > "$WORK/x11.rollup"
   wait "$run" || true
   wait "$presser"
   echo "Xvfb 1920x1080: peak $(( $(peak "$WORK/x11.time") / 1024 )) MB"
   cat "$WORK/x11.rollup"
-else
-  echo "Xvfb or xdotool missing: no real-window figure"
 fi

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmarks side by side with their baselines and prints ratios.
 #   bench/run.sh [BUILD]
+# BENCH_PAIRS (default 7) and BENCH_CPU reach every script; QMS_BENCH_DISPLAYS
+# (e.g. 100-199) keeps every X server of the run inside that display range.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -19,15 +21,21 @@ for b in "$build"/bench/*_bench; do
   case "$(basename "$b")" in playback_bench | sound_drift_bench) continue ;; esac
   [ -x "$b" ] && "$b" --benchmark_counters_tabular=true
 done
-bash tests/xvfb-run.sh bench/shell_bench.sh "$build/qmsmov"
-bash tests/xvfb-run.sh bench/movie_bench.sh "$build/qmsmov"
-bash tests/xvfb-run.sh bench/exit_bench.sh "$build/qmsmov"
+# The scripts below that need an X display get a server of their own
+# (bench/xvfb.py: inside QMS_BENCH_DISPLAYS when it is set); the others start
+# their own servers with the screens their cases need.
+on_x() { python3 bench/xvfb.py 800x600x24 "$@"; }
+on_x bench/shell_bench.sh "$build/qmsmov"
+bash bench/wakeup_bench.sh "$build/qmsmov"
+bash bench/movie_bench.sh "$build/qmsmov"
+bash bench/exit_bench.sh "$build/qmsmov"
 bash bench/window_bench.sh "$build/qmsmov"
 # The saver on headless sway (the layer-shell host) against the same on Xvfb.
 bash bench/wayland_bench.sh "$build/qmsmov"
-# Three busy loops on the player's CPU: frames missed and held, read off the screen.
+# Busy loops on the player's CPU: frames missed and held, read off the
+# screen, and a key press under that load.
 bash bench/playback_bench.sh "$build"
-bash tests/xvfb-run.sh bench/hack_bench.sh "$build/qmsmov"
+on_x bench/hack_bench.sh "$build/qmsmov"
 bash bench/playback_memory.sh "$build/qmsmov"
 # The sound against the picture over a 10 minute movie (it plays in real
 # time), on the dummy device: a small picture, IMA4 sound as on the discs.

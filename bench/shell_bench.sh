@@ -28,7 +28,10 @@ def cpu_of(argv, env=None, stop_after=None):
 work = tempfile.mkdtemp()
 
 def xserver_pid():
-    # The X server of $DISPLAY (tests/xvfb-run.sh starts one per run).
+    # The X server of $DISPLAY: the one bench/xvfb.py names, or found by
+    # its display number on its command line.
+    if os.environ.get('BENCH_XVFB_PID'):
+        return os.environ['BENCH_XVFB_PID']
     display = os.environ.get('DISPLAY', '')
     for pid in filter(str.isdigit, os.listdir('/proc')):
         try:
@@ -67,7 +70,7 @@ def shares(argv, env):
 def spread(v):
     return f"{v[0]:.2f} {v[len(v) // 2]:.2f} {v[-1]:.2f}"
 
-pairs = int(os.environ.get('BENCH_PAIRS', '5'))
+pairs = int(os.environ.get('BENCH_PAIRS', '7'))
 print(f"share of a core, % (min median max of {pairs} pairs of a {seconds + 1:.0f} s and a 1 s run):")
 for what, argv, env in [
         ("no-disc notice (saver /s)", [qmsmov, '/s'], dict(os.environ, QMS_WINDIR=work + '/idle')),
