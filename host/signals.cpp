@@ -1,8 +1,10 @@
 #include "host/signals.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
@@ -11,16 +13,24 @@ namespace qms::host {
 namespace {
 std::atomic<int> pending{0};
 std::atomic<bool> taken{false};
+int notice[2] = {-1, -1};  // a pipe: a byte for each signal
 
 extern "C" void onSignal(int sig) {
     // The first signal is kept; later ones change nothing.
     int none = 0;
     pending.compare_exchange_strong(none, sig);
+    const int saved = errno;
+    if (notice[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] ssize_t n = write(notice[1], &byte, 1);
+    }
+    errno = saved;
 }
 extern "C" void onBrokenPipe(int) {}
 }  // namespace
 
 void installShutdownSignals() {
+    if (notice[0] < 0 && pipe2(notice, O_CLOEXEC | O_NONBLOCK) != 0) notice[0] = notice[1] = -1;
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
@@ -40,6 +50,8 @@ void ignoreBrokenPipes() {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGPIPE, &sa, nullptr);
 }
+
+int shutdownSignalFd() { return notice[0]; }
 
 int pendingShutdownSignal() {
     int sig = pending.load();

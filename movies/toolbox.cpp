@@ -12,6 +12,7 @@
 
 #include "host/ticks.h"
 #include "movies/engine.h"
+#include "movies/toolbox_watch.h"
 #include "win/context.h"
 #include "win/kernel/cp932.h"
 #include "win/kernel/drive_file.h"
@@ -70,6 +71,7 @@ struct ToolboxState {
     bool initialized = false;
     bool entered = false;
     UINT serviceMsg = 0;
+    DecodeHook decodeHook;  // given to every movie made
     std::map<MovieFile, FileEntry> files;
     std::map<Movie, MovieEntry> movies;
     std::map<MovieController, ControllerEntry> controllers;
@@ -318,8 +320,20 @@ void service(ToolboxState& s, MovieController id, ControllerEntry& c) {
     }
 
     std::optional<uint32_t> due = p.nextFrameDue();
-    if (p.playing() && !p.soundComplete())
-        due = due ? host::earlierTick(*due, t + kSoundPumpMs) : t + kSoundPumpMs;
+    std::optional<uint32_t> soundDue;
+    if (p.playing() && !p.soundComplete()) soundDue = t + kSoundPumpMs;
+    if (due && s.serviceMsg && host::tickReached(now(), *due)) {
+        // Behind: the next round comes once input, paint, the timers and the
+        // screen have had their turn, and once the decoder has the picture
+        // (the sound still topped up in time meanwhile).
+        host::Host& h = s.context.host();
+        if (p.wakeWhenPicture([&h] { h.wake(); }))
+            win::user::PostMessageOnWake(c.hwnd, s.serviceMsg, 0, LPARAM(id), soundDue);
+        else
+            win::user::PostMessageWhenIdle(c.hwnd, s.serviceMsg, 0, LPARAM(id));
+        return;
+    }
+    if (soundDue) due = due ? host::earlierTick(*due, *soundDue) : *soundDue;
     if (due) schedule(s, id, c, int32_t(*due - t) > 0 ? *due : t + 1);
 }
 
@@ -338,6 +352,8 @@ void releaseAll(ToolboxState& s) {
 }
 
 }  // namespace
+
+void watchDecoding(DecodeHook hook) { state().decodeHook = std::move(hook); }
 
 }  // namespace qms::movies
 
@@ -460,6 +476,7 @@ OSErr NewMovieFromFile(Movie* movie, MovieFile ref, INT*, LPSTR, INT, BOOL* data
     }
     player->setSoundOutput(kSoundRate, kSoundChannels);
     player->setClock(now);
+    player->setDecodeHook(s.decodeHook);
     const MovieInfo& info = player->info();
     Movie id = s.nextMovie++;
     // The shown shape, when it is not the coded one: a sample aspect other

@@ -2,9 +2,12 @@
 
 #include <SDL_syswm.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -194,7 +197,48 @@ std::unique_ptr<SdlHost> SdlHost::onVideo(std::string& error, bool& noDisplay) {
     h->cy_ -= h->primary_.y;
     // Characters come from the display's text input for the whole run.
     SDL_StartTextInput();
+    h->wakeEvent_ = SDL_RegisterEvents(1);
+    h->watchSignals();
     return h;
+}
+
+void SdlHost::watchSignals() {
+    const int signals = shutdownSignalFd();
+    if (signals < 0 || wakeEvent_ == Uint32(-1)) return;
+    stopWatch_ = eventfd(0, EFD_CLOEXEC);
+    if (stopWatch_ < 0) return;
+    signalWatch_ = std::thread([this, signals] {
+        pollfd fds[2] = {{signals, POLLIN, 0}, {stopWatch_, POLLIN, 0}};
+        for (;;) {
+            if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+            if (fds[1].revents) return;
+            if (fds[0].revents & POLLIN) {
+                char drain[16];
+                while (read(signals, drain, sizeof drain) > 0) {
+                }
+                wake();
+            }
+        }
+    });
+}
+
+void SdlHost::stopWatchingSignals() {
+    if (signalWatch_.joinable()) {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = write(stopWatch_, &one, sizeof one);
+        signalWatch_.join();
+    }
+    if (stopWatch_ >= 0) close(stopWatch_);
+    stopWatch_ = -1;
+}
+
+void SdlHost::wake() {
+    if (wakeEvent_ == 0 || wakeEvent_ == Uint32(-1)) return;
+    // One wake-up waiting is enough.
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, wakeEvent_, wakeEvent_) > 0) return;
+    SDL_Event ev{};
+    ev.type = wakeEvent_;
+    SDL_PushEvent(&ev);
 }
 
 // The host goes as the run ends, once the program has put back all it
@@ -204,6 +248,7 @@ std::unique_ptr<SdlHost> SdlHost::onVideo(std::string& error, bool& noDisplay) {
 // process's end, and the windows leave the screen before SDL sees them go,
 // so that it asks no window manager to leave full screen.
 SdlHost::~SdlHost() {
+    stopWatchingSignals();
     audio_.release(false);
     // The framebuffer may live in the window's surface, which goes with it;
     // nothing draws any more.
@@ -679,6 +724,11 @@ std::optional<InputEvent> SdlHost::wheelOrTouch(const SDL_Event& ev) {
 }
 
 std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
+    if (ev.type == wakeEvent_) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Wake;
+        return e;
+    }
     if (daemonOwns(ev)) return std::nullopt;
     if (ev.type == SDL_MOUSEWHEEL || ev.type == SDL_FINGERDOWN) return wheelOrTouch(ev);
     bool touchButton =
@@ -945,12 +995,16 @@ std::optional<InputEvent> SdlHost::waitEvent(std::optional<uint32_t> deadline) {
         if (auto e = pollEvent()) return e;
         uint32_t now = ticks();
         if (deadline && tickReached(now, *deadline)) return std::nullopt;
-        // Short slices so that a signal is seen promptly: a daemon ending
-        // its hack gives it little time.
-        int slice = 20;
-        if (deadline) slice = int(std::min<uint32_t>(*deadline - now, 20));
+        // Until an event, a wake-up (another thread's work, or a signal), or
+        // the deadline. What is looked after between events has its own
+        // pace: the keyboard and mouse being taken back, a daemon's window
+        // (watched on a connection of its own).
+        int timeout = deadline ? int(std::min<uint32_t>(*deadline - now, INT_MAX)) : -1;
+        auto atMost = [&timeout](int ms) { timeout = timeout < 0 ? ms : std::min(timeout, ms); };
+        if (reclaiming_ || (holdsInput_ && !window_)) atMost(100);
+        if (daemon_) atMost(20);
         SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, slice))
+        if (SDL_WaitEventTimeout(&ev, timeout))
             if (auto e = translate(ev)) return e;
     }
 }
