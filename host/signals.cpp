@@ -13,16 +13,25 @@ namespace qms::host {
 namespace {
 std::atomic<int> pending{0};
 std::atomic<bool> taken{false};
-int notice[2] = {-1, -1};  // a pipe: a byte for each signal
+// A pipe that gets a byte for each signal, made on first use.
+std::atomic<int> noticeRead{-1}, noticeWrite{-1};
+
+void makeNoticePipe() {
+    if (noticeRead.load() >= 0) return;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    noticeWrite.store(fds[1]);
+    noticeRead.store(fds[0]);
+}
 
 extern "C" void onSignal(int sig) {
     // The first signal is kept; later ones change nothing.
     int none = 0;
     pending.compare_exchange_strong(none, sig);
     const int saved = errno;
-    if (notice[1] >= 0) {
+    if (const int fd = noticeWrite.load(); fd >= 0) {
         const char byte = 1;
-        [[maybe_unused]] ssize_t n = write(notice[1], &byte, 1);
+        [[maybe_unused]] ssize_t n = write(fd, &byte, 1);
     }
     errno = saved;
 }
@@ -30,7 +39,7 @@ extern "C" void onBrokenPipe(int) {}
 }  // namespace
 
 void installShutdownSignals() {
-    if (notice[0] < 0 && pipe2(notice, O_CLOEXEC | O_NONBLOCK) != 0) notice[0] = notice[1] = -1;
+    makeNoticePipe();
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
@@ -51,7 +60,10 @@ void ignoreBrokenPipes() {
     sigaction(SIGPIPE, &sa, nullptr);
 }
 
-int shutdownSignalFd() { return notice[0]; }
+int shutdownSignalFd() {
+    makeNoticePipe();
+    return noticeRead.load();
+}
 
 int pendingShutdownSignal() {
     int sig = pending.load();

@@ -359,7 +359,10 @@ bool SdlHost::start(Mode mode) {
     plain_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 && !x11WindowManagerDoesFullScreen();
     SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", plain_ ? "1" : "0");
     if (mode == Mode::Saver) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+        // With no manager to keep the full-screen state, asking for it would
+        // only have SDL wait for one to answer: an override-redirect window
+        // at the monitor's bounds covers it as well, at once.
+        flags |= (plain_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
                  SDL_WINDOW_INPUT_GRABBED;
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_Rect b{};
