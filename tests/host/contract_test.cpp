@@ -5,9 +5,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/headless/headless_host.h"
@@ -228,6 +230,34 @@ TYPED_TEST(HostContract, EventsComeInOrder) {
     this->host->cursorPos(x, y);
     EXPECT_EQ(x, 30);
     EXPECT_EQ(y, 40);
+}
+
+// Another thread's wake-ups end the wait with one Wake event, however many
+// came before it was taken, and the input is kept; on the real clock a
+// wake-up during a long wait ends it then.
+TYPED_TEST(HostContract, AWakeFromAnotherThreadEndsTheWait) {
+    Host& h = *this->host;
+    std::thread([&h] {
+        for (int i = 0; i < 3; ++i) h.wake();
+    }).join();
+    auto e = h.waitEvent(h.ticks() + 10 * kWaitMs);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(int(e->kind), int(K::Wake));
+    e = h.pollEvent();
+    EXPECT_TRUE(!e || e->kind != K::Wake) << "three wake-ups before one was taken are one";
+    if (!TypeParam::kVirtualClock) {
+        const uint32_t start = h.ticks();
+        std::thread later([&h] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            h.wake();
+        });
+        e = h.waitEvent(start + 10 * kWaitMs);
+        later.join();
+        ASSERT_TRUE(e);
+        EXPECT_EQ(int(e->kind), int(K::Wake));
+        EXPECT_LT(h.ticks() - start, kWaitMs) << "the wait ended at the wake-up, before the input";
+    }
+    EXPECT_EQ(this->takeAll().size(), given().size());
 }
 
 }  // namespace
