@@ -1035,10 +1035,12 @@ void SdlHost::showCursor(bool visible) {
 bool SdlHost::grabInput(bool on) {
     if (!window_) return false;
     if (!on) holdsInput_ = false;
-    // The grab takes effect once the window has the input focus.
-    for (int i = 0; i < 20 && on && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS); ++i) {
+    // The grab takes effect once the window has the input focus: looked
+    // for as soon as the server may have told it, for up to 200 ms.
+    for (int i = 0; i < 200 && on && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS); ++i) {
         SDL_PumpEvents();
-        SDL_Delay(10);
+        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) break;
+        SDL_Delay(1);
     }
     SDL_SetWindowGrab(window_, on ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowKeyboardGrab(window_, on ? SDL_TRUE : SDL_FALSE);
