@@ -59,6 +59,9 @@ struct ControllerEntry {
     bool tracedDraw = false;
     host::Framebuffer scratch;  // the frame, when windows cover part of the box
     bool tracedDamage = false;
+    // The decoder is behind: the next round is posted to yield, and other
+    // messages offered do not draw in its stead.
+    bool behind = false;
 };
 
 struct ToolboxState {
@@ -284,6 +287,7 @@ void service(ToolboxState& s, MovieController id, ControllerEntry& c) {
     if (!m || !m->active) return;
     Player& p = *m->player;
     uint32_t t = now();
+    c.behind = false;
     try {
         p.advance(t);
         if (p.started() && p.hasFrame() && (p.frameSerial() != c.drawnSerial || c.redraw)) {
@@ -326,6 +330,7 @@ void service(ToolboxState& s, MovieController id, ControllerEntry& c) {
         // Behind: the next round comes once input, paint, the timers and the
         // screen have had their turn, and once the decoder has the picture
         // (the sound still topped up in time meanwhile).
+        c.behind = true;
         host::Host& h = s.context.host();
         if (p.wakeWhenPicture([&h] { h.wake(); }))
             win::user::PostMessageOnWake(c.hwnd, s.serviceMsg, 0, LPARAM(id), soundDue);
@@ -655,11 +660,14 @@ BOOL MCIsPlayerMessage(MovieController mc, HWND hwnd, UINT msg, WPARAM, LPARAM l
     if (msg == WM_PAINT || msg == WM_ERASEBKGND) {
         // The window is about to be painted over: draw the frame again after.
         c->redraw = true;
-        schedule(s, mc, *c, now());
+        if (c->behind)
+            qms::win::user::PostMessageWhenIdle(c->hwnd, s.serviceMsg, 0, LPARAM(mc));
+        else
+            schedule(s, mc, *c, now());
         return FALSE;
     }
     MovieEntry* m = findMovie(s, c->movie);
-    if (m && m->active && m->player->playing()) {
+    if (!c->behind && m && m->active && m->player->playing()) {
         std::optional<uint32_t> due = m->player->nextFrameDue();
         if (due && int32_t(now() - *due) >= 0) service(s, mc, *c);
     }
