@@ -3,6 +3,7 @@
 // program from one: the headless host fills it from its script a step at a
 // time, the null host from what a test or fuzz target queues.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -33,6 +34,22 @@ std::optional<InputEvent> takeFed(Feed& feed);
 // not past `deadline`: returns the milliseconds it ran. A wait run to its
 // end leaves the feed.
 uint32_t runFedWait(Feed& feed, uint32_t now, std::optional<uint32_t> deadline);
+
+// Host::wake() for the hosts without a display: raised from any thread, taken
+// as one Wake event by the host's own thread.
+class WakeFlag {
+public:
+    void raise() { raised_.store(true); }
+    std::optional<InputEvent> take() {
+        if (!raised_.exchange(false)) return std::nullopt;
+        InputEvent e;
+        e.kind = InputEvent::Kind::Wake;
+        return e;
+    }
+
+private:
+    std::atomic<bool> raised_{false};
+};
 
 // True for the events that put the cursor where they happen.
 bool movesCursor(const InputEvent& e);

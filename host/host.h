@@ -33,6 +33,7 @@ struct InputEvent {
         Shutdown,    // the session ends (signal: the signal number)
         ScriptEnd,   // headless: the script ran out while the program runs
         Abort,       // the host cannot go on (a script line failed): status
+        Wake,        // another thread has work ready for the program (wake())
     };
     Kind kind = Kind::MouseMove;
     int x = 0;
@@ -104,6 +105,10 @@ public:
     virtual std::optional<InputEvent> waitEvent(std::optional<uint32_t> deadline) = 0;
     // Non-blocking: one pending input event, if any.
     virtual std::optional<InputEvent> pollEvent() = 0;
+    // Callable from any thread: a Wake event comes, ending the waitEvent
+    // under way or, when none is, coming with the next waitEvent or
+    // pollEvent. Wakes that come before the event is taken are one event.
+    virtual void wake() = 0;
 
     virtual void cursorPos(int& x, int& y) const = 0;
     virtual void setCursorPos(int x, int y) = 0;  // already clipped to the screen

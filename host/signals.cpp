@@ -1,8 +1,10 @@
 #include "host/signals.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
@@ -11,16 +13,33 @@ namespace qms::host {
 namespace {
 std::atomic<int> pending{0};
 std::atomic<bool> taken{false};
+// A pipe that gets a byte for each signal, made on first use.
+std::atomic<int> noticeRead{-1}, noticeWrite{-1};
+
+void makeNoticePipe() {
+    if (noticeRead.load() >= 0) return;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    noticeWrite.store(fds[1]);
+    noticeRead.store(fds[0]);
+}
 
 extern "C" void onSignal(int sig) {
     // The first signal is kept; later ones change nothing.
     int none = 0;
     pending.compare_exchange_strong(none, sig);
+    const int saved = errno;
+    if (const int fd = noticeWrite.load(); fd >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] ssize_t n = write(fd, &byte, 1);
+    }
+    errno = saved;
 }
 extern "C" void onBrokenPipe(int) {}
 }  // namespace
 
 void installShutdownSignals() {
+    makeNoticePipe();
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
@@ -39,6 +58,11 @@ void ignoreBrokenPipes() {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(SIGPIPE, &sa, nullptr);
+}
+
+int shutdownSignalFd() {
+    makeNoticePipe();
+    return noticeRead.load();
 }
 
 int pendingShutdownSignal() {

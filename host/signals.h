@@ -10,6 +10,10 @@ namespace qms::host {
 void installShutdownSignals();
 // SIGPIPE no longer ends the process: writes to a closed pipe just fail.
 void ignoreBrokenPipes();
+// A descriptor that becomes readable when a shutdown signal comes (-1 when
+// none can be made), for a host that waits on descriptors instead of
+// looking for the signal every so often. Reading it is the caller's part.
+int shutdownSignalFd();
 // The signal that asked for the end, or 0.
 int pendingShutdownSignal();
 // The Shutdown event of that signal, if one came.

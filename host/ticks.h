@@ -4,7 +4,6 @@
 // compare rightly while they lie less than 2^31 ms (24.8 days) apart.
 #pragma once
 #include <cstdint>
-#include <optional>
 
 namespace qms::host {
 
@@ -16,11 +15,5 @@ constexpr bool tickReached(uint32_t now, uint32_t due) { return !tickBefore(now,
 constexpr uint32_t earlierTick(uint32_t a, uint32_t b) { return tickBefore(b, a) ? b : a; }
 // Milliseconds from `now` until `due`; 0 when it is due already.
 constexpr uint32_t ticksUntil(uint32_t now, uint32_t due) { return tickBefore(now, due) ? due - now : 0; }
-// How long a real host's wait for events may block at `now`: until the
-// deadline, and never more than a short slice, so that a signal is seen
-// promptly (a daemon ending its hack gives it little time).
-constexpr int waitSlice(uint32_t now, std::optional<uint32_t> deadline, int most = 20) {
-    return deadline && ticksUntil(now, *deadline) < uint32_t(most) ? int(ticksUntil(now, *deadline)) : most;
-}
 
 }  // namespace qms::host

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -525,12 +526,22 @@ public:
         over_ = true;
         items_.clear();
         bytes_ = 0;
+        onReady_ = nullptr;
         room_.notify_all();
         ready_.notify_all();
     }
     QueueStats stats() {
         std::lock_guard lock(m_);
         return stats_;
+    }
+    // Arms `wake` to be called once, on the decoding thread, when the next
+    // picture is queued or the stream ends; false (and not armed) when a
+    // picture or the end is there already.
+    bool callWhenReady(std::function<void()> wake) {
+        std::lock_guard lock(m_);
+        if (!items_.empty() || over_) return false;
+        onReady_ = std::move(wake);
+        return true;
     }
 
     // Where a waiting caller has got to: the movie's time, which the target
@@ -588,6 +599,7 @@ private:
     std::condition_variable ready_;  // a picture came, or the end
     std::condition_variable room_;   // a picture was taken, or stop
     std::deque<Item> items_;
+    std::function<void()> onReady_;  // armed by callWhenReady
     size_t bytes_ = 0;
     bool over_ = false;
     bool stop_ = false;
@@ -614,6 +626,10 @@ void FrameQueue::run() {
             damaged_ = damaged_ || d.damaged();
             over_ = true;
             ready_.notify_all();
+            if (auto wake = std::exchange(onReady_, nullptr)) {
+                lock.unlock();
+                wake();
+            }
             return;
         }
         ++stats_.decoded;
@@ -641,6 +657,10 @@ void FrameQueue::run() {
         stats_.peakFrames = std::max(stats_.peakFrames, items_.size());
         stats_.peakBytes = std::max(stats_.peakBytes, bytes_);
         ready_.notify_all();
+        if (auto wake = std::exchange(onReady_, nullptr)) {
+            lock.unlock();
+            wake();
+        }
     }
 }
 
@@ -838,6 +858,10 @@ std::optional<uint32_t> Player::nextFrameDue() {
     }
     uint64_t ahead = next > heldMs_ ? next - heldMs_ : 0;
     return uint32_t(startTick_ + uint32_t(std::min<uint64_t>(ahead, 0x7FFFFFFF)));
+}
+
+bool Player::wakeWhenPicture(std::function<void()> wake) {
+    return playing_ && frames().callWhenReady(std::move(wake));
 }
 
 bool Player::endedEarly(uint64_t e) const {

@@ -150,6 +150,12 @@ public:
     // Tick at which the next frame is due; nullopt when no frame follows or
     // the movie is not playing.
     std::optional<uint32_t> nextFrameDue();
+    // For a caller that found the decoder behind (nextFrameDue() said now):
+    // calls `wake` once, on the decoding thread, when the next picture is
+    // decoded or the stream ends, so that the caller can wait for that
+    // instead of asking again. False, and nothing armed, when a picture (or
+    // the end) is there already or the movie is not playing.
+    bool wakeWhenPicture(std::function<void()> wake);
     // Converts the current frame into `box` of `fb` (the shown shape: turned
     // as the movie's orientation says), clipped to it; a frame that cannot be
     // converted for want of memory ends the movie.

@@ -12,6 +12,7 @@
 
 #include "host/ticks.h"
 #include "movies/engine.h"
+#include "movies/toolbox_watch.h"
 #include "win/context.h"
 #include "win/kernel/cp932.h"
 #include "win/kernel/drive_file.h"
@@ -58,6 +59,9 @@ struct ControllerEntry {
     bool tracedDraw = false;
     host::Framebuffer scratch;  // the frame, when windows cover part of the box
     bool tracedDamage = false;
+    // The decoder is behind: the next round is posted to yield, and other
+    // messages offered do not draw in its stead.
+    bool behind = false;
 };
 
 struct ToolboxState {
@@ -70,6 +74,7 @@ struct ToolboxState {
     bool initialized = false;
     bool entered = false;
     UINT serviceMsg = 0;
+    DecodeHook decodeHook;  // given to every movie made
     std::map<MovieFile, FileEntry> files;
     std::map<Movie, MovieEntry> movies;
     std::map<MovieController, ControllerEntry> controllers;
@@ -282,6 +287,7 @@ void service(ToolboxState& s, MovieController id, ControllerEntry& c) {
     if (!m || !m->active) return;
     Player& p = *m->player;
     uint32_t t = now();
+    c.behind = false;
     try {
         p.advance(t);
         if (p.started() && p.hasFrame() && (p.frameSerial() != c.drawnSerial || c.redraw)) {
@@ -318,8 +324,21 @@ void service(ToolboxState& s, MovieController id, ControllerEntry& c) {
     }
 
     std::optional<uint32_t> due = p.nextFrameDue();
-    if (p.playing() && !p.soundComplete())
-        due = due ? host::earlierTick(*due, t + kSoundPumpMs) : t + kSoundPumpMs;
+    std::optional<uint32_t> soundDue;
+    if (p.playing() && !p.soundComplete()) soundDue = t + kSoundPumpMs;
+    if (due && s.serviceMsg && host::tickReached(now(), *due)) {
+        // Behind: the next round comes once input, paint, the timers and the
+        // screen have had their turn, and once the decoder has the picture
+        // (the sound still topped up in time meanwhile).
+        c.behind = true;
+        host::Host& h = s.context.host();
+        if (p.wakeWhenPicture([&h] { h.wake(); }))
+            win::user::PostMessageOnWake(c.hwnd, s.serviceMsg, 0, LPARAM(id), soundDue);
+        else
+            win::user::PostMessageWhenIdle(c.hwnd, s.serviceMsg, 0, LPARAM(id));
+        return;
+    }
+    if (soundDue) due = due ? host::earlierTick(*due, *soundDue) : *soundDue;
     if (due) schedule(s, id, c, int32_t(*due - t) > 0 ? *due : t + 1);
 }
 
@@ -338,6 +357,8 @@ void releaseAll(ToolboxState& s) {
 }
 
 }  // namespace
+
+void watchDecoding(DecodeHook hook) { state().decodeHook = std::move(hook); }
 
 }  // namespace qms::movies
 
@@ -460,6 +481,7 @@ OSErr NewMovieFromFile(Movie* movie, MovieFile ref, INT*, LPSTR, INT, BOOL* data
     }
     player->setSoundOutput(kSoundRate, kSoundChannels);
     player->setClock(now);
+    player->setDecodeHook(s.decodeHook);
     const MovieInfo& info = player->info();
     Movie id = s.nextMovie++;
     // The shown shape, when it is not the coded one: a sample aspect other
@@ -644,11 +666,14 @@ BOOL MCIsPlayerMessage(MovieController mc, HWND hwnd, UINT msg, WPARAM, LPARAM l
     if (msg == WM_PAINT || msg == WM_ERASEBKGND) {
         // The window is about to be painted over: draw the frame again after.
         c->redraw = true;
-        schedule(s, mc, *c, now());
+        if (c->behind)
+            qms::win::user::PostMessageWhenIdle(c->hwnd, s.serviceMsg, 0, LPARAM(mc));
+        else
+            schedule(s, mc, *c, now());
         return FALSE;
     }
     MovieEntry* m = findMovie(s, c->movie);
-    if (m && m->active && m->player->playing()) {
+    if (!c->behind && m && m->active && m->player->playing()) {
         std::optional<uint32_t> due = m->player->nextFrameDue();
         if (due && int32_t(now() - *due) >= 0) service(s, mc, *c);
     }

@@ -50,6 +50,7 @@ std::string usKeyText(int vk, bool shift) {
 }
 
 std::optional<InputEvent> HeadlessHost::takePending() {
+    if (auto e = woken_.take()) return e;
     auto e = takeFed(pending_);
     if (e && movesCursor(*e)) setCursorPos(e->x, e->y);
     return e;

@@ -49,6 +49,7 @@ public:
     std::tm localTime() override;
     std::optional<InputEvent> waitEvent(std::optional<uint32_t> deadline) override;
     std::optional<InputEvent> pollEvent() override;
+    void wake() override { woken_.raise(); }
     void cursorPos(int& x, int& y) const override;
     void setCursorPos(int x, int y) override;
     void showCursor(bool) override {}
@@ -71,6 +72,7 @@ private:
     Framebuffer fb_;
     uint64_t elapsed_ = 0;  // virtual milliseconds since the start
     size_t next_ = 0;
+    WakeFlag woken_;
     Feed pending_;  // what the steps run so far still have to give
     int cx_, cy_;
     bool ime_ = false;

@@ -72,6 +72,7 @@ std::optional<InputEvent> NullHost::take() {
 }
 
 std::optional<InputEvent> NullHost::waitEvent(std::optional<uint32_t> deadline) {
+    if (auto e = woken.take()) return e;
     for (;;) {
         if (auto e = take()) return e;
         if (deadline && tickReached(now, *deadline)) return std::nullopt;
@@ -88,6 +89,7 @@ std::optional<InputEvent> NullHost::waitEvent(std::optional<uint32_t> deadline) 
 }
 
 std::optional<InputEvent> NullHost::pollEvent() {
+    if (auto e = woken.take()) return e;
     if (!bursts) return pendingShutdownEvent();
     return take();
 }

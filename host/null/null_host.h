@@ -60,6 +60,8 @@ public:
     // With `bursts` what is queued before the next wait, one event a call;
     // without, input comes only once the program is idle (waitEvent).
     std::optional<InputEvent> pollEvent() override;
+    // A wake comes before anything fed, with the next call of either.
+    void wake() override { woken.raise(); }
     void cursorPos(int& x, int& y) const override {
         x = cx;
         y = cy;
@@ -86,6 +88,7 @@ public:
     uint32_t now = 0;
     std::tm local{};  // 2026-12-20 12:00 unless set
     Feed input;
+    WakeFlag woken;
     bool bursts = true;
     int cx = 0, cy = 0;  // the centre of the screen at the start
     bool cursorVisible = true;

@@ -2,10 +2,13 @@
 
 #include <SDL_syswm.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <wayland-client.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -199,7 +202,48 @@ std::unique_ptr<SdlHost> SdlHost::onVideo(std::string& error, bool& noDisplay) {
     h->cy_ -= h->primary_.y;
     // Characters come from the display's text input for the whole run.
     SDL_StartTextInput();
+    h->wakeEvent_ = SDL_RegisterEvents(1);
+    h->watchSignals();
     return h;
+}
+
+void SdlHost::watchSignals() {
+    const int signals = shutdownSignalFd();
+    if (signals < 0 || wakeEvent_ == Uint32(-1)) return;
+    stopWatch_ = eventfd(0, EFD_CLOEXEC);
+    if (stopWatch_ < 0) return;
+    signalWatch_ = std::thread([this, signals] {
+        pollfd fds[2] = {{signals, POLLIN, 0}, {stopWatch_, POLLIN, 0}};
+        for (;;) {
+            if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+            if (fds[1].revents) return;
+            if (fds[0].revents & POLLIN) {
+                char drain[16];
+                while (read(signals, drain, sizeof drain) > 0) {
+                }
+                wake();
+            }
+        }
+    });
+}
+
+void SdlHost::stopWatchingSignals() {
+    if (signalWatch_.joinable()) {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = write(stopWatch_, &one, sizeof one);
+        signalWatch_.join();
+    }
+    if (stopWatch_ >= 0) close(stopWatch_);
+    stopWatch_ = -1;
+}
+
+void SdlHost::wake() {
+    if (wakeEvent_ == 0 || wakeEvent_ == Uint32(-1)) return;
+    // One wake-up waiting is enough.
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, wakeEvent_, wakeEvent_) > 0) return;
+    SDL_Event ev{};
+    ev.type = wakeEvent_;
+    SDL_PushEvent(&ev);
 }
 
 // The host goes as the run ends, once the program has put back all it
@@ -209,6 +253,7 @@ std::unique_ptr<SdlHost> SdlHost::onVideo(std::string& error, bool& noDisplay) {
 // process's end, and the windows leave the screen before SDL sees them go,
 // so that it asks no window manager to leave full screen.
 SdlHost::~SdlHost() {
+    stopWatchingSignals();
     audio_.release(false);
     // The framebuffer may live in the window's surface, which goes with it;
     // nothing draws any more.
@@ -319,7 +364,10 @@ bool SdlHost::start(Mode mode) {
     plain_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 && !x11WindowManagerDoesFullScreen();
     SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", plain_ ? "1" : "0");
     if (mode == Mode::Saver) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+        // With no manager to keep the full-screen state, asking for it would
+        // only have SDL wait for one to answer: an override-redirect window
+        // at the monitor's bounds covers it as well, at once.
+        flags |= (plain_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
                  SDL_WINDOW_INPUT_GRABBED;
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_Rect b{};
@@ -727,6 +775,11 @@ std::optional<InputEvent> SdlHost::wheelOrTouch(const SDL_Event& ev) {
 }
 
 std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
+    if (ev.type == wakeEvent_) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Wake;
+        return e;
+    }
     if (daemonOwns(ev)) return std::nullopt;
     if (ev.type == SDL_MOUSEWHEEL || ev.type == SDL_FINGERDOWN) return wheelOrTouch(ev);
     bool touchButton =
@@ -1017,8 +1070,18 @@ std::optional<InputEvent> SdlHost::waitEvent(std::optional<uint32_t> deadline) {
         if (auto e = pollEvent()) return e;
         uint32_t now = ticks();
         if (deadline && tickReached(now, *deadline)) return std::nullopt;
+        // Until an event, a wake-up (another thread's work, or a signal), or
+        // the deadline. What is looked after between events has its own
+        // pace: the keyboard and mouse being taken back, a daemon's window
+        // (watched on a connection of its own), the Wayland compositor's
+        // connection.
+        int timeout = deadline ? int(std::min<uint32_t>(*deadline - now, INT_MAX)) : -1;
+        auto atMost = [&timeout](int ms) { timeout = timeout < 0 ? ms : std::min(timeout, ms); };
+        if (reclaiming_ || (holdsInput_ && !window_)) atMost(100);
+        if (daemon_) atMost(20);
+        if (wayland_) atMost(100);  // a compositor gone shows on our own look at its connection
         SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, waitSlice(now, deadline)))
+        if (SDL_WaitEventTimeout(&ev, timeout))
             if (auto e = translate(ev)) return e;
     }
 }
@@ -1047,10 +1110,12 @@ void SdlHost::showCursor(bool visible) {
 bool SdlHost::grabInput(bool on) {
     if (!window_) return false;
     if (!on) holdsInput_ = false;
-    // The grab takes effect once the window has the input focus.
-    for (int i = 0; i < 20 && on && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS); ++i) {
+    // The grab takes effect once the window has the input focus: looked
+    // for as soon as the server may have told it, for up to 200 ms.
+    for (int i = 0; i < 200 && on && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS); ++i) {
         SDL_PumpEvents();
-        SDL_Delay(10);
+        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) break;
+        SDL_Delay(1);
     }
     SDL_SetWindowGrab(window_, on ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowKeyboardGrab(window_, on ? SDL_TRUE : SDL_FALSE);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <deque>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,7 @@ public:
     std::tm localTime() override;
     std::optional<InputEvent> waitEvent(std::optional<uint32_t> deadline) override;
     std::optional<InputEvent> pollEvent() override;
+    void wake() override;
     void cursorPos(int& x, int& y) const override;
     void setCursorPos(int x, int y) override;
     void showCursor(bool visible) override;
@@ -77,6 +79,10 @@ private:
     std::optional<InputEvent> translate(const SDL_Event& ev);
     std::optional<InputEvent> wheelOrTouch(const SDL_Event& ev);
     void keepInput();
+    // A thread that turns a shutdown signal into a wake-up, so that a wait
+    // for events needs no time limit to see it.
+    void watchSignals();
+    void stopWatchingSignals();
     // Saver mode on X: where in its window the saver's screen shows, from
     // where the window manager put the window (the primary monitor's place).
     void placeView();
@@ -118,6 +124,9 @@ private:
     bool showArea(int left, int top, int right, int bottom);
 
     Framebuffer fb_;
+    Uint32 wakeEvent_ = 0;  // SDL's event type of wake()
+    std::thread signalWatch_;
+    int stopWatch_ = -1;  // an eventfd that ends signalWatch_
     SDL_Window* window_ = nullptr;
     SDL_Surface* lentTo_ = nullptr;  // the window's surface while fb_ lives in it
     std::vector<SDL_Window*> blackouts_;  // the other monitors, covered black

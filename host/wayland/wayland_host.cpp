@@ -2,6 +2,7 @@
 
 #include <linux/input-event-codes.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -599,6 +600,13 @@ WaylandHost::WaylandHost() : state_(std::make_unique<State>()) { state_->host = 
 WaylandHost::~WaylandHost() {
     audio_.release(false);
     state_.reset();
+    if (wakeFd_ >= 0) close(wakeFd_);
+}
+
+void WaylandHost::wake() {
+    woken_.raise();
+    const uint64_t one = 1;
+    if (wakeFd_ >= 0) [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
 }
 
 std::unique_ptr<WaylandHost> WaylandHost::create(std::string& error) {
@@ -608,6 +616,7 @@ std::unique_ptr<WaylandHost> WaylandHost::create(std::string& error) {
         return nullptr;
     }
     std::unique_ptr<WaylandHost> h(new WaylandHost());
+    h->wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     State& s = *h->state_;
     s.display = wl_display_connect(nullptr);
     if (!s.display) {
@@ -680,12 +689,22 @@ bool WaylandHost::dispatch(int timeoutMs) {
     while (wl_display_prepare_read(d) != 0)
         if (wl_display_dispatch_pending(d) < 0) return false;
     wl_display_flush(d);
-    pollfd p{wl_display_get_fd(d), POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLIN)) {
+    pollfd fds[3] = {{wl_display_get_fd(d), POLLIN, 0}, {wakeFd_, POLLIN, 0}, {shutdownSignalFd(), POLLIN, 0}};
+    const pollfd& p = fds[0];
+    if (poll(fds, 3, timeoutMs) > 0 && (p.revents & POLLIN)) {
         if (wl_display_read_events(d) < 0) return false;
     } else {
         wl_display_cancel_read(d);
         if (p.revents & (POLLERR | POLLHUP)) return false;
+    }
+    // The wake-up and the signal are taken as flags (woken_, the pending
+    // signal); their descriptors only end the wait.
+    uint64_t drain = 0;
+    if (fds[1].revents & POLLIN) [[maybe_unused]] ssize_t n = read(wakeFd_, &drain, sizeof drain);
+    if (fds[2].revents & POLLIN) {
+        char bytes[16];
+        while (read(fds[2].fd, bytes, sizeof bytes) > 0) {
+        }
     }
     return wl_display_dispatch_pending(d) >= 0;
 }
@@ -701,6 +720,7 @@ std::optional<InputEvent> WaylandHost::next() {
         e.signal = SIGHUP;
         return e;
     }
+    if (auto e = woken_.take()) return e;
     if (s.events.empty()) return std::nullopt;
     InputEvent e = s.events.front();
     s.events.pop_front();
@@ -717,7 +737,7 @@ std::optional<InputEvent> WaylandHost::waitEvent(std::optional<uint32_t> deadlin
         if (auto e = pollEvent()) return e;
         uint32_t now = ticks();
         if (deadline && tickReached(now, *deadline)) return std::nullopt;
-        if (!dispatch(waitSlice(now, deadline))) state_->lost = true;
+        if (!dispatch(deadline ? int(ticksUntil(now, *deadline)) : -1)) state_->lost = true;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/feed.h"
 #include "host/host.h"
 #include "host/sdl/sdl_host.h"
 
@@ -43,13 +44,15 @@ public:
     bool textInputOn() const override { return ime_; }
     void setTextInput(bool on) override { ime_ = on; }
     AudioOut& audio() override { return audio_; }
+    void wake() override;
 
     struct State;  // the compositor's objects and ours on it
 
 private:
     WaylandHost();
-    // Reads what the compositor has sent, waiting up to `timeoutMs`; false
-    // when the connection is lost.
+    // Reads what the compositor has sent, waiting up to `timeoutMs` (-1: no
+    // limit) or until a wake-up or a shutdown signal; false when the
+    // connection is lost.
     bool dispatch(int timeoutMs);
     std::optional<InputEvent> next();
 
@@ -58,6 +61,8 @@ private:
     bool presented_ = false;
     bool ime_ = false;
     SdlAudio audio_;
+    WakeFlag woken_;
+    int wakeFd_ = -1;  // readable once wake() was called: ends the wait
 };
 
 }  // namespace qms::host

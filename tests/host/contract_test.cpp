@@ -13,9 +13,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/headless/headless_host.h"
@@ -307,6 +307,34 @@ TYPED_TEST(HostContract, EventsComeInOrder) {
     this->host->cursorPos(x, y);
     EXPECT_EQ(x, 30);
     EXPECT_EQ(y, 40);
+}
+
+// Another thread's wake-ups end the wait with one Wake event, however many
+// came before it was taken, and the input is kept; on the real clock a
+// wake-up during a long wait ends it then.
+TYPED_TEST(HostContract, AWakeFromAnotherThreadEndsTheWait) {
+    Host& h = *this->host;
+    std::thread([&h] {
+        for (int i = 0; i < 3; ++i) h.wake();
+    }).join();
+    auto e = h.waitEvent(h.ticks() + 10 * kWaitMs);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(int(e->kind), int(K::Wake));
+    e = h.pollEvent();
+    EXPECT_TRUE(!e || e->kind != K::Wake) << "three wake-ups before one was taken are one";
+    if (!TypeParam::kVirtualClock) {
+        const uint32_t start = h.ticks();
+        std::thread later([&h] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            h.wake();
+        });
+        e = h.waitEvent(start + 10 * kWaitMs);
+        later.join();
+        ASSERT_TRUE(e);
+        EXPECT_EQ(int(e->kind), int(K::Wake));
+        EXPECT_LT(h.ticks() - start, kWaitMs) << "the wait ended at the wake-up, before the input";
+    }
+    EXPECT_EQ(this->takeAll().size(), this->maker.expected().size());
 }
 
 // The layer-shell host takes nothing of SDL but the sound: SDL's video and

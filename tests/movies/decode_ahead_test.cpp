@@ -1,18 +1,25 @@
 // The player's decoding thread: what its queue may hold, what a slow
-// decoder costs the picture, and sound kept in step with a device whose
-// clock is not the tick count's.
+// decoder costs the picture and the saver's loop, and sound kept in step
+// with a device whose clock is not the tick count's.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "movie_fixtures.h"
 #include "movies/av_handles.h"
 #include "movies/engine.h"
+#include "movies/toolbox.h"
+#include "movies/toolbox_watch.h"
+#include "support/test_host.h"
+#include "win/win16.h"
 
 using namespace qms;
 using namespace qms::movies;
@@ -344,4 +351,158 @@ TEST(SoundInStep, DeviceClockDriftIsCorrected) {
         }
         EXPECT_TRUE(p->soundComplete());
     }
+}
+
+namespace {
+
+// A machine whose clock is the real one, as on a screen: it runs while the
+// program works, and a wait for input lasts until the deadline, a wake-up
+// or the next key of `keys` (at its millisecond of the clock).
+class RealClockHost : public host::NullHost {
+public:
+    RealClockHost() : start_(std::chrono::steady_clock::now()) {}
+    uint32_t ticks() override {
+        return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
+                            .count());
+    }
+    std::optional<host::InputEvent> pollEvent() override {
+        if (auto e = woken.take()) return e;
+        return dueKey();
+    }
+    std::optional<host::InputEvent> waitEvent(std::optional<uint32_t> deadline) override {
+        for (;;) {
+            if (auto e = pollEvent()) return e;
+            const uint32_t t = ticks();
+            std::optional<uint32_t> until = deadline;
+            if (!keys.empty()) until = until ? std::min(*until, keys.front()) : keys.front();
+            if (until && int32_t(*until - t) <= 0) return std::nullopt;
+            std::unique_lock lock(m_);
+            if (until)
+                cv_.wait_for(lock, std::chrono::milliseconds(*until - t), [&] { return signalled_; });
+            else
+                cv_.wait(lock, [&] { return signalled_; });
+            signalled_ = false;
+        }
+    }
+    void wake() override {
+        woken.raise();
+        std::lock_guard lock(m_);
+        signalled_ = true;
+        cv_.notify_all();
+    }
+    void present() override {
+        ++presents;
+        uint64_t sum = 0;
+        for (uint32_t v : fb.pixels) sum = sum * 31 + v;
+        if (sum != lastShown_) ++picturesShown;
+        lastShown_ = sum;
+    }
+
+    std::deque<uint32_t> keys;  // when a Space key press comes
+    int picturesShown = 0;      // presents that showed another picture
+
+private:
+    std::optional<host::InputEvent> dueKey() {
+        if (keys.empty() || int32_t(ticks() - keys.front()) < 0) return std::nullopt;
+        keys.pop_front();
+        host::InputEvent e;
+        e.kind = host::InputEvent::Kind::KeyDown;
+        e.vk = VK_SPACE;
+        return e;
+    }
+    std::chrono::steady_clock::time_point start_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool signalled_ = false;
+    uint64_t lastShown_ = 0;
+};
+
+struct LateLoop {
+    MovieController controller = 0;
+    std::vector<uint32_t> keyTimes;  // when each key press was handled
+    int timerFires = 0;
+};
+LateLoop* gLate = nullptr;
+
+LRESULT lateProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    MCIsPlayerMessage(gLate->controller, hwnd, msg, wParam, lParam);
+    if (msg == WM_KEYDOWN) gLate->keyTimes.push_back(GetTickCount());
+    if (msg == WM_TIMER) ++gLate->timerFires;
+    if (msg == WM_ERASEBKGND) return 1;
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+// A decoder that cannot keep up with the clock (each picture it decodes
+// takes one and a half frame times): the saver's loop still shows pictures,
+// its timer still fires, and a key is handled within a frame's time, not
+// when the movie ends.
+TEST(LateDecoder, NeitherStarvesTheScreenNorInputNorTimers) {
+    const int frames = 30, units = 60;  // 3 s at 10 frames a second: 100 ms each
+    const std::string path = bFrameMovie(320, 240, frames, units);
+    RealClockHost h;
+    qms::test::TempDir windir;
+    windir.write("drives.ini", "[Drives]\r\nE=fixed," + std::filesystem::path(path).parent_path().string() + "\r\n");
+    win::Context context(h, windir.str());
+    context.trace().setSink(nullptr);
+    win::ContextScope scope(context);
+    LateLoop late;
+    gLate = &late;
+
+    std::atomic<int> skipped{0};
+    movies::watchDecoding([&](bool skipping) {
+        if (skipping) {
+            ++skipped;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    });
+    WNDCLASS wc{};
+    wc.lpfnWndProc = lateProc;
+    wc.lpszClassName = "QmsLateTest";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND hwnd = CreateWindowEx(WS_EX_TOPMOST, "QmsLateTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0,
+                               nullptr);
+    ASSERT_NE(hwnd, 0);
+    SetFocus(hwnd);
+    ASSERT_EQ(QTInitialize(nullptr), noErr);
+    ASSERT_EQ(EnterMovies(), noErr);
+    MovieFile ref = 0;
+    const std::string dosPath = "E:\\" + std::filesystem::path(path).filename().string();
+    ASSERT_EQ(OpenMovieFile(dosPath.c_str(), &ref, 0), noErr);
+    Movie movie = 0;
+    NewMovieFromFile(&movie, ref, nullptr, nullptr, 0, nullptr);
+    CloseMovieFile(ref);
+    ASSERT_NE(movie, 0u);
+    RECT box{0, 0, 320, 240};
+    late.controller = NewMovieController(movie, &box, mcTopLeftMovie | mcScaleMovieToFit | mcNotVisible, hwnd);
+    SetMovieActive(movie, TRUE);
+    PrerollMovie(movie, 0, fixed1);
+    SetTimer(hwnd, 1, 100, 0);
+    const uint32_t t0 = GetTickCount();
+    for (uint32_t at = 300; at < 2800; at += 500) h.keys.push_back(t0 + at);
+    std::vector<uint32_t> keysAt(h.keys.begin(), h.keys.end());
+    MCDoAction(late.controller, mcActionPlay, reinterpret_cast<void*>(intptr_t(fixed1)));
+
+    MSG m;
+    while (GetTickCount() - t0 < 3000 && GetMessage(&m, 0, 0, 0)) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    const int shown = h.picturesShown;
+    KillTimer(hwnd, 1);
+    DisposeMovieController(late.controller);
+    DisposeMovie(movie);
+    movies::watchDecoding({});
+    DestroyWindow(hwnd);
+    QTTerminate();
+    gLate = nullptr;
+
+    EXPECT_GT(skipped.load(), 0) << "the decoder was behind";
+    EXPECT_GE(shown, 5) << "pictures keep coming";
+    EXPECT_GE(late.timerFires, 10) << "of 30 due";
+    ASSERT_EQ(late.keyTimes.size(), keysAt.size()) << "every key is handled while the movie plays";
+    for (size_t i = 0; i < keysAt.size(); ++i)
+        EXPECT_LT(late.keyTimes[i] - keysAt[i], 100u) << "key " << i << ": within a frame's time";
 }

@@ -171,6 +171,9 @@ void takeHostEvent(const host::InputEvent& e) {
     auto& s = state();
     auto& tr = ctx().trace();
     using K = host::InputEvent::Kind;
+    // Another thread's work is ready: no input, so the key-text pairing
+    // stays as it was.
+    if (e.kind == K::Wake) return releaseWaking();
     bool followsKey = s.textFollowsKey;
     s.textFollowsKey = e.kind == K::KeyDown;
     if (e.kind == K::Text) s.textFollowsKey = followsKey;
@@ -226,6 +229,8 @@ void takeHostEvent(const host::InputEvent& e) {
             break;
         case K::Abort:
             endRun(e.status);
+            break;
+        case K::Wake:
             break;
     }
 }

@@ -61,23 +61,41 @@ std::optional<uint32_t> nextDeadline() {
     auto& s = state();
     std::optional<uint32_t> d;
     for (auto& t : s.timers) d = d ? host::earlierTick(*d, t.due) : t.due;
-    for (auto& m : s.scheduled) d = d ? host::earlierTick(*d, m.due) : m.due;
+    for (auto& m : s.scheduled)
+        if (m.timed) d = d ? host::earlierTick(*d, m.due) : m.due;
     return d;
 }
 
-void moveDueScheduled() {
+// Posts the scheduled messages that are due, in order of their due times
+// (counted from now: the count wraps); those that yield only when `idle`.
+// True when one was posted.
+bool moveDueScheduled(bool idle) {
     auto& s = state();
     uint32_t t = now();
-    // In order of their due times, counted from now (the count wraps).
     std::stable_sort(s.scheduled.begin(), s.scheduled.end(), [t](const Scheduled& a, const Scheduled& b) {
+        if (a.timed != b.timed) return a.timed;
         return int32_t(a.due - t) < int32_t(b.due - t);
     });
-    while (!s.scheduled.empty() && host::tickReached(t, s.scheduled.front().due)) {
-        MSG m = s.scheduled.front().msg;
+    bool moved = false;
+    for (auto it = s.scheduled.begin(); it != s.scheduled.end() && it->timed && host::tickReached(t, it->due);) {
+        if (it->yields && !idle) {
+            ++it;
+            continue;
+        }
+        MSG m = it->msg;
         m.time = t;
-        s.scheduled.erase(s.scheduled.begin());
+        it = s.scheduled.erase(it);
         s.posted.push_back(m);
+        moved = true;
     }
+    return moved;
+}
+
+void schedule(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, const Scheduled& how) {
+    CancelScheduled(hwnd, msg);
+    Scheduled sc = how;
+    sc.msg = makeMsg(hwnd, msg, wParam, lParam);
+    state().scheduled.push_back(sc);
 }
 
 bool takeFrom(std::deque<MSG>& q, LPMSG out, HWND hwnd, UINT first, UINT last, bool remove) {
@@ -102,7 +120,7 @@ HWND findPaintable(HWND hwnd) {
 // One pass over the sources of messages; false when nothing is there now.
 bool peekOnce(LPMSG msg, HWND hwnd, UINT first, UINT last, bool remove) {
     auto& s = state();
-    moveDueScheduled();
+    moveDueScheduled(false);
     // Once the host has ended the run the quit message comes first and is
     // always there, with the run's status, so that every loop unwinds.
     auto takeQuit = [&] {
@@ -165,11 +183,35 @@ void runModalLoop(INT filterCode, const std::function<bool()>& done, const std::
 }
 
 void PostMessageAt(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t due) {
-    CancelScheduled(hwnd, msg);
-    Scheduled sc;
-    sc.msg = makeMsg(hwnd, msg, wParam, lParam);
-    sc.due = due;
-    state().scheduled.push_back(sc);
+    Scheduled how;
+    how.due = due;
+    schedule(hwnd, msg, wParam, lParam, how);
+}
+
+void PostMessageWhenIdle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Scheduled how;
+    how.due = now();
+    how.yields = true;
+    schedule(hwnd, msg, wParam, lParam, how);
+}
+
+void PostMessageOnWake(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, std::optional<uint32_t> latest) {
+    Scheduled how;
+    how.due = latest.value_or(0);
+    how.timed = latest.has_value();
+    how.yields = true;
+    how.onWake = true;
+    schedule(hwnd, msg, wParam, lParam, how);
+}
+
+void releaseWaking() {
+    uint32_t t = now();
+    for (Scheduled& sc : state().scheduled)
+        if (sc.onWake) {
+            sc.onWake = false;
+            sc.timed = true;
+            sc.due = t;
+        }
 }
 
 void CancelScheduled(HWND hwnd, UINT msg) {
@@ -219,6 +261,8 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
             ctx().host().present();
         else if (d.any)
             ctx().host().presentArea(d.left, d.top, d.right, d.bottom);
+        // Work that is behind comes now, after everything else had its turn.
+        if (moveDueScheduled(true)) continue;
         pumpHostInput(true, nextDeadline());
     }
 }

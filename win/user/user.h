@@ -6,8 +6,10 @@
 // - GetMessage returns, in this order: posted messages (and scheduled ones
 //   that are due), the quit message, input, WM_PAINT for a window with an
 //   invalid region, WM_TIMER for a due timer (one per timer at most). With
-//   nothing to return it presents the screen and waits on the host until
-//   input arrives or the next timer or scheduled message is due.
+//   nothing to return it presents the screen, then gives the scheduled
+//   messages that yield (work that is behind: it never holds up input,
+//   paint, timers or the screen), and else waits on the host until input
+//   arrives, the host wakes it, or the next timer or scheduled message is due.
 // - Modal loops (dialog boxes, message boxes) are GetMessage loops of their
 //   own; they pass every message to the WH_MSGFILTER hooks first, and other
 //   windows keep receiving their messages meanwhile.
@@ -70,6 +72,9 @@ struct Timer {
 struct Scheduled {
     MSG msg{};
     uint32_t due = 0;
+    bool timed = true;    // false: only a wake-up posts it
+    bool yields = false;  // posted only once the queue has nothing else to give
+    bool onWake = false;  // the host's next wake-up posts it too
 };
 
 // The characters that the host typed with one key press: TranslateMessage
@@ -147,6 +152,9 @@ bool inFilter(const MSG& m, HWND hwnd, UINT first, UINT last);
 
 // The program's own queue work: pulls host input into the input queue.
 void pumpHostInput(bool wait, std::optional<uint32_t> deadline);
+// The host woke the program: the scheduled messages that wait for a
+// wake-up are due now.
+void releaseWaking();
 // Takes the first waiting input message that passes the filter, given its
 // window (removed from the queue when `remove`); input that no window
 // takes is dropped on the way.
