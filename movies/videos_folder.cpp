@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -35,7 +36,15 @@ std::vector<Checked> checkBatch(const std::string& folder, const std::vector<std
     };
     size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
     std::vector<std::thread> pool;
-    for (size_t t = 1; t < std::min(threads, out.size()); ++t) pool.emplace_back(work);
+    // A thread that cannot start (a limit on threads or memory) leaves its
+    // share to the others: the work is the same, only slower.
+    for (size_t t = 1; t < std::min(threads, out.size()); ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     work();
     for (std::thread& t : pool) t.join();
     return out;

@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <wayland-client.h>
 #include <unistd.h>
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <climits>
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <system_error>
 
 #include "host/sdl/desktop_scale.h"
 #include "host/sdl/x11_desktop.h"
@@ -212,7 +213,7 @@ void SdlHost::watchSignals() {
     if (signals < 0 || wakeEvent_ == Uint32(-1)) return;
     stopWatch_ = eventfd(0, EFD_CLOEXEC);
     if (stopWatch_ < 0) return;
-    signalWatch_ = std::thread([this, signals] {
+    auto watch = [this, signals] {
         pollfd fds[2] = {{signals, POLLIN, 0}, {stopWatch_, POLLIN, 0}};
         for (;;) {
             if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
@@ -224,7 +225,16 @@ void SdlHost::watchSignals() {
                 wake();
             }
         }
-    });
+    };
+    // Without the watcher (no thread to be had) the wait looks for the
+    // signal every so often instead.
+    try {
+        signalWatch_ = std::thread(watch);
+    } catch (const std::system_error&) {
+        log("no thread to watch for signals: the wait looks for them every 100 ms");
+        close(stopWatch_);
+        stopWatch_ = -1;
+    }
 }
 
 void SdlHost::stopWatchingSignals() {
@@ -1079,6 +1089,7 @@ std::optional<InputEvent> SdlHost::waitEvent(std::optional<uint32_t> deadline) {
         auto atMost = [&timeout](int ms) { timeout = timeout < 0 ? ms : std::min(timeout, ms); };
         if (reclaiming_ || (holdsInput_ && !window_)) atMost(100);
         if (daemon_) atMost(20);
+        if (!signalWatch_.joinable()) atMost(100);
         if (wayland_) atMost(100);  // a compositor gone shows on our own look at its connection
         SDL_Event ev;
         if (SDL_WaitEventTimeout(&ev, timeout))

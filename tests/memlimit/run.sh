@@ -114,6 +114,8 @@ for limit in $(seq $((peak + 6144)) -256 $((peak - 12288))); do
   grep -q 'movie [0-9]*: out of memory, the movie ends here' "$trace" && threads=$((threads + 1))
 done
 echo "headless: the open refused $opens times, the movie ended $threads times"
-[ "$opens" -gt 0 ] || die "headless: no limit made the open run out of memory"
-[ "$threads" -gt 0 ] || die "headless: no limit kept the decoding thread from starting"
+# Where the edge falls between the open and the thread moves with the build
+# (the open's own failure is also shown by the movie tests, under FFmpeg's
+# allocation cap); one of them must be met.
+[ $((opens + threads)) -gt 0 ] || die "headless: no limit found the edge (neither the open nor the thread ran out)"
 echo ok
