@@ -241,7 +241,7 @@ struct Passwords : qms::test::SaverWorld {
         ConvertString(buf);
         return buf;
     }
-    INT changeDialog() { return DialogBox(hMainInstance, MAKEINTRESOURCE(2000), 0, DLGCHANGEPASSWORD); }
+    INT changeDialog() { return DialogBox(hMainInstance, MAKEINTRESOURCE(IDD_CHANGEPASSWORD), 0, DLGCHANGEPASSWORD); }
     size_t count(const std::string& what) const {
         size_t n = 0;
         for (size_t at = traceText.find(what); at != std::string::npos; at = traceText.find(what, at + 1)) ++n;

@@ -49,7 +49,7 @@ public:
         : host_(settings(localtime)), context_(host_, windir_.str()), scope_(context_) {
         context_.trace().setSink(nullptr);
         context_.trace().captureTo(&trace);
-        qms::test::resetSaverGlobals();
+        InitApplicationGlobals();
         qms::test::loadSaverTexts();
         disc_.write("QMMV.SD", catalogue);
         windir_.write("drives.ini", "[Drives]\r\nE=cdrom," + disc_.str() + "\r\n");
