@@ -15,11 +15,7 @@ UINT volume;
 UINT MovieNo;
 INT password;
 
-static const struct {
-    UINT id;
-    LPSTR lpszText;
-    INT cbText;
-} aIniTexts[] = {
+static const TEXTENTRY aIniTexts[] = {
     {IDS_SEQ, szSeq, sizeof(szSeq)},
     {IDS_LOC, szLoc, sizeof(szLoc)},
     {IDS_MOVIENO, szMovieNo, sizeof(szMovieNo)},
@@ -38,11 +34,8 @@ void InitIniGlobals(void)
 
 void GetIniEntries(void)
 {
-    UINT i;
-
     LoadScreenSaverTexts();
-    for (i = 0; i < sizeof(aIniTexts) / sizeof(aIniTexts[0]); i++)
-        LoadString(hMainInstance, aIniTexts[i].id, aIniTexts[i].lpszText, aIniTexts[i].cbText);
+    LoadTexts(aIniTexts, sizeof(aIniTexts) / sizeof(aIniTexts[0]));
 }
 
 void GetIniSettings(void)

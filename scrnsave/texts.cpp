@@ -17,11 +17,7 @@ char szBadOldPW[255];
 char szHelpFile[13];
 char szNoHelpMemory[255];
 
-static const struct {
-    UINT id;
-    LPSTR lpszText;
-    INT cbText;
-} aTexts[] = {
+static const TEXTENTRY aTexts[] = {
     {IDS_ISPASSWORD, szIsPassword, sizeof(szIsPassword)},
     {IDS_INIFILE, szIniFile, sizeof(szIniFile)},
     {IDS_SCREENSAVER, szScreenSaver, sizeof(szScreenSaver)},
@@ -41,12 +37,17 @@ void InitTextsGlobals(void)
         std::memset(aTexts[i].lpszText, 0, aTexts[i].cbText);
 }
 
-void LoadScreenSaverTexts(void)
+void LoadTexts(const TEXTENTRY* aTable, UINT nTexts)
 {
     UINT i;
 
-    for (i = 0; i < sizeof(aTexts) / sizeof(aTexts[0]); i++)
-        LoadString(hMainInstance, aTexts[i].id, aTexts[i].lpszText, aTexts[i].cbText);
+    for (i = 0; i < nTexts; i++)
+        LoadString(hMainInstance, aTable[i].id, aTable[i].lpszText, aTable[i].cbText);
+}
+
+void LoadScreenSaverTexts(void)
+{
+    LoadTexts(aTexts, sizeof(aTexts) / sizeof(aTexts[0]));
 }
 
 void ShowWriteError(HWND hDlg, LPCSTR szCaption)

@@ -15,6 +15,16 @@ extern char szBadOldPW[255];     // IDS_BADOLDPW
 extern char szHelpFile[13];      // IDS_HELPFILE "control.hlp"
 extern char szNoHelpMemory[255]; // IDS_NOHELPMEMORY
 
+// A text of the string table and the buffer it is loaded into.
+typedef struct {
+    UINT id;
+    LPSTR lpszText;
+    INT cbText;
+} TEXTENTRY;
+
+// Loads each text of a table into its buffer.
+void LoadTexts(const TEXTENTRY* aTexts, UINT nTexts);
+
 void InitTextsGlobals(void);
 // Loads the texts above (the saver's GetIniEntries calls it with its own).
 void LoadScreenSaverTexts(void);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_host.h"
+#include "user/plain_window.h"
 #include "win/user/user.h"
 
 namespace {
@@ -11,13 +12,7 @@ struct Peek : ::testing::Test {
     qms::test::TestWorld world;
     HWND hwnd = 0;
 
-    void SetUp() override {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = "plain";
-        RegisterClass(&wc);
-        hwnd = CreateWindowEx(0, "plain", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
-    }
+    void SetUp() override { hwnd = qms::test::plainWindow(); }
     // The message a look with `remove` finds, 0 for none.
     UINT look(UINT remove, WPARAM* wParam = nullptr) {
         MSG m;
