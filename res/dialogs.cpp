@@ -27,13 +27,13 @@ const EnglishText kEnglish[] = {
     {"OK", "OK"},
     {"&OK", "&OK"},
     {"ｷｬﾝｾﾙ", "Cancel"},
-    // 2000
+    // IDD_CHANGEPASSWORD
     {"パスワードの設定", "Set Password"},
     {"古いパスワード(&O):", "&Old Password:"},
     {"新しいパスワード(&N):", "&New Password:"},
     {"新しいパスワードの再入力(&R):", "&Retype New Password:"},
     {"ﾍﾙﾌﾟ(&H)", "&Help"},
-    // 2001 and 2002 (their caption is the saver's name, set when they open)
+    // IDD_GETPASSWORD and IDD_INVALIDPASSWORD (their caption is the saver's name, set when they open)
     {"<スクリーン セーバーの名前>", "<Screen Saver Name>"},
     {"このスクリーン セーバーはパスワードによりプロテクトされています。"
      "Windows画面に戻るには、このスクリーン セーバーのパスワードを入力しなければなりません。",
@@ -42,7 +42,7 @@ const EnglishText kEnglish[] = {
     {"パスワード:", "Password:"},
     {"パスワードが正しくありません。\nパスワードをもう一度入力してください。",
      "The password is not correct.\nPlease type the password again."},
-    // 2003
+    // IDD_CONFIGURE
     {"Quellmoor Saver[Movie]の設定", "Quellmoor Saver[Movie] Setup"},
     {"パスワードを使用(&R)", "&Require Password"},
     {"ﾊﾟｽﾜｰﾄﾞの設定(&S)...", "&Set Password..."},
