@@ -32,6 +32,7 @@
 
 #include "fuzz/fuzz_host.h"
 #include "res/dialogs.h"
+#include "res/qmsaver.h"
 #include "res/resources.h"
 #include "saver/scapp.h"
 #include "scrnsave/password.h"
@@ -210,16 +211,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
 
         // The program's start, as its entry makes it.
-        seq = loc = volume = MovieNo = 0;
-        password = 0;
-        std::memset(szAppName, 0, sizeof szAppName);
+        InitApplicationGlobals();
         qms::win::kernel::setLanguage((start & 32) ? qms::win::kernel::Language::English
                                                    : qms::win::kernel::Language::Japanese);
         RegisterStringTable();
         RegisterDialogTemplates();
         RegisterIcons();
         hMainInstance = 1;
-        LoadString(hMainInstance, 1007, szAppName, sizeof szAppName);
+        LoadString(hMainInstance, IDS_APPNAME, szAppName, sizeof szAppName);
         MyHelpMessage = RegisterWindowMessage(szAppName);
         GetIniEntries();
 

@@ -27,13 +27,13 @@ const EnglishText kEnglish[] = {
     {"OK", "OK"},
     {"&OK", "&OK"},
     {"ｷｬﾝｾﾙ", "Cancel"},
-    // 2000
+    // IDD_CHANGEPASSWORD
     {"パスワードの設定", "Set Password"},
     {"古いパスワード(&O):", "&Old Password:"},
     {"新しいパスワード(&N):", "&New Password:"},
     {"新しいパスワードの再入力(&R):", "&Retype New Password:"},
     {"ﾍﾙﾌﾟ(&H)", "&Help"},
-    // 2001 and 2002 (their caption is the saver's name, set when they open)
+    // IDD_GETPASSWORD and IDD_INVALIDPASSWORD (their caption is the saver's name, set when they open)
     {"<スクリーン セーバーの名前>", "<Screen Saver Name>"},
     {"このスクリーン セーバーはパスワードによりプロテクトされています。"
      "Windows画面に戻るには、このスクリーン セーバーのパスワードを入力しなければなりません。",
@@ -42,7 +42,7 @@ const EnglishText kEnglish[] = {
     {"パスワード:", "Password:"},
     {"パスワードが正しくありません。\nパスワードをもう一度入力してください。",
      "The password is not correct.\nPlease type the password again."},
-    // 2003
+    // IDD_CONFIGURE
     {"Quellmoor Saver[Movie]の設定", "Quellmoor Saver[Movie] Setup"},
     {"パスワードを使用(&R)", "&Require Password"},
     {"ﾊﾟｽﾜｰﾄﾞの設定(&S)...", "&Set Password..."},
@@ -80,8 +80,8 @@ void RegisterDialogTemplates()
     const DWORD dwPasswordDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     const DWORD dwPasswordField = ES_LEFT | ES_PASSWORD | WS_BORDER | WS_TABSTOP;
 
-    // 2000: the change-password dialog.
-    RegisterTemplate(2000, DialogTemplate{
+    // The change-password dialog.
+    RegisterTemplate(IDD_CHANGEPASSWORD, DialogTemplate{
         dwPasswordDialog, 12, 19, 206, 83, "パスワードの設定", nullptr, 0,
         {
             {IDC_OLDPWLABEL, "static", SS_LEFT | WS_GROUP, 5, 6, 110, 9, "古いパスワード(&O):"},
@@ -95,8 +95,8 @@ void RegisterDialogTemplates()
             {IDCANCEL, "button", BS_PUSHBUTTON | WS_TABSTOP, 139, 62, 40, 14, "ｷｬﾝｾﾙ"},
         }});
 
-    // 2001: the password-entry dialog over the running saver.
-    RegisterTemplate(2001, DialogTemplate{
+    // The password-entry dialog over the running saver.
+    RegisterTemplate(IDD_GETPASSWORD, DialogTemplate{
         dwPasswordDialog, 50, 40, 185, 96, "<スクリーン セーバーの名前>", nullptr, 0,
         {
             {-1, "static", SS_LEFT | WS_GROUP, 36, 5, 145, 42,
@@ -109,8 +109,8 @@ void RegisterDialogTemplates()
             {IDC_PWICON, "static", SS_ICON, 8, 3, 32, 32, ""},
         }});
 
-    // 2002: the invalid-password notice.
-    RegisterTemplate(2002, DialogTemplate{
+    // The invalid-password notice.
+    RegisterTemplate(IDD_INVALIDPASSWORD, DialogTemplate{
         dwPasswordDialog, 8, 16, 169, 57, "<スクリーン セーバーの名前>", nullptr, 0,
         {
             {IDC_PWICON, "static", SS_ICON, 3, 3, 0, 0, ""},
@@ -119,8 +119,8 @@ void RegisterDialogTemplates()
             {IDOK, "button", BS_DEFPUSHBUTTON | WS_TABSTOP, 65, 39, 40, 14, "OK"},
         }});
 
-    // 2003: the configure dialog.
-    RegisterTemplate(2003, DialogTemplate{
+    // The configure dialog.
+    RegisterTemplate(IDD_CONFIGURE, DialogTemplate{
         WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 34, 32, 183, 111,
         "Quellmoor Saver[Movie]の設定", "ＭＳ ゴシック", 10,
         {

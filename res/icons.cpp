@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "res/resources.h"
+
+#include "res/qmsaver.h"
 #include "win/gdi/icons.h"
 
 // Icon 100, the saver's own icon: a frame of film with sprocket holes, sky,
@@ -44,5 +46,5 @@ const std::string_view aMovieIcon[32] = {
 
 void RegisterIcons()
 {
-    qms::win::gdi::registerIcon(100, aMovieIcon);
+    qms::win::gdi::registerIcon(IDI_SAVER, aMovieIcon);
 }

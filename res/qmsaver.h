@@ -1,13 +1,46 @@
-// Control ids of the dialog templates.
+// The program's resource numbers: dialog templates, control ids, strings,
+// the icon and the help context.
 #pragma once
 
+// The dialog templates.
+#define IDD_CHANGEPASSWORD 2000
+#define IDD_GETPASSWORD 2001
+#define IDD_INVALIDPASSWORD 2002
+#define IDD_CONFIGURE 2003
+
+// The saver's icon.
+#define IDI_SAVER 100
+
+// The help topic of the change-password dialog in the help file (IDS_HELPFILE).
+#define IDH_CHANGEPASSWORD 9000
+
+// The string table: the names the program stores and finds things by, and
+// the texts of the password dialogs.
+#define IDS_ISPASSWORD 1000   // "PWProtected"
+#define IDS_INIFILE 1001      // "control.ini"
+#define IDS_SCREENSAVER 1002  // "Screen Saver"
+#define IDS_PASSWORD 1003     // the password key
+#define IDS_DIFFERENTPW 1004
+#define IDS_CHANGEPW 1005
+#define IDS_BADOLDPW 1006
+#define IDS_APPNAME 1007      // the settings' section
+#define IDS_NOHELPMEMORY 1008
+#define IDS_HELPFILE 1009     // "control.hlp"
+#define IDS_MODE 1010
+#define IDS_SPEED 1011
+#define IDS_SEQ 1012          // the playback-order key
+#define IDS_LOC 1013          // the placement key
+#define IDS_VOLUME 1014       // the volume key
+#define IDS_MOVIENO 1015      // "MovieNo"
+
+// The configure dialog (template IDD_CONFIGURE).
 #define IDC_PWPROTECT 108
 #define IDC_SETPASSWORD 109
 #define IDC_PLACEMENT 1006
 #define IDC_ORDER 1007
 #define IDC_VOLUME 1009
 
-// The password dialogs (templates 2000 to 2002).
+// The password dialogs (templates IDD_CHANGEPASSWORD to IDD_INVALIDPASSWORD).
 #define IDC_OLDPWLABEL 100
 #define IDC_NEWPWLABEL 101
 #define IDC_RETYPEPWLABEL 102

@@ -22,26 +22,26 @@ struct StringEntry {
 };
 
 const StringEntry kStrings[] = {
-    {1000, "PWProtected"},
-    {1001, "control.ini"},
-    {1002, "Screen Saver"},
-    {1003, "パスワード"},
-    {1004, "新しいパスワードと再入力した新しいパスワードが一致していません。\n\n入力し直してください。",
+    {IDS_ISPASSWORD, "PWProtected"},
+    {IDS_INIFILE, "control.ini"},
+    {IDS_SCREENSAVER, "Screen Saver"},
+    {IDS_PASSWORD, "パスワード"},
+    {IDS_DIFFERENTPW, "新しいパスワードと再入力した新しいパスワードが一致していません。\n\n入力し直してください。",
      "The new password and the retyped new password do not match.\n\nPlease type them again."},
-    {1005, "パスワード変更", "Change Password"},
-    {1006, "古いパスワードが正しくありませんでした。.\n\n正しいパスワードを入力してください。",
+    {IDS_CHANGEPW, "パスワード変更", "Change Password"},
+    {IDS_BADOLDPW, "古いパスワードが正しくありませんでした。.\n\n正しいパスワードを入力してください。",
      "The old password was not correct.\n\nPlease type the correct password."},
-    {1007, "ScreenSaver.QuellMoor Movie"},
-    {1008, "ヘルプを起動するのに必要なメモリが足りません。.\n\n"
+    {IDS_APPNAME, "ScreenSaver.QuellMoor Movie"},
+    {IDS_NOHELPMEMORY, "ヘルプを起動するのに必要なメモリが足りません。.\n\n"
            "いくつかのWindowsアプリケーションを終了して、やり直してください。",
      "There is not enough memory to start Help.\n\nClose some Windows applications and try again."},
-    {1009, "control.hlp"},
-    {1010, "モード"},
-    {1011, "スピード"},
-    {1012, "表示順"},
-    {1013, "表示位置"},
-    {1014, "再生音量"},
-    {1015, "MovieNo"},
+    {IDS_HELPFILE, "control.hlp"},
+    {IDS_MODE, "モード"},
+    {IDS_SPEED, "スピード"},
+    {IDS_SEQ, "表示順"},
+    {IDS_LOC, "表示位置"},
+    {IDS_VOLUME, "再生音量"},
+    {IDS_MOVIENO, "MovieNo"},
 
     // The items of the configure dialog's lists, in the order of the settings' values.
     {IDS_INORDER, "順番に表示", "In order"},

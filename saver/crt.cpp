@@ -4,6 +4,12 @@
 
 static unsigned long holdrand = 1;
 
+// The generator of a fresh run, as if seeded with 1.
+void InitRandGlobals(void)
+{
+    holdrand = 1;
+}
+
 void qms_srand(unsigned int seed)
 {
     holdrand = (unsigned long)seed;

@@ -35,19 +35,30 @@ LRESULT ScreenSaverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DEFSCREENSAVERPROC(hwnd, msg, wParam, lParam);
 }
 
+void InitSaverGlobals(void)
+{
+    InitIniGlobals();
+    InitDiscGlobals();
+    InitRandGlobals();
+    InitRunGlobals();
+    InitPlayGlobals();
+    InitConfigGlobals();
+}
+
 BOOL RegisterDialogClasses(HINSTANCE hInst)
 {
     return TRUE;
 }
 
-// Level L is L x 9362 in both channels; a level beyond 7 (a hand-edited
-// setting) plays at 7, since the product no longer fits a channel word.
+// Level L is L x 9362 in both channels; a level beyond MAXVOLUME (a
+// hand-edited setting) plays at MAXVOLUME, since the product no longer fits
+// a channel word.
 void SetVolume(INT level)
 {
     LONG p;
 
-    if ((UINT)level > 7)
-        level = 7;
+    if ((UINT)level > MAXVOLUME)
+        level = MAXVOLUME;
     p = (LONG)level * 9362L;
     waveOutSetVolume(0, (DWORD)MAKELONG((WORD)p, (WORD)p));
 }

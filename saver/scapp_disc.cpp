@@ -1,9 +1,18 @@
 // The movie disc: the walk over the drive letters for the catalogue.
+#include <cstring>
+
 #include "saver/scapp.h"
 
 char drive;
 UINT MovieNum;
 char fname[128];
+
+void InitDiscGlobals(void)
+{
+    drive = 0;
+    MovieNum = 0;
+    std::memset(fname, 0, sizeof(fname));
+}
 
 INT SerchMyDrive(void)
 {

@@ -5,6 +5,12 @@
 UINT LocNo;
 INT msgX;
 
+void InitPlayGlobals(void)
+{
+    LocNo = 0;
+    msgX = 0;
+}
+
 // The 640 x 480 stage centred on the screen, and its four quarters.
 static const RECT rcQuarter[4] = {
     {0, 0, 320, 240}, {320, 0, 640, 240}, {0, 240, 320, 480}, {320, 240, 640, 480}};

@@ -7,6 +7,13 @@ Movie mMovie;
 MovieController mcController;
 UINT volume_back;
 
+void InitRunGlobals(void)
+{
+    mMovie = 0;
+    mcController = 0;
+    volume_back = 0;
+}
+
 void SCAppInit(HWND hwnd)
 {
     char szText[256];

@@ -4,18 +4,24 @@
 // Every buffer that held a typed password is cleared before it goes.
 #include "scrnsave/password.h"
 
+#include <cstring>
+
 #include "res/qmsaver.h"
-#include "saver/scapp_texts.h"
 #include "scrnsave/skeleton.h"
+#include "scrnsave/texts.h"
 
 #define PWLEN 21                  // 20 bytes and the terminating zero
 #define ENCRYPT_START_VALUE 0x6B  // mixed into the first position of each pass
 
-char szName[40] = "QuellMoor Movie";
+#define SAVER_NAME "QuellMoor Movie"
+
+char szName[40] = SAVER_NAME;
 
 static BOOL bInvalidNoticeUp;
 static BOOL bNoticeEnded;
 static BOOL bHelpShown;
+static BOOL bImeWasOn;          // the input method's state before a password field took the focus
+static char szStoredPW[PWLEN];  // the stored password while the change-password dialog is open
 
 // Overwrites a password buffer; volatile so that the stores are not dropped.
 static void ClearBuffer(LPSTR lpsz, INT nSize)
@@ -25,6 +31,17 @@ static void ClearBuffer(LPSTR lpsz, INT nSize)
 
     for (i = 0; i < nSize; i++)
         p[i] = 0;
+}
+
+void InitPasswordGlobals(void)
+{
+    std::memset(szName, 0, sizeof(szName));
+    lstrcpy(szName, SAVER_NAME);
+    bInvalidNoticeUp = FALSE;
+    bNoticeEnded = FALSE;
+    bHelpShown = FALSE;
+    bImeWasOn = FALSE;
+    ClearBuffer(szStoredPW, sizeof(szStoredPW));
 }
 
 // The bytes a scrambling step may write.
@@ -120,17 +137,17 @@ INT fnGetPassword(HWND hwnd)
     lpfnDlg = MakeProcInstance((FARPROC)DLGGETPASSWORD, hInst);
     if (!lpfnDlg)
         return 0;
-    nResult = DialogBox(hInst, MAKEINTRESOURCE(2001), hwnd, (DLGPROC)lpfnDlg);
+    nResult = DialogBox(hInst, MAKEINTRESOURCE(IDD_GETPASSWORD), hwnd, (DLGPROC)lpfnDlg);
     FreeProcInstance(lpfnDlg);
     return nResult == TRUE ? 1 : 0;
 }
 
 // Input method off while a password field has the focus, back on after.
-static void PasswordFieldIme(LPARAM lParam, BOOL* pbImeWasOn)
+static void PasswordFieldIme(LPARAM lParam)
 {
     if (HIWORD(lParam) == EN_SETFOCUS)
-        *pbImeWasOn = WINNLSEnableIME(0, FALSE);
-    else if (HIWORD(lParam) == EN_KILLFOCUS && *pbImeWasOn)
+        bImeWasOn = WINNLSEnableIME(0, FALSE);
+    else if (HIWORD(lParam) == EN_KILLFOCUS && bImeWasOn)
         WINNLSEnableIME(0, TRUE);
 }
 
@@ -153,26 +170,59 @@ BOOL StorePassword(LPCSTR lpszConverted)
     return WritePrivateProfileString(szScreenSaver, szPassword, lpszConverted, szIniFile);
 }
 
-BOOL DLGGETPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
+// The password-entry dialog: centred on the screen, the field limited to a
+// password's length, no Close in its system menu.
+static void GetPWInit(HWND hDlg)
 {
-    static BOOL bImeWasOn;
-    char szTyped[PWLEN];
-    char szStored[PWLEN];
     RECT rc;
     INT x, y;
+
+    SendDlgItemMessage(hDlg, IDC_PWICON, STM_SETICON, LoadIcon(0, IDI_EXCLAMATION), 0);
+    SetWindowText(hDlg, szName);
+    GetWindowRect(hDlg, &rc);
+    x = GetSystemMetrics(SM_CXSCREEN) / 2 - (rc.right - rc.left) / 2;
+    y = GetSystemMetrics(SM_CYSCREEN) / 2 - (rc.bottom - rc.top) / 2;
+    MoveWindow(hDlg, x, y, rc.right - rc.left, rc.bottom - rc.top, FALSE);
+    PostMessage(GetDlgItem(hDlg, IDC_PW), EM_LIMITTEXT, PWLEN - 1, 0);
+    ShowWindow(hDlg, SW_SHOWNORMAL);
+    EnableMenuItem(GetSystemMenu(hDlg, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
+}
+
+// Nonzero when the typed password is the stored one.
+static BOOL TypedPasswordRight(HWND hDlg)
+{
+    char szTyped[PWLEN];
+    char szStored[PWLEN];
+    BOOL bRight;
+
+    GetDlgItemText(hDlg, IDC_PW, szTyped, sizeof(szTyped));
+    GetPrivateProfileString(szScreenSaver, szPassword, "", szStored, sizeof(szStored), szIniFile);
+    ConvertString(szTyped);
+    bRight = SameConverted(szStored, szTyped);
+    ClearBuffer(szTyped, sizeof(szTyped));
+    ClearBuffer(szStored, sizeof(szStored));
+    return bRight;
+}
+
+// The invalid-password notice over the password-entry dialog.
+static void ShowInvalidNotice(HWND hDlg)
+{
     FARPROC lpfnNotice;
 
+    bInvalidNoticeUp = 1;
+    lpfnNotice = MakeProcInstance((FARPROC)DLGINVALIDPASSWORD, hMainInstance);
+    if (lpfnNotice) {
+        DialogBox(hMainInstance, MAKEINTRESOURCE(IDD_INVALIDPASSWORD), hDlg, (DLGPROC)lpfnNotice);
+        FreeProcInstance(lpfnNotice);
+    }
+    bInvalidNoticeUp = 0;
+}
+
+BOOL DLGGETPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     switch (msg) {
     case WM_INITDIALOG:
-        SendDlgItemMessage(hDlg, IDC_PWICON, STM_SETICON, LoadIcon(0, IDI_EXCLAMATION), 0);
-        SetWindowText(hDlg, szName);
-        GetWindowRect(hDlg, &rc);
-        x = GetSystemMetrics(SM_CXSCREEN) / 2 - (rc.right - rc.left) / 2;
-        y = GetSystemMetrics(SM_CYSCREEN) / 2 - (rc.bottom - rc.top) / 2;
-        MoveWindow(hDlg, x, y, rc.right - rc.left, rc.bottom - rc.top, FALSE);
-        PostMessage(GetDlgItem(hDlg, IDC_PW), EM_LIMITTEXT, PWLEN - 1, 0);
-        ShowWindow(hDlg, SW_SHOWNORMAL);
-        EnableMenuItem(GetSystemMenu(hDlg, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
+        GetPWInit(hDlg);
         return TRUE;
 
     case WM_ACTIVATE:
@@ -185,28 +235,15 @@ BOOL DLGGETPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         switch (wParam) {
         case IDC_PW:
-            PasswordFieldIme(lParam, &bImeWasOn);
+            PasswordFieldIme(lParam);
             return FALSE;
 
         case IDOK:
-            GetDlgItemText(hDlg, IDC_PW, szTyped, sizeof(szTyped));
-            GetPrivateProfileString(szScreenSaver, szPassword, "", szStored, sizeof(szStored), szIniFile);
-            ConvertString(szTyped);
-            if (SameConverted(szStored, szTyped)) {
-                ClearBuffer(szTyped, sizeof(szTyped));
-                ClearBuffer(szStored, sizeof(szStored));
+            if (TypedPasswordRight(hDlg)) {
                 EndDialog(hDlg, TRUE);
                 return TRUE;
             }
-            ClearBuffer(szTyped, sizeof(szTyped));
-            ClearBuffer(szStored, sizeof(szStored));
-            bInvalidNoticeUp = 1;
-            lpfnNotice = MakeProcInstance((FARPROC)DLGINVALIDPASSWORD, hMainInstance);
-            if (lpfnNotice) {
-                DialogBox(hMainInstance, MAKEINTRESOURCE(2002), hDlg, (DLGPROC)lpfnNotice);
-                FreeProcInstance(lpfnNotice);
-            }
-            bInvalidNoticeUp = 0;
+            ShowInvalidNotice(hDlg);
             [[fallthrough]];
 
         case IDCANCEL:
@@ -267,135 +304,173 @@ BOOL DLGINVALIDPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
     return FALSE;
 }
 
-BOOL DLGCHANGEPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
+// The fields for the new password, and their labels, enabled or not.
+static void EnableNewPWFields(HWND hDlg, BOOL bEnable)
 {
-    static BOOL bImeWasOn;
-    static HWND hOldPW, hNewPW, hRetypePW, hOK, hOldLabel, hNewLabel, hRetypeLabel;
-    static char szStoredCopy[PWLEN];
+    EnableWindow(GetDlgItem(hDlg, IDC_NEWPW), bEnable);
+    EnableWindow(GetDlgItem(hDlg, IDC_NEWPWLABEL), bEnable);
+    EnableWindow(GetDlgItem(hDlg, IDC_RETYPEPW), bEnable);
+    EnableWindow(GetDlgItem(hDlg, IDC_RETYPEPWLABEL), bEnable);
+}
+
+// Nonzero when the field holds any text; the copy read is cleared.
+static BOOL FieldHasText(HWND hDlg, INT nId)
+{
+    char szField[PWLEN];
+    BOOL bNotEmpty;
+
+    GetWindowText(GetDlgItem(hDlg, nId), szField, sizeof(szField));
+    bNotEmpty = szField[0] != 0;
+    ClearBuffer(szField, sizeof(szField));
+    return bNotEmpty;
+}
+
+// With a password stored, the old one comes first and the new fields wait
+// for it; with none, the new one is typed at once and OK waits for it.
+static void ChangePWInit(HWND hDlg)
+{
+    HWND hOldPW = GetDlgItem(hDlg, IDC_OLDPW);
+    HWND hNewPW = GetDlgItem(hDlg, IDC_NEWPW);
+
+    PostMessage(hOldPW, EM_LIMITTEXT, PWLEN - 1, 0);
+    PostMessage(hNewPW, EM_LIMITTEXT, PWLEN - 1, 0);
+    PostMessage(GetDlgItem(hDlg, IDC_RETYPEPW), EM_LIMITTEXT, PWLEN - 1, 0);
+    GetPrivateProfileString(szScreenSaver, szPassword, "", szStoredPW, sizeof(szStoredPW), szIniFile);
+    if (szStoredPW[0]) {
+        EnableNewPWFields(hDlg, FALSE);
+        SetFocus(hOldPW);
+    } else {
+        EnableWindow(hOldPW, FALSE);
+        EnableWindow(GetDlgItem(hDlg, IDC_OLDPWLABEL), FALSE);
+        SendMessage(hDlg, DM_SETDEFID, IDCANCEL, 0);
+        EnableWindow(GetDlgItem(hDlg, IDOK), FALSE);
+        SetFocus(hNewPW);
+    }
+}
+
+// A change in the old-password field: the new fields follow whether it holds text.
+static void ChangePWOldEdited(HWND hDlg, LPARAM lParam)
+{
+    PasswordFieldIme(lParam);
+    EnableNewPWFields(hDlg, FieldHasText(hDlg, IDC_OLDPW));
+}
+
+// A change in the new-password field: with no password stored, OK and the
+// default button follow whether it holds text.
+static void ChangePWNewEdited(HWND hDlg, LPARAM lParam)
+{
+    BOOL bNotEmpty;
+
+    PasswordFieldIme(lParam);
+    bNotEmpty = FieldHasText(hDlg, IDC_NEWPW);
+    if (szStoredPW[0]) {
+        EnableWindow(GetDlgItem(hDlg, IDOK), TRUE);
+    } else {
+        SendMessage(hDlg, DM_SETDEFID, bNotEmpty ? IDOK : IDCANCEL, 0);
+        EnableWindow(GetDlgItem(hDlg, IDOK), bNotEmpty);
+    }
+}
+
+// Says what was wrong, empties the fields named and puts the focus in the first.
+static void ChangePWRetry(HWND hDlg, LPCSTR lpszText, BOOL bOldToo)
+{
+    MessageBox(hDlg, lpszText, szChangePW, MB_OK | MB_ICONHAND);
+    SetWindowText(GetDlgItem(hDlg, IDC_NEWPW), "");
+    SetWindowText(GetDlgItem(hDlg, IDC_RETYPEPW), "");
+    if (bOldToo)
+        SetWindowText(GetDlgItem(hDlg, IDC_OLDPW), "");
+    SetFocus(GetDlgItem(hDlg, bOldToo ? IDC_OLDPW : IDC_NEWPW));
+}
+
+// Ends the dialog and the help it opened; the stored copy goes.
+static void ChangePWEnd(HWND hDlg, BOOL bResult)
+{
+    EndDialog(hDlg, bResult);
+    ClearBuffer(szStoredPW, sizeof(szStoredPW));
+    if (bHelpShown)
+        WinHelp(hDlg, szHelpFile, HELP_QUIT, 0);
+}
+
+// OK: the old password checked, the new one and its retyping compared, the
+// new one stored; the dialog stays open on any failure. TRUE when it ended.
+static BOOL ChangePWOK(HWND hDlg)
+{
     char szOld[PWLEN];
     char szNew[PWLEN];
     char szRetype[PWLEN];
-    BOOL bNotEmpty;
 
-    if (MyHelpMessage && msg == MyHelpMessage)
-        goto help;
+    GetWindowText(GetDlgItem(hDlg, IDC_OLDPW), szOld, sizeof(szOld));
+    ConvertString(szOld);
+    GetWindowText(GetDlgItem(hDlg, IDC_NEWPW), szNew, sizeof(szNew));
+    GetWindowText(GetDlgItem(hDlg, IDC_RETYPEPW), szRetype, sizeof(szRetype));
+    if (szStoredPW[0] && !SameConverted(szOld, szStoredPW)) {
+        ClearBuffer(szOld, sizeof(szOld));
+        ClearBuffer(szNew, sizeof(szNew));
+        ClearBuffer(szRetype, sizeof(szRetype));
+        ChangePWRetry(hDlg, szBadOldPW, TRUE);
+        return FALSE;
+    }
+    ClearBuffer(szOld, sizeof(szOld));
+    if (lstrcmpi(szNew, szRetype) != 0) {
+        ClearBuffer(szNew, sizeof(szNew));
+        ClearBuffer(szRetype, sizeof(szRetype));
+        ChangePWRetry(hDlg, szDifferentPW, FALSE);
+        return FALSE;
+    }
+    ClearBuffer(szRetype, sizeof(szRetype));
+    ConvertString(szNew);
+    if (!StorePassword(szNew)) {
+        // The old password stays stored: say so and stay open.
+        ClearBuffer(szNew, sizeof(szNew));
+        ShowWriteError(hDlg, szChangePW);
+        return FALSE;
+    }
+    ClearBuffer(szNew, sizeof(szNew));
+    ChangePWEnd(hDlg, TRUE);
+    return TRUE;
+}
+
+// Help, from its button or from F1 (the library's help message).
+static void ChangePWHelp(HWND hDlg)
+{
+    bHelpShown = WinHelp(hDlg, szHelpFile, HELP_CONTEXT, IDH_CHANGEPASSWORD);
+    if (!bHelpShown)
+        MessageBox(hDlg, szNoHelpMemory, szName, MB_OK);
+}
+
+BOOL DLGCHANGEPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (MyHelpMessage && msg == MyHelpMessage) {
+        ChangePWHelp(hDlg);
+        return FALSE;
+    }
 
     switch (msg) {
     case WM_INITDIALOG:
-        hOldPW = GetDlgItem(hDlg, IDC_OLDPW);
-        hNewPW = GetDlgItem(hDlg, IDC_NEWPW);
-        hRetypePW = GetDlgItem(hDlg, IDC_RETYPEPW);
-        hOK = GetDlgItem(hDlg, IDOK);
-        hOldLabel = GetDlgItem(hDlg, IDC_OLDPWLABEL);
-        hNewLabel = GetDlgItem(hDlg, IDC_NEWPWLABEL);
-        hRetypeLabel = GetDlgItem(hDlg, IDC_RETYPEPWLABEL);
-        PostMessage(hOldPW, EM_LIMITTEXT, PWLEN - 1, 0);
-        PostMessage(hNewPW, EM_LIMITTEXT, PWLEN - 1, 0);
-        PostMessage(hRetypePW, EM_LIMITTEXT, PWLEN - 1, 0);
-        GetPrivateProfileString(szScreenSaver, szPassword, "", szStoredCopy, sizeof(szStoredCopy), szIniFile);
-        if (szStoredCopy[0]) {
-            EnableWindow(hNewPW, FALSE);
-            EnableWindow(hNewLabel, FALSE);
-            EnableWindow(hRetypePW, FALSE);
-            EnableWindow(hRetypeLabel, FALSE);
-            SetFocus(hOldPW);
-        } else {
-            EnableWindow(hOldPW, FALSE);
-            EnableWindow(hOldLabel, FALSE);
-            SendMessage(hDlg, DM_SETDEFID, IDCANCEL, 0);
-            EnableWindow(hOK, FALSE);
-            SetFocus(hNewPW);
-        }
+        ChangePWInit(hDlg);
         return FALSE;
 
     case WM_COMMAND:
         switch (wParam) {
         case IDC_OLDPW:
-            PasswordFieldIme(lParam, &bImeWasOn);
-            GetWindowText(hOldPW, szOld, sizeof(szOld));
-            bNotEmpty = szOld[0] != 0;
-            ClearBuffer(szOld, sizeof(szOld));
-            EnableWindow(hNewPW, bNotEmpty);
-            EnableWindow(hNewLabel, bNotEmpty);
-            EnableWindow(hRetypePW, bNotEmpty);
-            EnableWindow(hRetypeLabel, bNotEmpty);
+            ChangePWOldEdited(hDlg, lParam);
             return FALSE;
-
         case IDC_NEWPW:
-            PasswordFieldIme(lParam, &bImeWasOn);
-            GetWindowText(hNewPW, szNew, sizeof(szNew));
-            bNotEmpty = szNew[0] != 0;
-            ClearBuffer(szNew, sizeof(szNew));
-            if (szStoredCopy[0]) {
-                EnableWindow(hOK, TRUE);
-            } else {
-                SendMessage(hDlg, DM_SETDEFID, bNotEmpty ? IDOK : IDCANCEL, 0);
-                EnableWindow(hOK, bNotEmpty);
-            }
+            ChangePWNewEdited(hDlg, lParam);
             return FALSE;
-
         case IDC_RETYPEPW:
-            PasswordFieldIme(lParam, &bImeWasOn);
+            PasswordFieldIme(lParam);
             return FALSE;
-
         case IDOK:
-            GetWindowText(hOldPW, szOld, sizeof(szOld));
-            ConvertString(szOld);
-            GetWindowText(hNewPW, szNew, sizeof(szNew));
-            GetWindowText(hRetypePW, szRetype, sizeof(szRetype));
-            if (szStoredCopy[0] && !SameConverted(szOld, szStoredCopy)) {
-                ClearBuffer(szOld, sizeof(szOld));
-                ClearBuffer(szNew, sizeof(szNew));
-                ClearBuffer(szRetype, sizeof(szRetype));
-                MessageBox(hDlg, szBadOldPW, szChangePW, MB_OK | MB_ICONHAND);
-                SetWindowText(hNewPW, "");
-                SetWindowText(hRetypePW, "");
-                SetWindowText(hOldPW, "");
-                SetFocus(hOldPW);
-                return FALSE;
-            }
-            ClearBuffer(szOld, sizeof(szOld));
-            if (lstrcmpi(szNew, szRetype) != 0) {
-                ClearBuffer(szNew, sizeof(szNew));
-                ClearBuffer(szRetype, sizeof(szRetype));
-                MessageBox(hDlg, szDifferentPW, szChangePW, MB_OK | MB_ICONHAND);
-                SetWindowText(hNewPW, "");
-                SetWindowText(hRetypePW, "");
-                SetFocus(hNewPW);
-                return FALSE;
-            }
-            ClearBuffer(szRetype, sizeof(szRetype));
-            ConvertString(szNew);
-            if (!StorePassword(szNew)) {
-                // The old password stays stored: say so and stay open.
-                ClearBuffer(szNew, sizeof(szNew));
-                ShowWriteError(hDlg, szChangePW);
-                return FALSE;
-            }
-            ClearBuffer(szNew, sizeof(szNew));
-            EndDialog(hDlg, TRUE);
-            ClearBuffer(szStoredCopy, sizeof(szStoredCopy));
-            if (bHelpShown)
-                WinHelp(hDlg, szHelpFile, HELP_QUIT, 0);
-            return TRUE;
-
+            return ChangePWOK(hDlg);
         case IDCANCEL:
-            EndDialog(hDlg, FALSE);
-            ClearBuffer(szStoredCopy, sizeof(szStoredCopy));
-            if (bHelpShown)
-                WinHelp(hDlg, szHelpFile, HELP_QUIT, 0);
+            ChangePWEnd(hDlg, FALSE);
             return FALSE;
-
         case IDC_PWHELP:
-            goto help;
+            ChangePWHelp(hDlg);
+            return FALSE;
         }
         return FALSE;
     }
-    return FALSE;
-
-help:
-    bHelpShown = WinHelp(hDlg, szHelpFile, HELP_CONTEXT, 9000);
-    if (!bHelpShown)
-        MessageBox(hDlg, szNoHelpMemory, szName, MB_OK);
     return FALSE;
 }

@@ -3,6 +3,10 @@
 #include "scrnsave/skeleton.h"
 
 #include <cstdlib>
+#include <cstring>
+
+#include "res/qmsaver.h"
+#include "scrnsave/texts.h"
 
 HINSTANCE hMainInstance;
 HWND hMainWindow;
@@ -11,7 +15,35 @@ UINT MyHelpMessage;
 FARPROC fpMessageFilter;
 FARPROC fnNextMsgFilterHookFunc;
 
+// The saver window's mouse reference and end sequence (DEFSCREENSAVERPROC).
+static POINT ptMouse;
+static BOOL bHaveMousePos;
+static BOOL bEnding;
+static BOOL bImeWasOn;
+
 typedef void (*REGPENAPPPROC)(WORD, BOOL);
+
+static void InitSkeletonGlobals(void)
+{
+    hMainInstance = 0;
+    hMainWindow = 0;
+    std::memset(szAppName, 0, sizeof(szAppName));
+    MyHelpMessage = 0;
+    fpMessageFilter = 0;
+    fnNextMsgFilterHookFunc = 0;
+    ptMouse.x = ptMouse.y = 0;
+    bHaveMousePos = FALSE;
+    bEnding = FALSE;
+    bImeWasOn = FALSE;
+}
+
+void InitApplicationGlobals(void)
+{
+    InitSkeletonGlobals();
+    InitTextsGlobals();
+    InitPasswordGlobals();
+    InitSaverGlobals();
+}
 
 INT WINMAIN(HINSTANCE hInst, HINSTANCE hPrevInst, LPSTR lpCmdLine, INT nCmdShow)
 {
@@ -19,13 +51,14 @@ INT WINMAIN(HINSTANCE hInst, HINSTANCE hPrevInst, LPSTR lpCmdLine, INT nCmdShow)
     REGPENAPPPROC lpfnRegisterPenApp;
     MSG msg;
 
+    InitApplicationGlobals();
     hMainInstance = hInst;
 
     lpfnRegisterPenApp = (REGPENAPPPROC)GetProcAddress((HMODULE)GetSystemMetrics(SM_PENWINDOWS), "RegisterPenApp");
     if (lpfnRegisterPenApp)
         (*lpfnRegisterPenApp)(1, TRUE);
 
-    LoadString(hMainInstance, 1007, szAppName, sizeof(szAppName));
+    LoadString(hMainInstance, IDS_APPNAME, szAppName, sizeof(szAppName));
 
     MyHelpMessage = RegisterWindowMessage(szAppName);
     if (MyHelpMessage) {
@@ -74,7 +107,7 @@ BOOL AppInit(HINSTANCE hInst, HINSTANCE hPrevInst, INT nCmdShow, LPSTR lpCmdLine
     cls.cbClsExtra = 0;
     cls.cbWndExtra = 0;
     cls.hInstance = hInst;
-    cls.hIcon = LoadIcon(hInst, MAKEINTRESOURCE(100));
+    cls.hIcon = LoadIcon(hInst, MAKEINTRESOURCE(IDI_SAVER));
     cls.hCursor = 0;
     cls.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
     cls.lpszMenuName = 0;
@@ -99,7 +132,7 @@ INT DoConfigureDialog(HINSTANCE hInst, BOOL fOwner)
     hwndOwner = fOwner ? GetActiveWindow() : 0;
     if (RegisterDialogClasses(hInst)) {
         hMainWindow = 0;
-        DialogBox(hInst, MAKEINTRESOURCE(2003), hwndOwner, (DLGPROC)lpfnConfigure);
+        DialogBox(hInst, MAKEINTRESOURCE(IDD_CONFIGURE), hwndOwner, (DLGPROC)lpfnConfigure);
     }
     FreeProcInstance(lpfnConfigure);
     return 1;
@@ -133,28 +166,24 @@ LRESULT HELPMESSAGEFILTERHOOKFUNCTION(INT nCode, WPARAM wParam, LPARAM lParam)
 }
 
 // The end sequence: asks for the password, then closes the window or runs on.
-static LRESULT EndSequence(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, BOOL* pbEnding, BOOL* pbHaveMousePos)
+static LRESULT EndSequence(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (*pbEnding)
+    if (bEnding)
         return 0;
-    *pbEnding = TRUE;
+    bEnding = TRUE;
     if (fnGetPassword(hMainWindow)) {
         PostMessage(hwnd, WM_CLOSE, 0, 0);
     } else {
-        *pbEnding = FALSE;
+        bEnding = FALSE;
         SetFocus(hwnd);
         if (msg == WM_MOUSEMOVE)
-            *pbHaveMousePos = FALSE;
+            bHaveMousePos = FALSE;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 LRESULT DEFSCREENSAVERPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    static POINT ptMouse;
-    static BOOL bHaveMousePos;
-    static BOOL bEnding;
-    static BOOL bImeWasOn;
     POINT pt;
 
     switch (msg) {
@@ -184,7 +213,7 @@ LRESULT DEFSCREENSAVERPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         GetCursorPos(&pt);
         if ((INT)(abs((INT)(pt.x - ptMouse.x)) + abs((INT)(pt.y - ptMouse.y))) > 3)
-            return EndSequence(hwnd, msg, wParam, lParam, &bEnding, &bHaveMousePos);
+            return EndSequence(hwnd, msg, wParam, lParam);
         break;
 
     case WM_SETCURSOR:
@@ -198,7 +227,7 @@ LRESULT DEFSCREENSAVERPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        return EndSequence(hwnd, msg, wParam, lParam, &bEnding, &bHaveMousePos);
+        return EndSequence(hwnd, msg, wParam, lParam);
 
     case WM_SYSCOMMAND:
         if (wParam == SC_SCREENSAVE || wParam == SC_CLOSE)
@@ -220,7 +249,7 @@ LRESULT DEFSCREENSAVERPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         pt.y -= 2;
         SetCursorPos(pt.x, pt.y);
-        return EndSequence(hwnd, msg, wParam, lParam, &bEnding, &bHaveMousePos);
+        return EndSequence(hwnd, msg, wParam, lParam);
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

@@ -24,6 +24,7 @@ forbid() {
 forbid win movies saver scrnsave res app -- 'SDL' "SDL belongs under host/ only"
 forbid win/gdi -- 'win/(user|help|pen|winnls)/' "GDI draws; it does not know windows (USER hands it the clip)"
 forbid win -- 'movies/|saver/|scrnsave/|res/' "the Windows layer knows nothing above it"
+forbid scrnsave -- 'saver/' "the screen-saver library knows only what it calls back, not the movie saver"
 forbid win host saver scrnsave res app -- 'lib(avformat|avcodec|avutil|swscale|swresample)/' "FFmpeg belongs under movies/ only"
 
 exit $FAILED

@@ -177,7 +177,7 @@ struct Configure : qms::test::SaverWorld {
             case ClickBox: click(IDC_PWPROTECT, Step::Centre); break;
         }
     }
-    INT run() { return DialogBox(hMainInstance, MAKEINTRESOURCE(2003), 0, ScreenSaverConfigureDialog); }
+    INT run() { return DialogBox(hMainInstance, MAKEINTRESOURCE(IDD_CONFIGURE), 0, ScreenSaverConfigureDialog); }
 
     std::string iniBytes() const { return windir.read("control.ini"); }
     void writeIni(const std::string& bytes) const { windir.write("control.ini", bytes); }

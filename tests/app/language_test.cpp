@@ -218,7 +218,7 @@ DialogSeen openDialog(Language language, UINT id) {
 }  // namespace
 
 TEST(DialogTemplateLanguages, EnglishHasTheSameControlsPlacesAndMnemonicsWithTextsThatFit) {
-    for (UINT id : {2000u, 2001u, 2002u, 2003u}) {
+    for (UINT id : {IDD_CHANGEPASSWORD, IDD_GETPASSWORD, IDD_INVALIDPASSWORD, IDD_CONFIGURE}) {
         SCOPED_TRACE("template " + std::to_string(id));
         DialogSeen ja = openDialog(Language::Japanese, id);
         DialogSeen en = openDialog(Language::English, id);

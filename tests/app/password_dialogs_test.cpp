@@ -22,6 +22,7 @@
 #include "support/isolated.h"
 #include "support/recorder.h"
 #include "scrnsave/password.h"
+#include "win/kernel/cp932.h"
 #include "win/help/helpwin.h"
 #include "win/help/winhelp.h"
 #include "win/user/control_procs.h"
@@ -140,9 +141,9 @@ LRESULT probeHook(INT code, WPARAM, LPARAM lp) {
     p.defId = LOWORD(SendMessage(dlg, DM_GETDEFID, 0, 0));
     GetWindowText(dlg, buf, sizeof buf);
     p.caption = buf;
+    GetDlgItemText(g_prompt ? g_prompt : dlg, IDC_PW, buf, sizeof buf);
+    p.entry = buf;
     if (g_prompt) {
-        GetDlgItemText(g_prompt, IDC_PW, buf, sizeof buf);
-        p.entry = buf;
         p.promptShown = IsWindowVisible(g_prompt);
         p.saverEnabled = IsWindowEnabled(GetParent(g_prompt));
     }
@@ -241,7 +242,7 @@ struct Passwords : qms::test::SaverWorld {
         ConvertString(buf);
         return buf;
     }
-    INT changeDialog() { return DialogBox(hMainInstance, MAKEINTRESOURCE(2000), 0, DLGCHANGEPASSWORD); }
+    INT changeDialog() { return DialogBox(hMainInstance, MAKEINTRESOURCE(IDD_CHANGEPASSWORD), 0, DLGCHANGEPASSWORD); }
     size_t count(const std::string& what) const {
         size_t n = 0;
         for (size_t at = traceText.find(what); at != std::string::npos; at = traceText.find(what, at + 1)) ++n;
@@ -415,6 +416,45 @@ TEST(GetPassword, TheFieldTakesNoMoreThanItShows) {
     w.type("abcdefghijklmnopqrstuvwxyz");
     w.key(VK_RETURN);
     EXPECT_EQ(fnGetPassword(w.saver), 1);
+}
+
+// A password is at most 20 bytes, and each field holds no more as a person
+// types: the byte that would be the 21st is refused there (with the edit's
+// beep), never taken and then silently cut off where the field is read. Double-byte characters, one mask
+// each, reach the 20 bytes before the field is full to its width.
+TEST(PasswordDialogs, EachFieldTakesTwentyBytesAndNoMore) {
+    const std::string nine = "あいうえおかきくけ";  // 18 bytes in code page 932
+    const std::string twenty = qms::win::kernel::cp932::fromUtf8(nine) + "ab";
+    ASSERT_EQ(twenty.size(), 20u);
+    struct Field {
+        const char* name;
+        bool entry;     // the password-entry dialog's field, else the change dialog's
+        bool stored;    // a password stored: the change dialog asks for the old one first
+        int tabs;       // Tab presses from where the focus starts to the field
+        std::string Probe::*text;
+    };
+    const Field kFields[] = {
+        {"entry", true, true, 0, &Probe::entry},
+        {"old", false, true, 0, &Probe::old},
+        {"new", false, false, 0, &Probe::next},
+        {"retype", false, false, 1, &Probe::retype},
+    };
+    for (const Field& f : kFields) {
+        SCOPED_TRACE(f.name);
+        Passwords w;
+        if (f.stored) w.storePassword("old");
+        w.protect(true);
+        for (int i = 0; i < f.tabs; i++) w.key(VK_TAB);
+        w.type(nine + "abc");
+        w.probe();
+        w.key(VK_ESCAPE);
+        if (f.entry)
+            EXPECT_EQ(fnGetPassword(w.saver), 0);
+        else
+            EXPECT_EQ(w.changeDialog(), FALSE);
+        ASSERT_EQ(g_probes.size(), 1u);
+        EXPECT_EQ(g_probes[0].*f.text, twenty);
+    }
 }
 
 // Pairs of passwords whose stored forms differ only in letter case (found by

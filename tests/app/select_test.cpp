@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/saver_world.h"
+#include "scrnsave/password.h"
 #include "host/headless/headless_host.h"
 
 using qms::test::SaverWorld;
@@ -49,7 +50,7 @@ public:
         : host_(settings(localtime)), context_(host_, windir_.str()), scope_(context_) {
         context_.trace().setSink(nullptr);
         context_.trace().captureTo(&trace);
-        qms::test::resetSaverGlobals();
+        InitApplicationGlobals();
         qms::test::loadSaverTexts();
         disc_.write("QMMV.SD", catalogue);
         windir_.write("drives.ini", "[Drives]\r\nE=cdrom," + disc_.str() + "\r\n");
@@ -86,6 +87,41 @@ TEST(Rand, IsTheClassicRunTimeGenerator) {
         ASSERT_GE(v, 0);
         ASSERT_LE(v, 32767);
     }
+}
+
+// What a run left behind is gone once the program's globals are set to
+// their start values, as WINMAIN does first: the generator as if seeded 1,
+// no disc, no movie, no settings, no texts, the dialogs' caption as built.
+TEST(StartValues, ARunStartsWithNothingOfTheRunBefore) {
+    SaverWorld w;
+    qms_srand(1234);
+    qms_rand();
+    seq = 2;
+    volume = 6;
+    MovieNo = 7;
+    password = 1;
+    drive = 'E';
+    MovieNum = 9;
+    LocNo = 3;
+    msgX = 100;
+    volume_back = 4;
+    MyHelpMessage = 0xC000;
+    lstrcpy(szName, "other");
+    ASSERT_NE(szIniFile[0], 0);
+    ASSERT_NE(szSeq[0], 0);
+
+    InitApplicationGlobals();
+    EXPECT_EQ(qms_rand(), 41) << "seeded 1";
+    EXPECT_EQ(seq + volume + MovieNo + MovieNum + LocNo + volume_back, 0u);
+    EXPECT_EQ(password, 0);
+    EXPECT_EQ(drive, 0);
+    EXPECT_EQ(msgX, 0);
+    EXPECT_EQ(MyHelpMessage, 0u);
+    EXPECT_EQ(hMainInstance, 0);
+    EXPECT_STREQ(szName, "QuellMoor Movie");
+    EXPECT_STREQ(szIniFile, "") << "the library's texts wait for their loading";
+    EXPECT_STREQ(szSeq, "") << "and the saver's";
+    EXPECT_STREQ(szAppName, "");
 }
 
 TEST(GetNextMoviesName, InOrder) {

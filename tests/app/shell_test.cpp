@@ -9,6 +9,7 @@
 
 #include "host/headless/headless_host.h"
 #include "res/dialogs.h"
+#include "res/qmsaver.h"
 #include "res/resources.h"
 #include "scrnsave/skeleton.h"
 #include "support/recorder.h"
@@ -25,10 +26,11 @@ struct Shell {
     Shell() {
         world.context->trace().enable("ime");
         world.context->setScreenMode(qms::host::Mode::Saver);
+        InitApplicationGlobals();
         RegisterStringTable();
         RegisterDialogTemplates();
         hMainInstance = 0x0100;
-        LoadString(hMainInstance, 1007, szAppName, sizeof szAppName);
+        LoadString(hMainInstance, IDS_APPNAME, szAppName, sizeof szAppName);
     }
 
     HWND start() {

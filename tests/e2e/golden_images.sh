@@ -43,13 +43,16 @@ end" "$@"
 
 # Every picture, in the language of $lang.
 scenes() {
-# The configure dialog, and its two lists opened (Tab from OK to each list,
+# The configure dialog, over settings without and with protection (the box
+# ticked, its button enabled), and its two lists opened (Tab from OK to each list,
 # F4); the change-password dialog in its set form and, over a stored
 # password, its change form; its system menu; the message boxes of a wrong
 # old password, of two new passwords that differ, of help that cannot start
 # and of a settings file that cannot be written; the help window.
 ini='' scene configure "wait 100
 snap @configure" /c
+ini=$protected scene configure-protected "wait 100
+snap @configure-protected" /c
 ini='' scene order-list "wait 100
 key TAB
 key TAB

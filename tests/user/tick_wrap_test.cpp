@@ -8,6 +8,7 @@
 
 #include "host/ticks.h"
 #include "support/test_host.h"
+#include "user/plain_window.h"
 #include "win/user/schedule.h"
 #include "win/user/user.h"
 
@@ -47,13 +48,7 @@ struct TickWrap : ::testing::Test {
     qms::test::TestWorld world;
     HWND hwnd = 0;
 
-    void SetUp() override {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = "plain";
-        RegisterClass(&wc);
-        hwnd = CreateWindowEx(0, "plain", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
-    }
+    void SetUp() override { hwnd = qms::test::plainWindow(); }
     // The timer ids and private messages that are due at tick `t`, in queue order.
     std::vector<std::string> dueAt(uint32_t t) {
         world.host.now = t;
