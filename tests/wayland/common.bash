@@ -26,6 +26,33 @@ input_stop() {
   wait "$input_pid" 2>/dev/null || true
 }
 
+# stop_at FILE PATTERN PID: stops the process (SIGSTOP) as soon as its trace
+# has a line matching PATTERN (a regular expression), polled every
+# millisecond, so that what the compositor shows next is what the process
+# had drawn by then; fails when no such line comes within 10 s or the
+# process ends first. `kill -CONT PID` lets it go on.
+stop_at() {
+  python3 - "$@" <<'PY'
+import os, re, signal, sys, time
+path, pattern, pid = sys.argv[1], re.compile(sys.argv[2]), int(sys.argv[3])
+end = time.monotonic() + 10
+while time.monotonic() < end:
+    try:
+        with open(path) as f:
+            if any(pattern.search(line) for line in f):
+                os.kill(pid, signal.SIGSTOP)
+                sys.exit(0)
+    except FileNotFoundError:
+        pass
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        sys.exit("the process ended first")
+    time.sleep(0.001)
+sys.exit("no line matching " + sys.argv[2])
+PY
+}
+
 # windows: the compositor's outputs, workspaces and windows, one a line.
 windows() {
   swaymsg -t get_tree | python3 -c '
