@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The saver on a Wayland compositor with two outputs, through the
-# layer-shell host and through the SDL host (QMS_LAYER_SHELL=off): both
-# outputs black from the first frame on, the movie centred on the first;
+# layer-shell host and then, on the same compositor, through the SDL host
+# (QMS_LAYER_SHELL=off): both outputs black from the movie's first picture
+# on, the movie centred on the first;
 # a key, a click and a move each end it with 0; with protection on, a key
 # brings the password prompt over the saver with the cursor shown, a wrong
 # password leaves it running and the right one ends it.
