@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The saver on mutter, which offers no layer shell (so the SDL host serves
+# it) and no screenshots: by the trace, its window covers the one monitor,
+# shown before the movie's first picture; the pointer moved through the
+# compositor's remote-desktop interface ends it with 0; SIGTERM ends it with
+# 143, its window destroyed and the one-saver lock let go (a new start
+# plays). Keys sent through that interface take the keyboard focus off the
+# window instead of reaching it, so no key case runs here.
+set -euo pipefail
+QMSMOV=$1
+WORK=$(mktemp -d)
+chmod 755 "$WORK"
+saver=
+trap '[ -n "$saver" ] && kill $saver 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/../xvfb/common.bash"
+source "$(dirname "$0")/../support/disc.bash"
+test_disc "$WORK" "$WORK/windows" 1 BIG.MOV
+export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win,input,movie
+FAILED=0
+fail() {
+  echo "FAIL: $*"
+  FAILED=1
+}
+
+mkfifo "$WORK/input.in"
+# shellcheck disable=SC2086 # the prefix is words
+$AS_COMPOSITOR env DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" "${QMS_RDINPUT:?QMS_RDINPUT names the rdinput tool}" \
+  <"$WORK/input.in" >"$WORK/input.out" 2>&1 &
+input_pid=$!
+exec 7>"$WORK/input.in"
+input_sent=0
+wait_until 100 grep -q '^ready' "$WORK/input.out" || { echo "FAIL: no remote-desktop session"; cat "$WORK/input.out"; exit 1; }
+answered() { [ "$(grep -c -E '^(ok|error)' "$WORK/input.out")" -ge "$1" ]; }
+input() {
+  echo "$*" >&7
+  input_sent=$((input_sent + 1))
+  wait_until 100 answered "$input_sent" || { echo "FAIL: input \"$*\" got no answer"; cat "$WORK/input.out"; exit 1; }
+  ! tail -1 "$WORK/input.out" | grep -q '^error' || { echo "FAIL: input \"$*\": $(tail -1 "$WORK/input.out")"; exit 1; }
+}
+
+# start NAME: the saver started and playing, its trace in $trace.
+start() {
+  trace="$WORK/$1.trace"
+  QMS_TRACE_FILE="$trace" "$QMSMOV" /s 2>"$WORK/$1.err" &
+  saver=$!
+  wait_trace "$trace" 'draws movie' || { fail "$1: no movie"; cat "$trace" "$WORK/$1.err"; return 1; }
+}
+# ends NAME STATUS: the saver ends with STATUS.
+ends() {
+  wait_exit $saver
+  saver=
+  [ "$STATUS" -eq "$2" ] || { fail "$1: exit status $STATUS, not $2"; tail -5 "$trace"; cat "$WORK/$1.err"; }
+}
+before() { awk -v a="$1" -v b="$2" '$0 ~ a && !x { x = NR } $0 ~ b && !y { y = NR } END { exit !(x && y && x < y) }' "$trace"; }
+
+# Covered: one full-screen window of the monitor's size, no other needed,
+# shown before the movie; no grab warning.
+if start cover; then
+  grep -q 'host: full-screen window 1024x768' "$trace" || fail "not a full-screen window of the monitor: $(grep host: "$trace" | head -3)"
+  grep -q 'host: 0 other monitors covered black' "$trace" || fail "other monitors: $(grep 'monitors' "$trace")"
+  grep -q 'layer-shell' "$trace" && fail "the layer-shell host ran"
+  before 'every output shown' 'draws movie' || fail "the movie came before the window was shown: $(grep host: "$trace")"
+  grep -q 'cannot take the keyboard' "$WORK/cover.err" && fail "a warning: $(cat "$WORK/cover.err")"
+  # The pointer moved ends it (the first move only tells where it stands).
+  input move 40 30
+  wait_trace "$trace" 'input: move' || fail "the pointer's move did not arrive"
+  input move 40 30
+  ends cover 0
+  grep -q 'PostQuitMessage 0' "$trace" || fail "the saver did not quit by itself"
+fi
+
+# SIGTERM: 143, the window destroyed, the lock let go.
+if start term; then
+  kill -TERM $saver
+  ends term 143
+  grep -q 'host: ending the run with status 143' "$trace" || fail "no clean ending: $(tail -3 "$trace")"
+  grep -q 'DestroyWindow' "$trace" || fail "the saver's window was not destroyed"
+  if start again; then
+    kill -TERM $saver
+    ends again 143
+  else
+    fail "no new start after SIGTERM (the lock kept?)"
+  fi
+fi
+exec 7>&-
+wait "$input_pid" 2>/dev/null || true
+[ $FAILED -eq 0 ] && echo ok
+exit $FAILED
