@@ -26,6 +26,9 @@ if ! wait_until 200 weston_up; then
 fi
 sleep 0.5  # its shell's panel and background
 export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win,input,movie WAYLAND_DISPLAY=wayland-weston
+# SDL's Wayland windows draw through the GL driver, which leaves allocations
+# of its own in a library unloaded before the leak check (see saver.sh).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0
 FAILED=0
 fail() {
   echo "FAIL: $*"
