@@ -14,13 +14,7 @@ shift
 skip() { echo "SKIP: $*"; exit 77; }
 command -v mutter >/dev/null && command -v dbus-run-session >/dev/null ||
   skip "mutter or dbus-run-session is not installed (tools/setup.sh installs them)"
-runas=()
-if [ "$(id -u)" -eq 0 ]; then
-  id qmswl >/dev/null 2>&1 ||
-    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin qmswl ||
-    skip "cannot make the compositor's user qmswl"
-  runas=(runuser -u qmswl --)
-fi
+source "$(dirname "$0")/support/compositor.bash"
 MUTTER_BASE=$(mktemp -d /tmp/qms-mutter.XXXXXX)
 chmod 755 "$MUTTER_BASE"
 export XDG_RUNTIME_DIR="$MUTTER_BASE/runtime"

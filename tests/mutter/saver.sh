@@ -12,7 +12,7 @@ WORK=$(mktemp -d)
 chmod 755 "$WORK"
 saver=
 trap '[ -n "$saver" ] && kill $saver 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$WORK"' EXIT
-source "$(dirname "$0")/../xvfb/common.bash"
+source "$(dirname "$0")/../wayland/common.bash"
 source "$(dirname "$0")/../support/disc.bash"
 test_disc "$WORK" "$WORK/windows" 1 BIG.MOV
 export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win,input,movie
@@ -26,21 +26,9 @@ fail() {
   FAILED=1
 }
 
-mkfifo "$WORK/input.in"
-# shellcheck disable=SC2086 # the prefix is words
-$AS_COMPOSITOR env DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" "${QMS_RDINPUT:?QMS_RDINPUT names the rdinput tool}" \
-  <"$WORK/input.in" >"$WORK/input.out" 2>&1 &
-input_pid=$!
-exec 7>"$WORK/input.in"
-input_sent=0
-wait_until 100 grep -q '^ready' "$WORK/input.out" || { echo "FAIL: no remote-desktop session"; cat "$WORK/input.out"; exit 1; }
-answered() { [ "$(grep -c -E '^(ok|error)' "$WORK/input.out")" -ge "$1" ]; }
-input() {
-  echo "$*" >&7
-  input_sent=$((input_sent + 1))
-  wait_until 100 answered "$input_sent" || { echo "FAIL: input \"$*\" got no answer"; cat "$WORK/input.out"; exit 1; }
-  ! tail -1 "$WORK/input.out" | grep -q '^error' || { echo "FAIL: input \"$*\": $(tail -1 "$WORK/input.out")"; exit 1; }
-}
+# shellcheck disable=SC2206 # the prefix is words
+input_tool=($AS_COMPOSITOR env DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" "${QMS_RDINPUT:?QMS_RDINPUT names the rdinput tool}")
+input_start
 
 # start NAME: the saver started and playing, its trace in $trace.
 start() {
@@ -86,7 +74,6 @@ if start term; then
     fail "no new start after SIGTERM (the lock kept?)"
   fi
 fi
-exec 7>&-
-wait "$input_pid" 2>/dev/null || true
+input_stop
 [ $FAILED -eq 0 ] && echo ok
 exit $FAILED

@@ -3,11 +3,13 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/common.bash"
 
 # input_start [LAYOUT [VARIANT]]: the tests' one keyboard and pointer
-# (wlinput), fed through a pipe on descriptor 7; `input COMMAND` sends one
-# command and waits until the compositor has seen it.
+# (wlinput, or the command in the array input_tool), fed through a pipe on
+# descriptor 7; `input COMMAND` sends one command and waits until the
+# compositor has seen it.
 input_start() {
   mkfifo "$WORK/input.in"
-  "${QMS_WLINPUT:?QMS_WLINPUT names the wlinput tool}" "$@" <"$WORK/input.in" >"$WORK/input.out" 2>&1 &
+  [ -n "${input_tool+set}" ] || input_tool=("${QMS_WLINPUT:?QMS_WLINPUT names the wlinput tool}")
+  "${input_tool[@]}" "$@" <"$WORK/input.in" >"$WORK/input.out" 2>&1 &
   input_pid=$!
   exec 7>"$WORK/input.in"
   input_sent=0
