@@ -13,13 +13,7 @@ shift
 skip() { echo "SKIP: $*"; exit 77; }
 command -v sway >/dev/null && command -v swaymsg >/dev/null && command -v grim >/dev/null ||
   skip "sway, swaymsg or grim is not installed (tools/setup.sh installs them)"
-runas=()
-if [ "$(id -u)" -eq 0 ]; then
-  id qmswl >/dev/null 2>&1 ||
-    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin qmswl ||
-    skip "cannot make the compositor's user qmswl"
-  runas=(runuser -u qmswl --)
-fi
+source "$(dirname "$0")/support/compositor.bash"
 WL_BASE=$(mktemp -d /tmp/qms-wayland.XXXXXX)
 chmod 755 "$WL_BASE"
 export XDG_RUNTIME_DIR="$WL_BASE/runtime"

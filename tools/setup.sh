@@ -30,6 +30,11 @@ packages=(
   # saver from the idle daemon of the README's recipe (swayidle).
   libwayland-dev wayland-protocols libxkbcommon-dev
   sway grim swayidle
+  # The SDL host's Wayland tests on a compositor without layers: headless
+  # mutter in a D-Bus session of its own (dbus-run-session), its pointer
+  # through its remote-desktop interface (GIO).
+  mutter dbus-daemon libglib2.0-dev
+  weston  # nested in the headless sway, the same host again, with the rig's input
   ffmpeg time
   libfontconfig-dev libpng-dev
   clang libclang-rt-14-dev

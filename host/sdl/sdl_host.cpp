@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "host/sdl/desktop_scale.h"
+#include "host/sdl/wayland_frames.h"
 #include "host/sdl/x11_desktop.h"
 #include "host/clock.h"
 #include "host/keys.h"
@@ -439,6 +440,7 @@ bool SdlHost::start(Mode mode) {
             fprintf(stderr, "qmsmov: cannot take the keyboard and mouse (%s); running on\n",
                     x11 ? "the X server gave them to another program" : SDL_GetError());
         }
+        if (wayland_) waitUntilShown();
     }
     SDL_PumpEvents();
     present();
@@ -561,6 +563,42 @@ void SdlHost::coverMonitors() {
                 : ""));
     // The saver's own window stays above the black ones.
     if (window_) SDL_RaiseWindow(window_);
+}
+
+// A Wayland window shows only once the compositor has made it full screen
+// on its output, which takes it a round trip or more (and, on a busy
+// machine, its while): the program's first picture waits until every output
+// is covered, or a second at most.
+void SdlHost::waitUntilShown() {
+    std::vector<wl_surface*> surfaces;
+    for (SDL_Window* w : blackouts_) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_WAYLAND) surfaces.push_back(info.info.wl.surface);
+    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_WAYLAND) surfaces.push_back(info.info.wl.surface);
+    WaylandFrames frames(wayland_, surfaces);
+    auto draw = [this] {
+        for (SDL_Window* w : blackouts_) fillBlack(w);
+        present();
+    };
+    draw();
+    // A window the compositor configured anew is drawn again: it is shown
+    // once it has answered with a picture.
+    int seen = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    size_t shown = frames.wait(1000, [&] {
+        SDL_PumpEvents();
+        int now = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        if (now != seen) draw();
+        seen = now;
+    });
+    if (shown == frames.count())
+        log("every output shown");
+    else
+        log(std::to_string(frames.count() - shown) + " of " + std::to_string(frames.count()) +
+            " windows not shown after a second; running on");
 }
 
 void SdlHost::present() {

@@ -97,6 +97,7 @@ private:
     // Saver mode: every monitor but the saver's own is covered black, again
     // whenever one is plugged in or out.
     void coverMonitors();
+    void waitUntilShown();
     // A point of an SDL window's event in screen coordinates.
     void toScreen(Uint32 windowId, int& x, int& y) const;
     // Configure mode: a press on a caption starts moving the dialog's window;

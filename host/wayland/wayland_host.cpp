@@ -664,8 +664,14 @@ bool WaylandHost::start(Mode mode) {
     for (const auto& o : s.outputs) s.cover(*o);
     log("layer-shell: " + std::to_string(s.outputs.size()) + " outputs covered, the saver's screen " +
         std::to_string(fb_.width) + "x" + std::to_string(fb_.height));
-    // Every surface's first configure, so that all are shown with the first frame.
+    // Every surface's first configure, so that all are shown with the first
+    // frame; then the program's first picture waits until the compositor
+    // has shown every output, a second at most.
     if (wl_display_roundtrip(s.display) < 0) s.lost = true;
+    const uint32_t until = ticks() + 1000;
+    while (!s.lost && !s.allShown && !tickReached(ticks(), until))
+        if (!dispatch(10)) s.lost = true;
+    if (!s.lost && !s.allShown) log("not every output shown after a second; running on");
     return !s.lost;
 }
 

@@ -3,11 +3,13 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/common.bash"
 
 # input_start [LAYOUT [VARIANT]]: the tests' one keyboard and pointer
-# (wlinput), fed through a pipe on descriptor 7; `input COMMAND` sends one
-# command and waits until the compositor has seen it.
+# (wlinput, or the command in the array input_tool), fed through a pipe on
+# descriptor 7; `input COMMAND` sends one command and waits until the
+# compositor has seen it.
 input_start() {
   mkfifo "$WORK/input.in"
-  "${QMS_WLINPUT:?QMS_WLINPUT names the wlinput tool}" "$@" <"$WORK/input.in" >"$WORK/input.out" 2>&1 &
+  [ -n "${input_tool+set}" ] || input_tool=("${QMS_WLINPUT:?QMS_WLINPUT names the wlinput tool}")
+  "${input_tool[@]}" "$@" <"$WORK/input.in" >"$WORK/input.out" 2>&1 &
   input_pid=$!
   exec 7>"$WORK/input.in"
   input_sent=0
@@ -24,6 +26,33 @@ input() {
 input_stop() {
   exec 7>&-
   wait "$input_pid" 2>/dev/null || true
+}
+
+# stop_at FILE PATTERN PID: stops the process (SIGSTOP) as soon as its trace
+# has a line matching PATTERN (a regular expression), polled every
+# millisecond, so that what the compositor shows next is what the process
+# had drawn by then; fails when no such line comes within 10 s or the
+# process ends first. `kill -CONT PID` lets it go on.
+stop_at() {
+  python3 - "$@" <<'PY'
+import os, re, signal, sys, time
+path, pattern, pid = sys.argv[1], re.compile(sys.argv[2]), int(sys.argv[3])
+end = time.monotonic() + 10
+while time.monotonic() < end:
+    try:
+        with open(path) as f:
+            if any(pattern.search(line) for line in f):
+                os.kill(pid, signal.SIGSTOP)
+                sys.exit(0)
+    except FileNotFoundError:
+        pass
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        sys.exit("the process ended first")
+    time.sleep(0.001)
+sys.exit("no line matching " + sys.argv[2])
+PY
 }
 
 # windows: the compositor's outputs, workspaces and windows, one a line.

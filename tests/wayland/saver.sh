@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The saver on a Wayland compositor with two outputs, through the
-# layer-shell host and through the SDL host (QMS_LAYER_SHELL=off): both
-# outputs black from the first frame on, the movie centred on the first;
+# layer-shell host and then, on the same compositor, through the SDL host
+# (QMS_LAYER_SHELL=off): both outputs black from the movie's first picture
+# on, the movie centred on the first;
 # a key, a click and a move each end it with 0; with protection on, a key
 # brings the password prompt over the saver with the cursor shown, a wrong
 # password leaves it running and the right one ends it.
@@ -46,19 +47,19 @@ for host in ${QMS_WAYLAND_HOSTS:-layer-shell sdl}; do
   else
     unset QMS_LAYER_SHELL
   fi
-  # Covered from the first frame on: no output shows its background. The
-  # layer-shell host says when the compositor has shown its first frame on
-  # every output; SDL's windows are given a tenth of a second (six frames).
+  # Covered from the first picture of the movie on: the saver is stopped the
+  # moment it has drawn it, and no output shows its background then. The
+  # host says when the compositor has shown every output, and that comes
+  # before the movie.
   start cover || continue
-  if [ $host = layer-shell ]; then
-    wait_trace "$trace" 'every output shown' || fail "no output shown"
-  else
-    sleep 0.1
-  fi
+  stop_at "$trace" 'draws movie' $saver || fail "stopped at the movie: $(tail -3 "$trace")"
   shot HEADLESS-1 "$WORK/first.png"
   shot HEADLESS-2 "$WORK/second.png"
-  covered "$WORK/first.png" 800 600 320x240? || fail "the first output at the first frame"
-  covered "$WORK/second.png" 640 480 || fail "the second output at the first frame"
+  kill -CONT $saver
+  covered "$WORK/first.png" 800 600 320x240? || fail "the first output at the movie's first picture"
+  covered "$WORK/second.png" 640 480 || fail "the second output at the movie's first picture"
+  before() { awk -v a="$1" -v b="$2" '$0 ~ a && !x { x = NR } $0 ~ b && !y { y = NR } END { exit !(x && y && x < y) }' "$trace"; }
+  before 'every output shown' 'draws movie' || fail "the movie came before every output was shown: $(grep -E 'host:|draws' "$trace" | head -12)"
   wait_trace "$trace" 'cursor hidden' || fail "the cursor is shown"
   if [ $host = layer-shell ]; then
     grep -q 'host: layer-shell: 2 outputs' "$trace" || fail "not the layer-shell host: $(grep host: "$trace" | head -3)"
