@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two commands of the README: `make demo` and `make check`.
 # Plain `make` builds the program and its tools into build/.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's start on Linux: the machine settings from the environment,
 // the host, the Windows layer's context, then the saver's own entry.
 #include <fcntl.h>

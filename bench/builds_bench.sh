@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two builds of the saver against each other: the same movies played double
 # size (the whole 640x480 stage) headless, each movie to its end, both
 # pinned to the same CPU, interleaved pairs (the order alternating), CPU time

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The saver's cost of playing a movie headless against ffmpeg doing the same
 # work: decoding the movie and bringing it into the same box in the same
 # pixel format, and against decoding alone (the floor). Three boxes:

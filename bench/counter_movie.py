@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Movies whose frames carry their number, to be read off the screen by
 # BUILD/bench/frame_reader: testsrc2 with a black band across the middle
 # holding 1 + BITS blocks (the first always white, then bit b of the frame

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding and drawing cost of the movie engine, per codec of the demo disc.
 //
 // Each iteration plays the same 320x240 movie three times, side by side:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A key press to the process's exit on X, the saver against mpv: the saver
 # plays a demo-disc movie with a sound track, or the same movie without it,
 # with SDL's dummy sound device or with no driver named (SDL tries every

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The pieces every benchmark script's Python part shares: the CPUs a run is
 # pinned to and the min/median/max a figure is printed as.
 import os, statistics

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tells when a picture first appears on an X screen, for timing a player's
 // start as a viewer sees it: every millisecond it reads a patch of the root
 // window and, once any pixel of it is not black, prints the monotonic clock

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the frame counter of a benchmark movie off an X screen, so that a
 // player's frames are counted where a viewer sees them: a row of blocks
 // across the picture, the first always white (the movie is showing), the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The saver as a screen-saver daemon's hack (drawing into XSCREENSAVER_WINDOW,
 # here the root window) against the saver in its own full-screen window, on
 # the same movies for the same time (run by bench/run.sh under

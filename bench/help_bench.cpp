@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a help topic of the largest size a topic file may have (1 MiB),
 // of shapes that stress the reader and the window: nothing but '&', entities
 // that never end, tags that never close, one endless word, a paragraph per

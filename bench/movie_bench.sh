@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start to the first picture, as a viewer sees it, against mpv: each run
 # starts an Xvfb server of its own, a reader (BUILD/bench/first_picture)
 # that watches a patch at the screen's centre, then the player; the time is

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The world a benchmark run of the saver plays in: a disc holding one movie,
 # and a Windows folder whose drives.ini finds it (and, when asked, whose
 # control.ini sets the placement). Imported by the scripts' Python parts.

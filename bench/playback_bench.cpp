@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays one movie through the movie engine against the real clock, as the
 // controller does (take the frame due, draw it double size into a box of a
 // 1920x1080 screen, sleep until the next one is due), and reports what a

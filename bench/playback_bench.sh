@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Playback under contention, as a viewer sees it: movies whose frames carry
 # their number (bench/counter_movie.py), played while busy loops share the
 # one CPU the player is pinned to, the number read off the screen every 2 ms

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Peak memory (maximum resident set, /usr/bin/time -v) of the saver playing
 # a 10 s 1280x720 H.264 movie double size on a 1920x1080 screen: on the
 # real host under Xvfb, and headless. Beside it, from /proc/PID/smaps_rollup

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Profile look-ups against reading the file once.
 //
 // Each iteration makes 10,000 GetPrivateProfileInt look-ups (keys spread over

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the benchmarks side by side with their baselines and prints ratios.
 #   bench/run.sh [BUILD]
 # BENCH_PAIRS (default 7) and BENCH_CPU reach every script; QMS_BENCH_DISPLAYS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The blitter's cost and quality against FFmpeg's own bilinear scale into the
 // same box, frame by frame, on the benchmark movies (bench/codec_bench.sh
 // makes them in BUILD/bench-movies; BENCH_MOVIES names another folder).

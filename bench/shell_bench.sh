@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The saver shell's own costs, under a real X server (run by bench/run.sh):
 # 1. the share of a core that the no-disc notice and the open configure
 #    dialog take, each with the X server's share while it runs, beside

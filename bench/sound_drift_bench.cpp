@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drift between sound and picture: plays a movie's sound through the real
 // host's audio device (SDL_AUDIODRIVER=dummy where there is no card) against
 // the steady clock, topping it up every 100 ms as the controller does, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What turning a phone's movie upright costs: 1280x720 4:2:0 frames drawn
 // into the box a turned one gets (270x480 in the 640x480 stage, 608x1080 on
 // a 1920x1080 screen: the frame scaled to the box turned back, then turned

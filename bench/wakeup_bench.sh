@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Wake-ups a second: the context switches (voluntary + nonvoluntary, from
 # /proc/PID/task/TID/status) of the main thread, and of all threads
 # together, over a 4 s interval that begins 1.5 s after the start, on a

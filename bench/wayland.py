@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A headless Wayland compositor of a benchmark's own (sway, one output),
 # pinned to a CPU when one is named, with the CPU time it has spent. As
 # root it runs as the tests' compositor user (sway refuses root), made by

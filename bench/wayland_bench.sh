@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The saver's cost on a Wayland compositor against the same run on X: the
 # layer-shell host on headless sway (pixman) beside the SDL host on Xvfb,
 # both with one 1280x720 screen, the saver, the compositor and the X server

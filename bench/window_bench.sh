@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The saver on a real X display against mpv doing the same, CPU and memory.
 # Each side runs on its own Xvfb server, started here with the screen the
 # case needs; the saver, mpv and the X server are pinned to the same CPU.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # An X server of a benchmark's own, pinned to a CPU when one is named, with
 # the CPU time it has spent. Imported by the scripts' Python parts, and run
 # as a program to give a script a server of its own:

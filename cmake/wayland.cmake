@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Client code of Wayland protocols, made by wayland-scanner from their XML:
 # qms_wayland_protocols(TARGET XML...) adds each protocol's header and glue
 # to TARGET and puts the headers on its include path.

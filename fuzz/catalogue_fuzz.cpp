@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random bytes as the movie disc's catalogue: the disc search reads its
 // movie count, and every playback order picks movies, the hour order
 // reading the time windows at several hours. Nothing may crash or hang, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random key and mouse sequences against the dialogs, through their real
 // modal loops: the configure dialog (its change-password dialog and their
 // message boxes reachable), or the password-entry dialog and the

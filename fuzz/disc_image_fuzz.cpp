@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random bytes as a disc image: opened as an ISO 9660 image (any sector
 // layout it probes), as the same after a blank system area (so that seeds
 // start at the volume descriptors and every byte mutated is one the reader

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random bytes as drives.ini: the drive map is built, every letter is asked
 // for, paths are resolved and files tested. Nothing may crash or hang; a
 // letter that the map refused does not exist, and every path that resolves

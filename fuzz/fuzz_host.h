@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The null host and a Windows folder of its own, for fuzz targets that run
 // the Windows layer and the movie layer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random bytes as a help topic file: the topic is read, shown in the help
 // window on a screen whose size comes from the first byte (down to a few
 // pixels), scrolled every way and closed. Nothing may crash or hang, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mutated movie files through the movie toolbox as the saver drives it:
 // open, make the movie and its controller, play a bounded number of service
 // rounds, dispose. Nothing may crash, hang or leak.

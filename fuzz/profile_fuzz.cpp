@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random bytes as a profile file: reads of every section and key, then
 // writes. Nothing may crash; the file stays one that reads back what was
 // written, and every line a write does not change keeps its bytes.

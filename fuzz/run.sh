@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds every fuzz target with clang's libFuzzer and runs each for a short
 # while on its seed corpus. A crash, a hang (timeout) or a leak fails.
 set -euo pipefail

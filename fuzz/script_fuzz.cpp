@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random bytes as a headless input script: the parser answers with steps or
 // a line-numbered error, and never crashes or hangs.
 #include <cstdint>

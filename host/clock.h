@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real machine's clock, as the display hosts give it.
 #pragma once
 #include <cstdint>

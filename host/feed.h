@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input given ahead of its time, as a script gives it: events, and waits of a
 // virtual clock between them. The two hosts without a display feed the
 // program from one: the headless host fills it from its script a step at a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen's pixels: one 32-bit XRGB word per pixel, row after row.
 // win/gdi draws into it, movies/ copies frames into it, hosts show or snap it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machine under the Windows layer: screen, input, clock, audio.
 //
 // One narrow contract with three implementations: SdlHost (a real display),

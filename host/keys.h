@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys and system commands that input events carry, as the Windows
 // virtual-key codes and SC_* values they stand for, and the names scripts
 // give them. Hosts map their own input onto these; the Windows layer's

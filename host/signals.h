@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SIGTERM, SIGINT and SIGHUP end a run as a system shutdown would: the
 // handler only records the signal; the hosts turn it into a Shutdown event.
 #pragma once

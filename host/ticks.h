@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tick counts are milliseconds modulo 2^32: they wrap after 49.7 days, which
 // a count since the system started reaches in ordinary use. Due times are
 // therefore compared by their difference, never with a plain `<`; two ticks

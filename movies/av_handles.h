@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Owning handles for the FFmpeg objects the movie layer uses. Internal to
 // movies/ and tools/: nothing above this layer sees an FFmpeg type.
 #pragma once

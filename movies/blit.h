@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Puts a decoded video frame into a rectangle of the screen's framebuffer,
 // converting its pixels once, by the cheapest exact way the size allows.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the numbers of a decoded YUV picture mean: the matrix that mixes its
 // components, the range its numbers span and the transfer that makes them
 // light, as the frame says them or, where it says nothing, as video players

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Generated movies in the codecs of 1990s QuickTime discs: the demo disc that
 // the build makes, and the small movies the tests and the fuzz seeds use.
 // Everything here is deterministic: the same plan gives the same bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The movie disc as the saver reads it: the catalogue QMMV.SD in the disc's
 // root and the movies MOVIE\001.MOV onwards. The demo-disc maker and
 // qmsmov-disc both write discs through this.

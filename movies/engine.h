@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The movie engine: one open movie file, its video and sound decoded with
 // FFmpeg and timed by the tick clock it is given.
 //

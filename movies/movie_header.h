@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The QuickTime movie header (moov/mvhd): the movie's own time scale,
 // duration and preferred volume, which libavformat does not hand out.
 #pragma once

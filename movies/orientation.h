@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures shown the way up their display matrix says: a phone stores its
 // movies as the camera's sensor sees them and tells in the track's matrix
 // how to turn them upright; a mirror's movie is flipped the same way.

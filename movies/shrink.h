@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shrinks 8-bit planar YUV pictures whose width is the box's or twice it, as
 // the large movies of today are against the stage (1280 pixels across into
 // 640): the common case of the filtered scale, in less time than the

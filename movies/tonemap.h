@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HDR pictures (PQ or HLG light) onto the screen's SDR: the light each
 // pixel stands for is compressed by a filmic curve (the brightest light of
 // the movie reaching white, mid tones kept) and the brightest colours are

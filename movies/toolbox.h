@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The movie toolbox and movie controller as the saver calls them: 16- and
 // 32-bit Windows-style types and the toolbox's own names.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watching the movies the toolbox plays, from below the application: what
 // measures and tests of a decoder that falls behind hook into.
 #pragma once

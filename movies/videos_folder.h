@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disc of a videos drive: a folder of the user's own movie files, made
 // into a catalogue and MOVIE\001.MOV onwards each time the drive map is
 // built, so that a movie copied into the folder plays from the next start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog templates of the program, in dialog units, with their texts in
 // Japanese (the original); the English ones stand in the table below. The
 // English templates are the same templates (the same controls at the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The icon resources of the program, as art in the Windows layer's
 // 16-colour palette (one letter a pixel, '.' transparent; see win/gdi/icons.h).
 #include <string_view>

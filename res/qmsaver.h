@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's resource numbers: dialog templates, control ids, strings,
 // the icon and the help context.
 #pragma once

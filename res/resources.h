@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's resources, held as data and registered at start.
 #pragma once
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The string table of the program: ids 1000 to 1015, and the program's fixed
 // texts from 1100 on (res/qmsaver.h). Written here in UTF-8; the Windows
 // layer holds and hands them out as code page 932 bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run-time library's pseudo-random generator, as the C run-time of the time has it:
 // a linear congruential generator whose values are bits 16-30 of the state.
 #include "saver/scapp.h"

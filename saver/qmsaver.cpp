@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The movie saver's window procedure, its class hook and the volume.
 #include "movies/toolbox.h"
 #include "saver/scapp.h"

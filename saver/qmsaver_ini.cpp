@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WriteProfileInt: one integer setting back into the settings file.
 #include "saver/scapp.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The movie saver: its module globals and procedures, by subject.
 #pragma once
 #include "scrnsave/skeleton.h"  // hMainInstance, szAppName and the shell's procedures

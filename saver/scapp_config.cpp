@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configure dialog: playback order, placement, volume and password
 // protection, read from "control.ini" when it opens and written back on OK.
 #include "res/qmsaver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The movie disc: the walk over the drive letters for the catalogue.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store: the texts of the string table and the five settings.
 #include <cstring>
 

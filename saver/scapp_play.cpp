@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback and pacing: one movie after another, or the no-disc notice.
 #include "movies/toolbox.h"
 #include "saver/scapp.h"

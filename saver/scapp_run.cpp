@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start and the end of a saver run.
 #include "movies/toolbox.h"
 #include "res/qmsaver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The choice of the next movie and its path on the disc.
 #include "saver/scapp.h"
 #include "win/dos.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Password protection: the stored form of the password (ConvertString), the
 // check that lets a running saver end (fnGetPassword), the password-entry
 // dialog, the invalid-password notice and the change-password dialog.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Password protection: the scrambled stored form and the three dialogs.
 #pragma once
 #include "win/win16.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen-saver library's skeleton: entry and modes, the saver window
 // class and window, the default saver behaviour and the F1 hook.
 #include "scrnsave/skeleton.h"

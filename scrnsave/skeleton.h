@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen-saver library: the program's entry, the saver window's default
 // behaviour, the F1 hook, and the globals the movie saver shares with it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen-saver library's texts: loaded from the string table, and the
 // message box of a settings file that cannot be written.
 #include "scrnsave/texts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen-saver library's own texts from the string table: the names of
 // the settings file and its password keys, the password dialogs' notices,
 // and the notice of a settings file that cannot be written.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Which layer may include which: fails, naming the file and line, when a file
 # includes a header its layer must not know (data flows down: the application
 # over win/ and movies/, those over host/).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one test script on a headless mutter of its own (one virtual monitor,
 # 1024x768, no X11), in a D-Bus session of its own:
 #   mutter-run.sh TEST.sh QMSMOV

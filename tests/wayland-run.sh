@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one Wayland test script on a headless compositor of its own:
 #   wayland-run.sh TEST.sh QMSMOV
 # The compositor refuses to run as root, so as root it runs as a system user

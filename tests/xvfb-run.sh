@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one real-window test script under its own Xvfb server:
 #   xvfb-run.sh TEST.sh QMSMOV
 # The server picks a free display itself (-displayfd), so runs side by side

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # make deb: builds the Debian package from a copy of this tree (so that the
 # tree and its parent folder get none of the build's files), checks it with
 # lintian (pedantic and informational: every tag it gives is one that

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the saver full screen on the demo disc: the disc is made once per
 # build folder, mapped as a CD-ROM drive in a demo Windows folder of its own.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mkdemodisc OUTDIR: writes a demo movie disc (the catalogue QMMV.SD and
 // MOVIE\001.MOV onwards) into OUTDIR.
 // mkdemodisc --test-fixtures DIR: writes the small test movies into DIR.

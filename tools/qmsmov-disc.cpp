@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qmsmov-disc OUT [--hours N-M] FILE...: makes a movie disc folder from the
 // user's own movie files, for a drive letter in drives.ini. Every file is
 // placed under a number (OUT/MOVIE/001.MOV ...) as a hard link, or a copy

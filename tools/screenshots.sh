@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The pictures of the README, made by the headless host from scripts:
 #   bash tools/screenshots.sh [BUILD [OUT]]   (BUILD: build, OUT: docs/images)
 # Each picture is one run (or two: one to set up, one to snap) in a fixed

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages the build, the demo and the tests need.
 # Run as root on a fresh machine; does nothing when everything is present.
 set -euo pipefail

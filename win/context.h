@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // All state of the Windows layer and the movie layer lives in one Context.
 //
 // The application calls plain Windows functions; they find their state

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The few functions of the C run-time library's <dos.h> that the program
 // uses, over the host's clock: the local time of day.
 #pragma once

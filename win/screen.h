@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing into the host's framebuffer marks the screen dirty; the message
 // loop presents it once before it next waits: only the dirty area when
 // every drawing since the last time said where it drew.

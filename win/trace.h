@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Trace channels: "TICKS channel: text" lines, switched on by QMS_TRACE.
 // Texts are UTF-8; callers convert CP932 copies with cp932::toUtf8 first.
 #pragma once

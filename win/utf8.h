@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UTF-8 as it appears at the edges (drawing, tracing, script input): the one
 // reading of its byte sequences that every layer uses.
 #pragma once

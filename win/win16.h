@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows 3.1 API subset the saver is written against: our own
 // declarations, with 16-bit types and the documented constant values.
 // The application includes this header and nothing else of the layers below.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host without a display: a virtual clock, input from a script, the
 // screen in memory and snapshots as PNG. The same script and environment
 // always give the same trace and the same pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input script of headless runs: one step per line, read whole before
 // the run starts so that a bad line stops it before anything happens.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host with nothing behind it, for tests and fuzz targets: a screen in
 // memory, a clock its owner moves, input its owner queues (with waits of the
 // clock between), and sound that a memory device keeps or drops. Its state is

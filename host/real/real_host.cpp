@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/real/real_host.h"
 
 #include "host/sdl/sdl_host.h"

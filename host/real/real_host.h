@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host of a real display: for the saver, the layer-shell host where the
 // Wayland compositor offers layers (unless switched off), the SDL host
 // everywhere else and for the dialogs.

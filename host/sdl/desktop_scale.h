@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configure mode's windows on high-density screens: the whole-number
 // scale they are shown at, chosen from what the desktop says, and the
 // repeating of pixels that shows them at it (each pixel a square of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real machine through SDL2: the display, keyboard, mouse and sound.
 #pragma once
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a Wayland compositor has shown a set of surfaces, asked of it
 // directly (SDL does not tell): one frame callback per surface, on an event
 // queue of its own so that SDL's dispatching never runs its handlers.

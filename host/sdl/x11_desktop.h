@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the X display's desktop offers, asked of the X server directly (SDL
 // does not tell).
 #pragma once

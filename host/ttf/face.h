@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A TrueType face at one pixel size, rendered as one-bit glyphs: the
 // rasteriser behind the Windows layer's fonts (SDL2_ttf underneath).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The saver's screen on a Wayland compositor that offers layers
 // (zwlr_layer_shell_v1): one overlay surface on each output, taking the
 // keyboard, the saver's screen on the first output and black on the others.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configure dialog at its edges, through its real modal loop: input is
 // given one event at a time once the program is idle, and a probe key (F12)
 // records what the dialog shows at that moment.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk over the drive letters for the movie disc, against real folders
 // mapped with drives.ini in a temporary Windows folder.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's icon resource: icon 100 is the program's own art, registered
 // from res/; the Windows layer holds only the system icons.
 #include <gtest/gtest.h>

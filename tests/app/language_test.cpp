@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's resources in each interface language: the string table's
 // names the same in both, its texts in the language; the dialog templates
 // the same controls at the same places with the same mnemonics, their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stored form of a password: upper-casing, then the two scrambling passes.
 #include <gtest/gtest.h>
 

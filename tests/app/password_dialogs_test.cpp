@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The password check and the password dialogs, driven by input as a person
 // gives it: one event at a time, each once the program is idle (a timer is
 // the last thing a message loop takes). A probe key (F12) in a dialog records

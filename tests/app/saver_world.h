@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fresh Windows context for the movie saver's procedures: the program's
 // globals at their start values, the string table registered, szAppName and
 // the texts loaded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The choice of the next movie: the four orders, the hour windows read from
 // a real catalogue through fname, the paths, and the two mended faults.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store: the string table, GetIniEntries, GetIniSettings and
 // WriteProfileInt against a real control.ini in a temporary Windows folder.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message-sequence tests of the saver shell: what the saver window receives
 // and does for each kind of input.
 #include <gtest/gtest.h>

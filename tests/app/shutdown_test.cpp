@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message-sequence tests of a run that the host ends (a signal, the end of a
 // headless script) while the saver runs, with or after a password prompt:
 // the program's entry must get control back with the host's status, every

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Bad scripts and settings: a clear message on standard error and status 2.
 source "$(dirname "$0")/lib.sh"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A trace piped to a reader that goes away (`| head -1`) does not end the
 # run: the saver goes on without its trace, says so in one line on standard
 # error, and ends with its own status. The same when standard error itself

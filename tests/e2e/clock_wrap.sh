@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The tick count past 2^32 ms: QMS_TICKS starts the headless clock just
 # before the wrap; the no-disc notice keeps moving and a movie plays on
 # across it, paced as before. Bad QMS_TICKS values stop the run.

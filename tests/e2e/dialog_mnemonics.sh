@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Keyboard use of the configure dialog: Alt+mnemonics, the kana second
 # mnemonics, labels that pass the focus to the control they name, Tab order.
 source "$(dirname "$0")/lib.sh"

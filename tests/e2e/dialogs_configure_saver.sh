@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The configure dialog and the password dialogs, clicked and typed as a
 # person would; then the saver asks for the password that was set.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Snapshots of the four dialogs as a person sees them: the configure dialog,
 # the change-password dialog in its set and change forms, the password-entry
 # dialog over the saver and the invalid-password notice over that. Each

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The demo disc as a disc image in E:, read without mounting: ISO 9660 plain,
 # with Joliet and with Rock Ridge names, and raw bin/cue images of a data CD
 # (MODE1/2048, MODE1/2352, MODE2/2352). A cut image is a drive without its

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # qmsmov-disc: a disc made from MP4, MKV and QuickTime files that FFmpeg
 # wrote, with files it must refuse among them; the saver then plays the disc
 # in order and by hour. Usage errors write nothing.

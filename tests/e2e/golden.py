@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Snapshots against the reference pictures in tests/data/golden, pixel for pixel.
 
     golden.py check|update SHOTS REFERENCES OUT DRAWN-WITH

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The four dialogs, their lists and system menu, the message boxes, the help
 # window and the scrolling no-disc notice, in Japanese and in English (the
 # pictures named en-...), drawn by the program under the headless host and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Help from the change-password dialog opens the saver's own help window,
 # with no program on the PATH to open anything: F1 shows the shipped topic
 # above the dialog (its caption, the topic's title, the text), the arrow keys

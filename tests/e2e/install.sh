@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # make install into a scratch root (DESTDIR): every file in its place, the
 # manual pages render without a warning, the icon and the AppStream file are
 # right, the installed program finds its help pages, the daemons' wrapper

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The interface language: chosen by the locale variables (as gettext reads
 # them) and by QMS_LANG; the same keys doing the same in both languages,
 # with the same trace but for the texts shown; a password typed in Japanese

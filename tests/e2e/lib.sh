@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared helpers of the end-to-end scripts (sourced, not run).
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   echo "lib.sh holds the end-to-end scripts' helpers: source it from a script, do not run it" >&2

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A movie that cannot be opened while the password prompt is up: its error
 # box comes up over the prompt and takes the keyboard, Enter closes it, the
 # prompt has the keyboard again and the right password ends the saver.

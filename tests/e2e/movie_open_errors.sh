@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A movie that cannot be played keeps its "OpenMovieFile Error!" box, and
 # standard error and the movie trace say which file and why; neither shows
 # the password.

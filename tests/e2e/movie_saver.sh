@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The movie saver from end to end on a headless screen: volume saved, set
 # and put back; pacing of a 10-second movie; placements; a missing movie;
 # the toolbox failing to start; the no-disc notice.

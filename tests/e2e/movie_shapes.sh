@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Movies of every shape in every placement, on a 640x480 and a 1920x1080
 # screen: a 16:9, a portrait (9:16) and a 4:3 movie. The lit area of each
 # snapshot is exactly where the placement puts the picture in its own

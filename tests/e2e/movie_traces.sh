@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Headless movie runs give the recorded traces line for line: the pacing of
 # the saver, every message dispatched at its tick and every movie call, over
 # the demo disc in each placement and over movies whose frames come in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The full trace of a password typed, stored and checked tells nothing of the
 # password: runs that differ only in the password's length give the same lines.
 source "$(dirname "$0")/lib.sh"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads the saver's snapshots (8-bit RGB PNG, not interlaced) into rows of RGB bytes."""
 import struct
 import zlib

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `make screenshots` (tools/screenshots.sh) runs on this build and makes the
 # README's five pictures: each a 640x480 RGB PNG that is not one flat colour,
 # no two alike, and the same bytes when made again. The committed pictures in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows folder and its files as the program finds them: the folder it
 # makes, settings that others could write, a save that fails, and the
 # one-saver lock, which is a lock on the folder itself.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The command line picks the mode; each mode ends with its own status.
 source "$(dirname "$0")/lib.sh"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The saver on a headless screen: what ends it, what does not, what it shows.
 source "$(dirname "$0")/lib.sh"
 

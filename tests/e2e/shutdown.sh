@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The end of a run that the host decides (the script runs out, a script line
 # fails) after a password prompt was cancelled with the mouse: the cursor is
 # then far from the saver's movement reference, so the deactivation of the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A signal that comes while the script runs steps that make no input (here
 # a long run of snapshots) ends the run at the next step, as it does between
 # input steps; the script does not run on to its end. After its clean-ups

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A folder of movies that FFmpeg wrote as a videos drive: the saver plays
 # them in name order, a movie copied in plays from the next start, a photo is
 # left out and named, nothing is written into the folder, and a folder of

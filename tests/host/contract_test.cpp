@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the Windows layer's loop relies on from every host, run against each:
 // the headless host (a script), the null host (queued input), the real
 // host on SDL's off-screen video driver (events as the display would send

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scale of the configure mode's windows: what the desktop says, in
 // which order, and the pixels repeated to show it.
 #include <gtest/gtest.h>

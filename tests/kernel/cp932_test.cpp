@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 932: DBCS-aware upper-casing and comparison, iconv conversions.
 #include <gtest/gtest.h>
 

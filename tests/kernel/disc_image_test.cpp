@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Disc images as drives: a small ISO 9660 volume made here, byte by byte, in
 // each sector layout (2048-byte sectors, raw MODE1 and MODE2 sectors, a cue
 // sheet), its files found by DOS paths and read; cut and broken images; and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drive letters: drives.ini, auto-detected discs, DOS paths, OpenFile,
 // GetDriveType and SetErrorMode, against real folders.
 #include <gtest/gtest.h>

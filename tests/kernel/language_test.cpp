@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface language: what the locale variables ask for, read as gettext
 // reads them, and the names QMS_LANG takes.
 #include <gtest/gtest.h>

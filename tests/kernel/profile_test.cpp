@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Profile files as Windows reads and writes them: conformance tables for the
 // reads, exact bytes for the writes, robustness, concurrency, crash safety and
 // the trace.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // String resources (LoadString) and the tick count.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one reading of UTF-8 sequences: lengths and code points of
 // well-formed characters, nothing for malformed ones.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Videos drives: a drives.ini line of type "videos" gives a CD-ROM drive
 // whose files are the disc the installed lister made of the folder. The
 // lister here is a stand-in that names files; the movie layer's own lister

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The release program under valgrind's memcheck, headless, over movies whose
 # decoders give YUV pictures of widths the scaler's blocks do not divide,
 # and over a turned and an anamorphic movie: every placement, with and

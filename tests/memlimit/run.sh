@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The protected saver under an address-space limit (prlimit --as) at a few
 # limits around the edge where its movie can no longer be had: below the
 # memory the movie needs, the decoding thread cannot start or the open

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's decoding thread: what its queue may hold, what a slow
 // decoder costs the picture and the saver's loop, and sound kept in step
 // with a device whose clock is not the tick count's.

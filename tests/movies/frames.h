@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoded-frame buffers for the drawing tests.
 #pragma once
 #include "movies/av_handles.h"

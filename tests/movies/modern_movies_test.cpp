@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Movies of today's kinds (tests/support/modern_movies.sh) drawn by the
 // movie layer beside FFmpeg's own picture of the same frame at the same
 // size: the colour bars within a few levels, and the frame the clock asks

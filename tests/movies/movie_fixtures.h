@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Movies the movie tests play, written once per test run by our own encoder
 // into a temporary folder (no binary fixtures in the tree).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When pictures and sound come: from the movie's first timestamp, however
 // late the file's timestamps start, and in step with each other.
 #include <gtest/gtest.h>

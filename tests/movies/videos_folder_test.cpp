@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lister of videos drives over real folders: which files become movies,
 // in which order, what is left out and why, and the catalogue, which is the
 // one a disc of the same movies made by qmsmov-disc holds.

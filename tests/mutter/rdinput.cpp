@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tests' pointer and keyboard on mutter: one remote-desktop session of
 // the compositor's own D-Bus interface, kept for the whole run (the session
 // ends with the connection that made it). Commands on standard input, one a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The saver on mutter, which offers no layer shell (so the SDL host serves
 # it) and no screenshots: by the trace, its window covers the one monitor,
 # shown before the movie's first picture; the pointer moved through the

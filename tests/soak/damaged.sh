@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Damaged movies (random byte flips, truncations, zeroed runs of the demo
 # disc's movies), each alone on a disc, through a sanitizer build: every run
 # must end on a key with status 0 and no sanitizer report.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configure-dialog saves through the real program, each killed with SIGKILL
 # at a random moment: control.ini must always be one whole version.
 #   killwrite.sh QMSMOV [RUNS]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Hours of play of the demo disc in random order on the headless host's
 # virtual clock, sampling resident memory and open descriptors as it runs:
 # both must stay flat.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The user a test compositor runs as (sourced, not run). Compositors refuse
 # to run as root, so as root they run as a system user of the tests' own,
 # made here the first time: leaves in $runas the command prefix that runs a

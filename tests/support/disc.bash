@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A test movie disc, shared by the end-to-end and real-window scripts
 # (sourced, not run).
 

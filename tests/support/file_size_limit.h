@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files may not grow beyond a size while the object lives: writes past it
 // fail as on a full disk (EFBIG; SIGXFSZ is ignored meanwhile). Works for
 // root too, unlike a read-only folder. A file that standard error or a trace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a test body in a child process of its own, for a body that changes
 // what lasts for the process and nothing can put back: the environment the
 // layer reads, or application state that the program keeps for its whole

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Movies of the kinds people have today, made with the ffmpeg command line:
 # colour bars in the left half of the picture and, in the right half, a
 # moving counter (or, for the HDR movies, a grey ramp). Each movie is one

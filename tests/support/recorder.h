@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message-sequence recording for tests.
 //
 // MessageLog writes down each message that reaches a watched window's

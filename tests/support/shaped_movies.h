@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Movies of the shapes people have today (sample aspects, turned phone
 // movies, late timestamps), made for a test by tests/support/shaped_movies.sh
 // with Debian's ffmpeg; the script says what each one holds.

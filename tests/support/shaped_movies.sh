@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Movies of the shapes people have today, made with Debian's ffmpeg into a
 # folder: sample aspects other than square, the display matrix of phones
 # (turned and mirrored), and an MPEG-TS whose timestamps start late.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What unit tests run on: the null host, a temporary Windows folder removed
 // afterwards, and a fresh context over both.
 #pragma once

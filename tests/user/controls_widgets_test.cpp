@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edit, combo box, scroll bar and icon static controls, the system menu,
 // message boxes and help: what each control tells its parent, and its state.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows Help: the topic file's subset of HTML, the help file and context
 // that WinHelp turns into a topic file, and the help window: its caption,
 // the topic's title, the text it scrolls, and how it closes.

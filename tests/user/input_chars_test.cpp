@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Characters: the host's text for a key press becomes the character messages
 // of that key's window when the key is translated, whatever the key code;
 // text typed with Alt gives menu characters; text without a key press goes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where input goes: raw input finds its window when the program reads it, a
 // disabled window takes none, a press activates an inactive window, and a
 // window that a modal dialog disables loses the capture its controls held.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PeekMessage with PM_NOREMOVE looks without taking: what it shows stays in
 // the queue for the next look, and a timer it shows keeps its due time.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A hidden popup window whose procedure is DefWindowProc, for what the
 // queue and the timers do with a window's messages.
 #pragma once

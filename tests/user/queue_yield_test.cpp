@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Work posted to yield: it comes only once GetMessage has given everything
 // else there is (posted messages, input, paint, due timers) and shown what
 // was drawn, and, when it waits for a wake-up, once the host wakes the

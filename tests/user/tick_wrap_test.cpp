@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Due times across the wrap of the tick count (2^32 ms): timers and
 // scheduled posts fire neither early nor never, and the loop waits for the
 // due time that really comes first.

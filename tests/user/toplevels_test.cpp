@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the host shows the program's windows: the screen the program asked for
 // (the saver's, or desktop windows), and what the host is told of the
 // top-level windows in configure mode, to show them as a window of the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared helpers of the Wayland test scripts (sourced, not run), on the
 # compositor that wayland-run.sh started.
 source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/common.bash"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Text from the keyboard's layout through its compose sequences, on the
 # layer-shell host: with a layout of dead keys (US international), the
 # password "a^b" set headless is typed at the prompt as a, the dead

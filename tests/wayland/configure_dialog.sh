@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The configure dialog on a Wayland compositor (always the SDL host): a
 # window of the dialog's own size, floated by the tiling compositor; a drag
 # on its caption moves it by as much as the pointer went; Escape ends the

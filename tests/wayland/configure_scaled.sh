@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The configure dialog on a Wayland compositor at QMS_SCALE=2: a window
 # twice the dialog's size; a click at twice the protection box's point
 # turns it on; a drag on the caption (the compositor's own move, asked

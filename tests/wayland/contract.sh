@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The host contract's cases against the layer-shell host, on this
 # compositor, with the tests' keyboard and pointer, and what it leaves of SDL.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Started by the idle daemon as the README says (swayidle timeout ...
 # 'qmsmov /s' timeout ... 'lock'), the saver keeps no later timeout from
 # firing while it plays: it asks for no idle inhibition, on either host.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Outputs that come and go while the saver runs, on both hosts: a third
 # output plugged in is covered black, and the compositor killed ends the
 # saver within a second as a hang-up does (status 129, its windows

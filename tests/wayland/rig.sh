@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Wayland test rig itself: two outputs of the sizes the tests expect,
 # each showing its own background colour (so that a coverage check has
 # something to find), and the keyboard and pointer reaching a client: a

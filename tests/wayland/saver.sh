@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The saver on a Wayland compositor with two outputs, through the
 # layer-shell host and then, on the same compositor, through the SDL host
 # (QMS_LAYER_SHELL=off): both outputs black from the movie's first picture

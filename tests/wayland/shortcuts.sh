@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The compositor's own key bindings do not reach past the layer-shell
 # saver: a binding that fires on the desktop is held off while the saver
 # runs (keyboard-shortcuts-inhibit), and the key ends the saver instead.

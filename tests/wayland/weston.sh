@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The saver on weston nested in the headless compositor (weston's output a
 # 640x480 window there). Weston offers no layer shell, so the SDL host
 # serves it: by the trace, one full-screen window of weston's output, shown

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One long-lived keyboard and pointer on a Wayland seat, for the real-window
 // tests: reads commands on standard input, one a line, and answers each with
 // "ok" (or "error ...") once the compositor has seen it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The saver started with standard descriptors closed, as idle launchers
 # start their lockers, and tracing to standard error: the closed ones must be
 # /dev/null (not the display connection, which the trace would corrupt), a

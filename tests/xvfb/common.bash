@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared helpers of the real-window scripts (sourced, not run: the runner
 # takes only *.sh files as tests).
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The configure dialog on a high-density screen: with the desktop's X
 # resources saying Xft.dpi 192, on a 1600x1200 screen, the dialog's window
 # is twice the dialog's size at twice its place, each of its pixels a 2x2

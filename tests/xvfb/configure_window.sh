@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The configure dialog on a real X display: a window of the desktop exactly
 # the dialog's size and place, titled with its caption and without a frame of
 # the desktop's (the dialog draws its own caption band, in the active colour),

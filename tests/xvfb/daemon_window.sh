@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The saver as a screen-saver daemon's hack: XSCREENSAVER_WINDOW names the
 # window to draw into (as 0x hex or decimal). The saver draws there, makes
 # no full-screen window of its own, grabs nothing, ignores input in that

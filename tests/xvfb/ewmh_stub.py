@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A minimal EWMH window manager for the real-window tests.
 
 It says that it keeps the full-screen state (_NET_SUPPORTING_WM_CHECK,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Help on a real X display with no browser: F1 in the change-password dialog
 # shows the help window drawn by the program itself (its caption band, the
 # topic's title above a black line, the text), the arrow keys scroll the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The saver leaves the X server's idle time alone: it never resets the idle
 # timer and never holds off the server's own screen saver (the one that
 # blanks and powers off the display), whether on its own full-screen window

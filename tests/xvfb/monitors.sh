@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The saver on X servers with several monitors, each layout on a server of
 # its own: every monitor black, the movie centred on the primary one, a key
 # ending the run. Xvfb puts its Xinerama heads at the same origin, so a

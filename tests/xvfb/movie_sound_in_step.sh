@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # An MPEG-TS whose timestamps start at about 1.46 s, on a real window with
 # SDL's disk sound driver, which writes to a file what the device would
 # play, as it plays it: the first picture comes at once, and the first beep

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A movie playing on a real X display: its frame fills its box in the
 # middle of the screen, black everywhere else; a key ends the saver with 0.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The saver's window changes size under a playing movie (another program
 # resizes it, and gives it back its size): the saver draws on through the
 # window's new surfaces, shows the movie again once the window covers the

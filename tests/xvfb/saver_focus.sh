@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The protected saver keeps the keyboard on a real display: another program's
 # window that opens over it and takes the focus is covered again at once and
 # gets no keys; after it closes and the focus goes to a third window, the

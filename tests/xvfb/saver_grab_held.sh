@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Another program holds the keyboard and pointer grab as the saver starts:
 # the saver says it cannot take them (standard error and the host trace),
 # runs on, and keeps asking; once the other program lets go, it takes them

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One saver at a time, on a real display: a second start while one runs ends
 # at once with 0 and makes no window; SIGTERM ends the first as a shutdown
 # (windows destroyed, 128+15). A saver whose window cannot be made ends at

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The protected saver under a window manager that keeps the desktop's
 # full-screen state and has key chords of its own (openbox): no chord it
 # knows, over the saver or over its password prompt, takes the saver off

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The saver on a real X display: a full-screen black window, no cursor,
 # the keyboard taken, and a key press that ends it with status 0.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The saver window covers every pixel of the screen under any window manager:
 # under one that keeps the desktop's full-screen state (a small EWMH manager)
 # it asks for that state; under one that puts frames round windows and knows

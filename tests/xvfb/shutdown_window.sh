@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # SIGTERM after a password prompt was cancelled with the mouse, on a real X
 # display: the cursor is then far from the saver's movement reference, so
 # the saver window's deactivation on its way out would ask again. One prompt

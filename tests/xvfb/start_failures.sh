@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real host that cannot start says why on standard error, one line, and
 # ends with status 2, for the saver (/s) and for the configure dialog (/c):
 # a screen-saver daemon's window variable that names no window (each kind

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # On a real display the tick count is the milliseconds since the system
 # started (the boot clock, as /proc/uptime shows it) modulo 2^32, not since
 # the program started; the trace's TICKS are that count.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Characters on a real display are those of the user's keyboard layout: a
 # password set in the change-password dialog by keys typed through the X test
 # extension is stored with the same bytes as the same text typed headless,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A turn of the mouse wheel, either way, ends the saver as a click does: a
 # left button press at the cursor, then the window closes with status 0.
 set -euo pipefail

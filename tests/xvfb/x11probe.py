@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Asks the X server what a client sees, through Xlib (ctypes), for the
 real-window scripts:
   x11probe.py grab            whether another client can grab the keyboard

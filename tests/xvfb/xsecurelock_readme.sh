@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The README's xsecurelock lines, run as written with the real locker: after
 # a package install (the wrapper in xsecurelock's own helper folder as
 # saver_qmsmov) and after `make install` under /usr/local (the wrapper by its

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads an `xwd -root` screenshot: size, whether a pixel is lit (not black), its colour."""
 import struct
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "win/gdi/canvas.h"
 
 namespace qms::win::gdi {

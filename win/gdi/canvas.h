@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A framebuffer with a clip rectangle: every drawing primitive of win/gdi
 // writes pixels only through a Canvas, so nothing lands outside the screen
 // or outside the rectangle the caller allows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 932 characters as the fonts see them: one byte or two, and one
 // 16-bit code (lead byte high) that names the glyph.
 #pragma once

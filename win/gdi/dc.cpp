@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device contexts, the stock brushes, rectangles and fills over the framebuffer.
 #include "win/gdi/dc.h"
 

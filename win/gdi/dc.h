@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device contexts over the screen's framebuffer. A DC draws relative to its
 // origin on the screen and only inside its clip rectangles; which those are
 // for a window is USER's business (GetDC, BeginPaint), not GDI's.

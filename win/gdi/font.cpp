@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font's cells and its glyphs: the host's rasteriser opened, asked for
 // each glyph once, and the glyphs drawn from the cache.
 #include "win/gdi/font.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Japanese font of the Windows layer, over the host's glyph rasteriser.
 //
 // Like the Windows 3.1 Japanese fonts it stands in for, a Font is fixed

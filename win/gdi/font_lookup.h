@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding the Japanese font file through fontconfig.
 #pragma once
 #include <optional>

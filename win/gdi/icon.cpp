@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Icons: the program's icon resources, registered from its art, and the
 // system icons, drawn by us.
 #include <map>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our own 32x32 icons in the 16-colour palette: the system icons of message
 // boxes and icon statics, and the program's icon resources, which the
 // program registers from its own art.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Labels: '&' marks resolved, the mnemonic found, and labels measured and
 // drawn with the marked character underlined.
 #include "win/gdi/label.h"

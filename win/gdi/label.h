@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Labels with '&' mnemonic marks, as controls and menus show them.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line breaking: texts wrapped to a width, measured and drawn line by line.
 #include <algorithm>
 

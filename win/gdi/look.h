@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows 3.1 look: frames, captions and controls drawn as plain
 // functions over a Canvas (a framebuffer and a clip rectangle). They know
 // rectangles, states and texts only; the window system decides what to draw

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text on device contexts: the system font, TextOut and GetTextExtent.
 #include "win/gdi/text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fonts of the Windows layer: the system font of every plain DC and the
 // dialog font of DS_SETFONT templates, opened once per context.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help window: a top-level window of its own, as Windows Help shows a
 // topic: the help file's title in the caption, the topic's title in a
 // region that stays put, and the topic's text wrapped below it, scrolled

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A help topic as the help window shows it, read from a topic file.
 //
 // A topic file is a small HTML page in UTF-8 (it still opens in a browser),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows Help: WinHelp shows a help file's topic in the layer's own help
 // window (win/help/helpwin.h). Help file NAME.HLP with context N is the topic
 // file name-N.html (the name in lower case, see topic.h for its form), in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows Help: where WinHelp finds its topic files.
 #pragma once
 #include <filesystem>

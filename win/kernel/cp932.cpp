@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 932 helpers: DBCS-aware case folding and iconv conversions.
 #include "win/kernel/cp932.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 932 (Shift-JIS) byte helpers. All program texts are CP932 bytes;
 // UTF-8 appears only at the edges (drawing, tracing, script input).
 #pragma once

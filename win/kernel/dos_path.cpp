@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DOS paths resolved to host paths: through the drive map for "E:\..." and
 // in the Windows folder for a bare name, file names matched without regard
 // to letter case (disc file systems differ), never leaving the drive's folder.

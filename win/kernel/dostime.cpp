@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The local time of day for the program's run-time library calls.
 #include "win/context.h"
 #include "win/dos.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files of folder drives and of disc images (see drive_file.h).
 //
 // A disc image is read without mounting it: the ISO 9660 file system (with

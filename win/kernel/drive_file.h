@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file on a drive, opened for reading: a host file of a folder drive, or a
 // file inside the disc image (ISO 9660, or the data track of a bin/cue CD)
 // that a drive letter stands for. The profile reader, OpenFile and the movie

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drive map of a context and the drive calls of the kernel.
 //
 // The map comes from drives.ini in the Windows folder (drives_ini.cpp) or,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drive map of a context, shared by the kernel's drive files: drives.ini
 // (drives_ini.cpp), mounted discs (mounts.cpp), the map itself and the drive
 // calls (drive_map.cpp), path resolution (dos_path.cpp) and OpenFile

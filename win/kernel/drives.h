@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drive letters: drives.ini in the Windows folder maps letters to folders with
 // a drive type; without it, mounted optical discs get letters from D: on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // drives.ini (see docs/drives.md): section [Drives], one key per letter, the
 // value a type and, after a comma, the folder or disc image. Each mistake is
 // said with its line number and costs only its own line.

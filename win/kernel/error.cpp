@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GetLastError and the mapping of file errors onto Windows error codes.
 #include "win/kernel/error.h"
 

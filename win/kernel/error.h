@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The last error of the kernel calls that report one (GetLastError), kept in
 // the context.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ISO 9660 reader of disc image drives (see iso_volume.h).
 //
 // A folder is a run of sectors holding directory records; a record never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file system of an ISO 9660 data disc, read by our own small reader:
 // the volume descriptors, the folders of the primary volume with their Rock
 // Ridge names (NM entries, continuation areas followed), or the folders of a

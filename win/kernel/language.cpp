@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface language: from the locale variables, and held per context.
 #include "win/kernel/language.h"
 

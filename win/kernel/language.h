@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language of the interface texts: the program's resources and the
 // layer's own texts (the system menu, the help window) come in one set per
 // language, chosen once at start from the user's locale.

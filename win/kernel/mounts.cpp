@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mount detection: without drives.ini, mounted optical discs (iso9660 and
 // udf file systems in /proc/self/mounts) get the letters D: onwards as
 // CD-ROM drives. The mounts are read only when the drive map is built.

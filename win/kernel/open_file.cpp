@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OpenFile: the existence test of a file on a drive or in the Windows folder.
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Profile files: the parser, the per-context cache, the atomic writer and the
 // three KERNEL functions over them. See profile.h for the rules.
 #include "win/kernel/profile.h"

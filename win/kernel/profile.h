@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Profile files (control.ini, the catalogue, drives.ini) as Windows 3.1 reads
 // and writes them, byte for byte.
 //

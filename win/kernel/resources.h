@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // String resources of the program: registered once at start from res/, held
 // as CP932 bytes, read with LoadString.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // String resources: the program's string table and LoadString.
 #include "win/kernel/resources.h"
 

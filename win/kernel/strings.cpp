@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KERNEL string functions: comparison, length, copy, upper-casing, wsprintf.
 // All texts are code page 932 bytes; case folding never touches the trail
 // byte of a double-byte character.

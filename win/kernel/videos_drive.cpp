@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Videos drives (see videos_drive.h): the disc a lister made of a folder,
 // served from memory and from the host files it names.
 #include "win/kernel/videos_drive.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder of the user's movie files as a drive ("videos" in drives.ini):
 // when the drive map is built, the layer that knows movies lists the folder
 // and makes a disc of it, the catalogue in memory and each movie number

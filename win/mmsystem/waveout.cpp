@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "win/mmsystem/waveout.h"
 
 #include "win/context.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pen extensions' module, present only when the host says it is loaded:
 // its one entry the program looks up is the application registration.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pen extensions' module handle: what GetSystemMetrics(SM_PENWINDOWS)
 // answers while they are loaded, and the module GetProcAddress looks in.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The warning beep: the hosts have no speaker, so it is written down.
 #include "win/context.h"
 #include "win/win16.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drop-down-list combo box: a field with the selected item and a drop
 // button; the open list is a pop-up window of its own above everything,
 // while the combo box holds the mouse capture and answers for it.

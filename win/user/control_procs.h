@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls beyond buttons and texts (edit, combo box, scroll bar, icon
 // static), the system menu, and what they share: the font a control draws
 // with and painting its client area through its DC's clip.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls of the dialog manager: buttons (push, default push, check
 // box, group box) and static texts; the edit, combo box, scroll bar and icon
 // static have files of their own.

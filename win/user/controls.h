@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layer's own window classes: the dialog class and the controls.
 #pragma once
 #include "win/win16.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cursor: its shape and its position.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Default window processing, as far as the program relies on it.
 #include <cstring>
 

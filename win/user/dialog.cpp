@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog manager: templates, modal dialog boxes, default dialog
 // processing, keyboard navigation (tab order, groups, Enter, Esc, mnemonics).
 #include "win/user/dialog.h"

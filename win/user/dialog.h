@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog templates as data, and what the dialog manager shares with the
 // controls it hosts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window tree on the dump channel: for a script's `dump` line.
 #include <string>
 

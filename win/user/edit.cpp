@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-line edit control: a bordered field with a caret, a selection,
 // a text limit and the password style. Its text lives here, never in the
 // window's own text, so that a password field's text reaches no trace or dump.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message-filter hooks (WH_MSGFILTER), newest first.
 #include <algorithm>
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The icon static (SS_ICON): shows one icon at its top-left corner and is as
 // large as the icon, whatever size the template gives it.
 #include "win/user/control_procs.h"

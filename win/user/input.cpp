@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Host input made into window messages: the input queue, its routing to
 // the focus, the capture or the window under the pointer, the key state,
 // and the characters that TranslateMessage makes of a key press.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state of the shift keys and mouse buttons, as input last left it.
 #include "win/user/user.h"
 

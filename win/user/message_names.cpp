@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names of messages: those the msg channel writes, and the messages a
 // program registers by name.
 #include <cstdio>

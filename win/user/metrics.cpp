@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system's metrics: the screen's size and the look's own sizes.
 #include "win/gdi/look.h"
 #include "win/pen/pen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes: a captioned pop-up with an optional icon, the wrapped text
 // and an OK button, centred on the screen, run in a modal loop of its own
 // that offers every message to the WH_MSGFILTER hooks as MSGF_MESSAGEBOX.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The non-client area of top-level windows: the modal frame and the caption.
 #include "win/gdi/canvas.h"
 #include "win/gdi/dc.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device contexts of windows: GetDC and BeginPaint hand GDI a DC whose
 // origin is the window's client area and whose clip is its visible region.
 #include "win/gdi/dc.h"

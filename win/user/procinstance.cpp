@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Procedure instances. A 16-bit program wraps each procedure it hands to
 // the system in a thunk that loads its instance's data segment; in one flat
 // address space the procedure reaches its data as it is, so the instance is

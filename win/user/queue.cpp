@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message queue and loop: send, post, get and dispatch, scheduled
 // messages, and the modal loop. Input reaches it through input.cpp.
 #include <algorithm>

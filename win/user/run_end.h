@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end of the program's task, after its entry has returned: a run that
 // the host ended (a signal, the end of a headless script) has unwound to
 // there through the quit message, its windows still standing.

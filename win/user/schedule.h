@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Messages posted for a later time: the layer's own way to wake a window
 // (the movie controller services itself so) without using its timers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scroll-bar control, horizontal or (SBS_VERT) vertical: arrows and page
 // areas that repeat while held, a thumb that can be dragged, and the keyboard
 // while it has the focus. It tells its parent with WM_HSCROLL or WM_VSCROLL

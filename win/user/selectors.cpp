@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pointers handed through an LPARAM: each keeps a 32-bit selector of its
 // own, as a far pointer of the 16-bit world would be.
 #include <unordered_map>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system menu of top-level windows with WS_SYSMENU: its items and their
 // states (GetSystemMenu, EnableMenuItem), and the modal menu that Alt+Space or
 // a click on the system-menu box opens. A chosen item is posted to the window

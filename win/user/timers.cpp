@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timers: each due time counts from when it was set, modulo 2^32; the
 // queue hands out WM_TIMER for the ones that are due.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // USER's internal state: classes, windows, the queue, timers, hooks, focus.
 //
 // The message model, in one place:

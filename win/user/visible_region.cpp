@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "win/user/visible_region.h"
 
 #include "win/gdi/dc.h"

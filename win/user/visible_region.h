@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Visible regions: which parts of the screen a window may draw on. The
 // window manager knows the tree and the stacking order; GDI is only handed
 // the resulting rectangles when a DC is made.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window classes and windows: creation, destruction, styles, geometry, text.
 #include <algorithm>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input method is the host's text input: on or off for the whole program.
 #include "win/context.h"
 #include "win/win16.h"
