@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "win/context.h"
-#include "win/pen/pen.h"
+#include "win/kernel/modules.h"
 #include "win/win16.h"
 
 namespace {
 
-using qms::win::pen::kPenModule;
+using qms::win::kernel::kPenModule;
 
 void RegisterPenApp(WORD flags, BOOL reg) {
     qms::win::ctx().trace().printf("pen", "RegisterPenApp flags %u %s", flags, reg ? "register" : "unregister");
@@ -19,7 +19,7 @@ void RegisterPenApp(WORD flags, BOOL reg) {
 
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR name) {
     auto& c = qms::win::ctx();
-    bool found = hModule == kPenModule && c.host().penLoaded() && name && std::strcmp(name, "RegisterPenApp") == 0;
+    bool found = hModule == kPenModule && qms::win::kernel::penModule() == kPenModule && name && std::strcmp(name, "RegisterPenApp") == 0;
     c.trace().printf("pen", "GetProcAddress 0x%04X \"%s\" %s", hModule, name ? name : "", found ? "found" : "not found");
     return found ? reinterpret_cast<FARPROC>(&RegisterPenApp) : nullptr;
 }

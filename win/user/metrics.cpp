@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The system's metrics: the screen's size and the look's own sizes.
 #include "win/gdi/look.h"
-#include "win/pen/pen.h"
+#include "win/kernel/modules.h"
 #include "win/user/user.h"
 
 using namespace qms;
@@ -23,7 +23,7 @@ INT GetSystemMetrics(INT index) {
         case SM_CXHSCROLL:
         case SM_CYHSCROLL: return gdi::kScrollArrow;
         case SM_PENWINDOWS: {
-            INT pen = h.penLoaded() ? INT(pen::kPenModule) : INT(0);
+            INT pen = INT(kernel::penModule());
             ctx().trace().printf("pen", "GetSystemMetrics SM_PENWINDOWS = 0x%04X", WORD(pen));
             return pen;
         }
