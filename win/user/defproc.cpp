@@ -3,12 +3,8 @@
 #include <cstring>
 
 #include "win/gdi/dc.h"
+#include "win/user/ncpaint.h"
 #include "win/user/user.h"
-
-namespace qms::win::user {
-// Draws the frame and caption of a top-level window (ncpaint.cpp).
-void paintNonClient(HWND hwnd, bool active);
-}  // namespace qms::win::user
 
 using namespace qms;
 using namespace qms::win;

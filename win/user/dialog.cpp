@@ -116,10 +116,6 @@ void deliver(LPMSG msg) {
     DispatchMessage(msg);
 }
 
-LRESULT CALLBACK_dialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefDlgProc(hwnd, msg, wParam, lParam);
-}
-
 }  // namespace
 
 const char* const kDialogClass = "#32770";
@@ -127,7 +123,7 @@ const char* const kDialogClass = "#32770";
 void registerDialogClass() {
     WNDCLASS wc{};
     wc.style = CS_SAVEBITS | CS_DBLCLKS;
-    wc.lpfnWndProc = CALLBACK_dialogProc;
+    wc.lpfnWndProc = DefDlgProc;
     wc.hCursor = HCURSOR(1);  // the arrow, as over every dialog
     wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
     wc.lpszClassName = kDialogClass;

@@ -80,8 +80,6 @@ size_t nextChar(const std::string& t, size_t i) {
     return i + ((cp932::isLeadByte(uint8_t(t[i])) && i + 1 < t.size()) ? 2 : 1);
 }
 
-void notify(HWND h, WORD code) { notifyParent(h, code); }
-
 // Replaces the text through a fresh buffer, so the old one is wiped before it goes.
 void replaceText(EditData& d, std::string next) {
     wipe(d.text);
@@ -92,8 +90,8 @@ void changed(HWND h) {
     // A plain field shows its text in the window tree; a password field never does.
     if (!password(h)) get(h).text = data(h).text;
     InvalidateRect(h, nullptr, FALSE);
-    notify(h, EN_UPDATE);
-    notify(h, EN_CHANGE);
+    notifyParent(h, EN_UPDATE);
+    notifyParent(h, EN_CHANGE);
 }
 
 size_t selLow(const EditData& d) { return std::min(d.anchor, d.caret); }
@@ -138,7 +136,7 @@ void insertBytes(HWND h, const char* bytes, size_t n) {
     }
     if (!withinLimit || !fits(h, next)) {
         wipe(next);
-        notify(h, EN_MAXTEXT);
+        notifyParent(h, EN_MAXTEXT);
         MessageBeep(0);
         return;
     }
@@ -235,7 +233,7 @@ LRESULT editSetSel(HWND hwnd, LPARAM lParam) {
 LRESULT editSetFocus(HWND hwnd) {
     data(hwnd).focused = true;
     InvalidateRect(hwnd, nullptr, FALSE);
-    notify(hwnd, EN_SETFOCUS);
+    notifyParent(hwnd, EN_SETFOCUS);
     return 0;
 }
 
@@ -252,7 +250,7 @@ LRESULT editKillFocus(HWND hwnd) {
     d.pendingLead = -1;
     endDrag(d);
     InvalidateRect(hwnd, nullptr, FALSE);
-    notify(hwnd, EN_KILLFOCUS);
+    notifyParent(hwnd, EN_KILLFOCUS);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "win/gdi/look.h"
 #include "win/gdi/text.h"
 #include "win/screen.h"
+#include "win/user/ncpaint.h"
 #include "win/user/user.h"
 #include "win/user/visible_region.h"
 
