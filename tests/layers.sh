@@ -1,31 +1,88 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Which layer may include which: fails, naming the file and line, when a file
-# includes a header its layer must not know (data flows down: the application
-# over win/ and movies/, those over host/).
+# Which layer may include which, as the table in docs/architecture.md says:
+# a file may include the headers of its own folder, the system's headers, and
+# what its folder's row below allows; anything else fails, naming the file and
+# line. A folder without a row fails too, so a new room gets one.
 set -euo pipefail
 SRC=${1:?usage: $0 path/to/source-tree}
 cd "$SRC"
-FAILED=0
 
-# forbid FOLDERS -- PATTERN WHY: no #include in FOLDERS matches PATTERN.
-forbid() {
-  local folders=() pattern why hits
-  while [ "$1" != "--" ]; do folders+=("$1"); shift; done
-  pattern=$2 why=$3
-  hits=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($pattern)" \
-    --include='*.cpp' --include='*.h' "${folders[@]}" || true)
-  if [ -n "$hits" ]; then
-    echo "FAIL: $why:" >&2
-    echo "$hits" >&2
-    FAILED=1
-  fi
-}
+# folder: allowed entries. "dir/" allows the headers directly in dir, "dir/**"
+# everything under it, a path one header, "@name" an outside library.
+ALLOW='
+app:          **
+scrnsave:     win/win16.h win/dos.h res/
+saver:        win/win16.h win/dos.h res/ scrnsave/ movies/toolbox.h
+res:          win/win16.h win/kernel/resources.h win/kernel/language.h win/user/dialog.h win/gdi/icons.h
+win:          host/host.h
+win/kernel:   win/
+win/user:     win/ win/kernel/ win/gdi/ host/host.h host/keys.h host/ticks.h
+win/gdi:      win/ win/kernel/ host/framebuffer.h host/ttf/face.h @fontconfig
+win/mmsystem: win/ win/kernel/ win/user/ win/gdi/
+win/winnls:   win/ win/kernel/ win/user/ win/gdi/
+win/help:     win/ win/kernel/ win/user/ win/gdi/
+win/pen:      win/ win/kernel/ win/user/ win/gdi/
+movies:       win/** host/framebuffer.h host/ticks.h @ffmpeg
+host:         @png
+host/headless: host/
+host/null:    host/
+host/ttf:     @SDL
+host/sdl:     host/ @SDL @X11 @wayland
+host/wayland: host/ host/sdl/sdl_host.h @wayland @xkbcommon
+host/real:    host/ host/sdl/ host/wayland/
+'
 
-forbid win movies saver scrnsave res app -- 'SDL' "SDL belongs under host/ only"
-forbid win/gdi -- 'win/(user|help|pen|winnls)/' "GDI draws; it does not know windows (USER hands it the clip)"
-forbid win -- 'movies/|saver/|scrnsave/|res/' "the Windows layer knows nothing above it"
-forbid scrnsave -- 'saver/' "the screen-saver library knows only what it calls back, not the movie saver"
-forbid win host saver scrnsave res app -- 'lib(avformat|avcodec|avutil|swscale|swresample)/' "FFmpeg belongs under movies/ only"
-
-exit $FAILED
+find app res saver scrnsave movies win host -type f \( -name '*.cpp' -o -name '*.h' \) | sort |
+  xargs grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' |
+  awk -v allow="$ALLOW" '
+    BEGIN {
+      n = split(allow, lines, "\n")
+      for (i = 1; i <= n; i++) {
+        if (split(lines[i], w, /[ \t]+/) < 1 || w[1] == "") continue
+        key = w[1]; sub(/:$/, "", key); rows[key] = ""
+        for (j = 2; j in w; j++) if (w[j] != "") rows[key] = rows[key] " " w[j]
+      }
+    }
+    # the outside library a header belongs to, "" for a project header, "system" otherwise
+    function library(h, angle) {
+      if (h ~ /^SDL/) return "SDL"
+      if (h ~ /^lib(avformat|avcodec|avutil|swscale|swresample|avfilter|avdevice)\//) return "ffmpeg"
+      if (h ~ /^png\.h$/) return "png"
+      if (h ~ /^X11\//) return "X11"
+      if (h ~ /^fontconfig\//) return "fontconfig"
+      if (h ~ /^xkbcommon\//) return "xkbcommon"
+      if (h ~ /^wayland-/ || h ~ /-client-protocol\.h$/) return "wayland"
+      if (h ~ /^(app|res|saver|scrnsave|movies|win|host|tools)\//) return ""
+      return angle ? "system" : ""
+    }
+    function dir(p) { return p ~ /\// ? substr(p, 1, match(p, /\/[^\/]*$/) - 1) : "" }
+    function allowed(folder, h, lib,   list, k, e) {
+      if (lib == "system") return 1
+      if (lib == "" && dir(h) == folder) return 1
+      split(rows[folder], list, " ")
+      for (k in list) {
+        e = list[k]
+        if (e == "**") return 1
+        if (lib != "") { if (e == "@" lib) return 1; continue }
+        if (e ~ /\/\*\*$/ && index(h, substr(e, 1, length(e) - 2)) == 1) return 1
+        if (e ~ /\/$/ && dir(h) "/" == e) return 1
+        if (e == h) return 1
+      }
+      return 0
+    }
+    {
+      file = $0; sub(/:.*/, "", file)
+      rest = substr($0, length(file) + 2); line = rest; sub(/:.*/, "", line)
+      text = substr(rest, length(line) + 2)
+      if (!match(text, /[<"][^>"]+[>"]/)) next
+      h = substr(text, RSTART + 1, RLENGTH - 2); angle = substr(text, RSTART, 1) == "<"
+      folder = dir(file)
+      if (!(folder in rows)) { bad[file] = folder; next }
+      if (!allowed(folder, h, library(h, angle)))
+        { print "FAIL: " file ":" line ": " folder "/ may not include " h > "/dev/stderr"; failed = 1 }
+    }
+    END {
+      for (f in bad) { print "FAIL: " f ": " bad[f] "/ has no row in the layer table" > "/dev/stderr"; failed = 1 }
+      exit failed
+    }'
