@@ -12,16 +12,16 @@ import os, subprocess, sys, time
 
 
 def display_range():
-    spec = os.environ.get("QMS_BENCH_DISPLAYS", "").strip()
-    if not spec:
+    asked = os.environ.get("QMS_BENCH_DISPLAYS", "").strip()
+    if not asked:
         return None
-    first, _, last = spec.partition("-")
+    first, _, last = asked.partition("-")
     try:
         first, last = int(first), int(last or first)
     except ValueError:
-        sys.exit(f"QMS_BENCH_DISPLAYS={spec}: give a range of display numbers, e.g. 100-199")
+        sys.exit(f"QMS_BENCH_DISPLAYS={asked}: give a range of display numbers, e.g. 100-199")
     if first < 0 or last < first:
-        sys.exit(f"QMS_BENCH_DISPLAYS={spec}: give a range of display numbers, e.g. 100-199")
+        sys.exit(f"QMS_BENCH_DISPLAYS={asked}: give a range of display numbers, e.g. 100-199")
     return range(first, last + 1)
 
 

@@ -23,11 +23,11 @@ namespace disc = qms::movies::disc;
 namespace {
 
 void movie(const TempDir& dir, const std::string& name, demo::Video video = demo::Video::Animation) {
-    demo::MovieSpec spec{video, 64, 48, 3, 60, video == demo::Video::None ? demo::Sound::PcmS16be : demo::Sound::None,
+    demo::MovieSpec plan{video, 64, 48, 3, 60, video == demo::Video::None ? demo::Sound::PcmS16be : demo::Sound::None,
                          22050, 1, 0.3, 0, true};
     std::string error;
     fs::create_directories((dir.path() / name).parent_path());
-    ASSERT_TRUE(demo::writeMovie((dir.path() / name).string(), spec, error)) << error;
+    ASSERT_TRUE(demo::writeMovie((dir.path() / name).string(), plan, error)) << error;
 }
 
 void photo(const TempDir& dir, const std::string& name) {
