@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -195,74 +196,69 @@ HINSTANCE previousInstance(const std::string& windir, bool shared) {
 // Said on standard error when the run cannot go on (see main).
 constexpr int kStatusStopped = 70;
 
-// The run, from the environment to the exit status; the host, the context and
-// everything else the run made are gone when it returns. `signal` is the
-// signal that ended it, or 0.
-int run(int argc, char** argv, int& signal) {
-    openClosedStandardDescriptors();
-    qms::host::ignoreBrokenPipes();
-    // The command line is the whole of argv after the program name.
-    std::string commandLine;
+// What the run takes from its command line and the environment before it
+// makes anything; a bad value ends the program here, before the screen is taken.
+struct RunSettings {
+    std::string commandLine;  // the whole of argv after the program name
+    std::string hostName;
+    qms::win::kernel::Language language;
+    std::optional<int> scale;  // the configure mode's windows, over the desktop's own
+    FILE* traceFile = stderr;
+    bool layerShell = true;
+};
+
+RunSettings runSettings(int argc, char** argv) {
+    RunSettings settings;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1) commandLine += ' ';
-        commandLine += argv[i];
+        if (i > 1) settings.commandLine += ' ';
+        settings.commandLine += argv[i];
     }
 
-    std::string hostName = env("QMS_HOST", "sdl");
-    if (hostName != "sdl" && hostName != "headless") fail("QMS_HOST must be sdl or headless, not \"" + hostName + "\"");
+    settings.hostName = env("QMS_HOST", "sdl");
+    if (settings.hostName != "sdl" && settings.hostName != "headless")
+        fail("QMS_HOST must be sdl or headless, not \"" + settings.hostName + "\"");
     // The interface language: QMS_LANG, else the one the locale asks for.
     std::string langName = env("QMS_LANG");
     auto language = qms::win::kernel::languageNamed(langName);
     if (!langName.empty() && !language) fail("QMS_LANG must be ja or en, not \"" + langName + "\"");
-    if (!language)
-        language = qms::win::kernel::languageOfLocale(
-            {getenv("LANGUAGE"), getenv("LC_ALL"), getenv("LC_MESSAGES"), getenv("LANG")});
+    settings.language = language ? *language
+                                 : qms::win::kernel::languageOfLocale(
+                                       {getenv("LANGUAGE"), getenv("LC_ALL"), getenv("LC_MESSAGES"), getenv("LANG")});
 
-    // The configure mode's windows at a scale of the user's, over the desktop's.
     std::string scaleText = env("QMS_SCALE");
-    auto scale = qms::host::parseScale(scaleText);
-    if (!scaleText.empty() && !scale)
+    settings.scale = qms::host::parseScale(scaleText);
+    if (!scaleText.empty() && !settings.scale)
         fail("QMS_SCALE must be a whole number 1 to " + std::to_string(qms::host::kMaxScale) + ", not \"" +
              scaleText + "\"");
 
     qms::win::Trace probe;
     std::string badChannel;
     if (!probe.configure(env("QMS_TRACE"), badChannel)) fail("unknown trace channel \"" + badChannel + "\" in QMS_TRACE");
-    FILE* traceFile = stderr;
     std::string traceFileName = env("QMS_TRACE_FILE");
     if (!traceFileName.empty()) {
-        traceFile = fopen(traceFileName.c_str(), "w");
-        if (!traceFile) fail("cannot write the trace file " + traceFileName + ": " + strerror(errno));
+        settings.traceFile = fopen(traceFileName.c_str(), "w");
+        if (!settings.traceFile) fail("cannot write the trace file " + traceFileName + ": " + strerror(errno));
     }
 
     std::string layerShell = env("QMS_LAYER_SHELL", "on");
     if (layerShell != "on" && layerShell != "off") fail("QMS_LAYER_SHELL must be on or off, not \"" + layerShell + "\"");
+    settings.layerShell = layerShell == "on";
+    return settings;
+}
 
-    // The program asks for the saver's screen or for desktop windows, as its command line chooses.
-    std::string cmd = qms::win::cp932::fromUtf8(commandLine);
-    const auto screenMode = IsSaverCommandLine(cmd.c_str()) ? qms::host::Mode::Saver : qms::host::Mode::Configure;
-    std::unique_ptr<qms::host::Host> host;
-    if (hostName == "headless") {
-        host = std::make_unique<qms::host::HeadlessHost>(headlessSettings());
-    } else {
-        std::string error;
-        bool noDisplay = false;
-        host = qms::host::createRealHost(screenMode, layerShell == "on", scale, error, noDisplay);
-        if (!host && noDisplay)
-            fail("no display: " + error + " (set DISPLAY, or QMS_HOST=headless for a run without one)");
-        if (!host) fail(error);
-    }
+std::unique_ptr<qms::host::Host> makeHost(const RunSettings& settings, qms::host::Mode screenMode) {
+    if (settings.hostName == "headless") return std::make_unique<qms::host::HeadlessHost>(headlessSettings());
+    std::string error;
+    bool noDisplay = false;
+    auto host = qms::host::createRealHost(screenMode, settings.layerShell, settings.scale, error, noDisplay);
+    if (!host && noDisplay) fail("no display: " + error + " (set DISPLAY, or QMS_HOST=headless for a run without one)");
+    if (!host) fail(error);
+    return host;
+}
 
-    std::string windir = windowsFolder();
-    qms::host::installShutdownSignals();
-    qms::win::Context context(*host, windir);
-    context.setSystemFolders(qms::win::kernel::systemFoldersFrom(env("XDG_CONFIG_DIRS")));
-    qms::win::ContextScope scope(context);
-    context.trace().configure(env("QMS_TRACE"), badChannel);
-    context.trace().setSink(traceFile);
-    host->setLog([&context](const std::string& text) { context.trace().write("host", text); });
-    host->setDumpProvider([] { qms::win::user::dumpWindowTree(); });
-
+// The Windows layer's set-up for this run: the Windows folder, the videos
+// drives, the resources in the interface language, help and the system font.
+void startWindowsLayer(const std::string& windir, qms::win::kernel::Language language) {
     std::string windirProblem;
     if (!qms::win::kernel::ensureWindowsFolder(&windirProblem))
         fail("the Windows folder " + windir + " cannot be made: " + windirProblem);
@@ -270,7 +266,7 @@ int run(int argc, char** argv, int& signal) {
     // Folders of movies as drives: the movie layer tells movies from other files.
     qms::movies::installVideosLister();
     // The resources are registered in the interface language.
-    qms::win::kernel::setLanguage(*language);
+    qms::win::kernel::setLanguage(language);
     RegisterStringTable();
     RegisterDialogTemplates();
     RegisterIcons();
@@ -281,11 +277,37 @@ int run(int argc, char** argv, int& signal) {
     // happen before anything is covered rather than when the password
     // prompt first draws text.
     qms::win::gdi::systemFont();
+}
+
+// The run, from the environment to the exit status; the host, the context and
+// everything else the run made are gone when it returns. `signal` is the
+// signal that ended it, or 0.
+int run(int argc, char** argv, int& signal) {
+    openClosedStandardDescriptors();
+    qms::host::ignoreBrokenPipes();
+    RunSettings settings = runSettings(argc, argv);
+
+    // The program asks for the saver's screen or for desktop windows, as its command line chooses.
+    std::string cmd = qms::win::cp932::fromUtf8(settings.commandLine);
+    const auto screenMode = IsSaverCommandLine(cmd.c_str()) ? qms::host::Mode::Saver : qms::host::Mode::Configure;
+    std::unique_ptr<qms::host::Host> host = makeHost(settings, screenMode);
+
+    std::string windir = windowsFolder();
+    qms::host::installShutdownSignals();
+    qms::win::Context context(*host, windir);
+    context.setSystemFolders(qms::win::kernel::systemFoldersFrom(env("XDG_CONFIG_DIRS")));
+    qms::win::ContextScope scope(context);
+    std::string badChannel;
+    context.trace().configure(env("QMS_TRACE"), badChannel);
+    context.trace().setSink(settings.traceFile);
+    host->setLog([&context](const std::string& text) { context.trace().write("host", text); });
+    host->setDumpProvider([] { qms::win::user::dumpWindowTree(); });
+    startWindowsLayer(windir, settings.language);
 
     HINSTANCE previous = previousInstance(windir, host->inDaemonWindow());
     context.setScreenMode(screenMode);
-    context.trace().printf("host", "start: host %s, command line \"%s\"", hostName.c_str(),
-                           qms::win::traceEscaped(commandLine).c_str());
+    context.trace().printf("host", "start: host %s, command line \"%s\"", settings.hostName.c_str(),
+                           qms::win::traceEscaped(settings.commandLine).c_str());
     int result = WINMAIN(kInstance, previous, cmd.data(), SW_SHOWNORMAL);
     // What the program left is destroyed now. A run that the host ended (a
     // signal, the end of the script) has unwound to here; its status is the
@@ -295,7 +317,7 @@ int run(int argc, char** argv, int& signal) {
         if (result > 128) signal = result - 128;  // Shutdown: 128 + N
     }
     context.trace().printf("host", "exit %d", result);
-    if (traceFile != stderr) fclose(traceFile);
+    if (settings.traceFile != stderr) fclose(settings.traceFile);
     return result;
 }
 
