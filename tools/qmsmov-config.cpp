@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "host/null/null_host.h"
+#include "res/qmsaver.h"
 #include "res/resources.h"
 #include "win/context.h"
 #include "win/kernel/profile.h"
@@ -78,13 +79,14 @@ struct SettingInfo {
     UINT absent;
 };
 constexpr SettingInfo kSettings[SettingCount] = {
-    {"order", 1012, 0}, {"placement", 1013, 0}, {"volume", 1014, 5}, {"movie", 1015, 0}, {"protection", 1000, 0},
+    {"order", IDS_SEQ, 0},        {"placement", IDS_LOC, 0},         {"volume", IDS_VOLUME, 5},
+    {"movie", IDS_MOVIENO, 0}, {"protection", IDS_ISPASSWORD, 0},
 };
 
 // The program's strings used here, as code page 932 bytes.
 const char* text(uint16_t id) { return qms::win::kernel::findString(id)->c_str(); }
-const char* iniFile() { return text(1001); }
-const char* appSection() { return text(1007); }
+const char* iniFile() { return text(IDS_INIFILE); }
+const char* appSection() { return text(IDS_APPNAME); }
 
 struct Settings {
     std::array<UINT, SettingCount> value{};
@@ -105,7 +107,7 @@ Settings readSettings() {
 
 bool passwordStored() {
     char stored[21];
-    return GetPrivateProfileString(text(1002), text(1003), "", stored, sizeof stored, iniFile()) > 0;
+    return GetPrivateProfileString(text(IDS_SCREENSAVER), text(IDS_PASSWORD), "", stored, sizeof stored, iniFile()) > 0;
 }
 
 std::string word(std::span<const std::string_view> words, UINT v) {
@@ -198,10 +200,10 @@ struct Options {
     std::vector<std::string_view> words;  // the command and its arguments
 };
 
-}  // namespace
+// The steps below return kGoOn when the program goes on, else its exit status.
+constexpr int kGoOn = -1;
 
-int main(int argc, char** argv) {
-    Options opt;
+int parseCommandLine(int argc, char** argv, Options& opt) {
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         if (a == "--help" || a == "-h") return usage(nullptr);
@@ -223,28 +225,33 @@ int main(int argc, char** argv) {
     const std::string_view command = opt.words[0];
     if (command != "show" && command != "set") return usage(("unknown command " + std::string(command)).c_str());
     if (command == "show" && opt.words.size() != 1) return usage("show takes no arguments");
+    return kGoOn;
+}
 
-    // The changes, all checked before anything is read or written.
-    std::vector<std::pair<Setting, UINT>> changes;
-    if (command == "set") {
-        if (opt.words.size() < 3) return usage("set needs a setting and its value");
-        if (opt.words.size() % 2 == 0) return usage("set takes pairs of a setting and its value");
-        for (size_t i = 1; i < opt.words.size(); i += 2) {
-            auto which = settingNamed(opt.words[i]);
-            if (!which) return usage(("unknown setting " + std::string(opt.words[i])).c_str());
-            auto v = parseValue(*which, opt.words[i + 1]);
-            if (!v) {
-                std::fprintf(stderr, "qmsmov-config: %s cannot be %s: it is %s; nothing was changed\n",
-                             kSettings[*which].name, std::string(opt.words[i + 1]).c_str(), allowed(*which));
-                return kRefused;
-            }
-            changes.emplace_back(*which, *v);
+using Changes = std::vector<std::pair<Setting, UINT>>;
+
+// The changes `set` asks for, all checked before anything is read or written.
+int parseChanges(const std::vector<std::string_view>& words, Changes& changes) {
+    if (words.size() < 3) return usage("set needs a setting and its value");
+    if (words.size() % 2 == 0) return usage("set takes pairs of a setting and its value");
+    for (size_t i = 1; i < words.size(); i += 2) {
+        auto which = settingNamed(words[i]);
+        if (!which) return usage(("unknown setting " + std::string(words[i])).c_str());
+        auto v = parseValue(*which, words[i + 1]);
+        if (!v) {
+            std::fprintf(stderr, "qmsmov-config: %s cannot be %s: it is %s; nothing was changed\n",
+                         kSettings[*which].name, std::string(words[i + 1]).c_str(), allowed(*which));
+            return kRefused;
         }
+        changes.emplace_back(*which, *v);
     }
+    return kGoOn;
+}
 
-    // The folder, and the system folders that stand in for a missing file.
-    std::string windir;
-    std::vector<std::string> systemFolders = qms::win::kernel::systemFoldersFrom(env("XDG_CONFIG_DIRS"));
+// The folder of the control.ini worked on, and the system folders that stand
+// in for a missing file (none but for the user's own).
+int settingsFolder(const Options& opt, std::string& windir, std::vector<std::string>& systemFolders) {
+    systemFolders = qms::win::kernel::systemFoldersFrom(env("XDG_CONFIG_DIRS"));
     switch (opt.where) {
     case Options::Where::User: {
         auto dir = qms::win::kernel::windowsFolderFrom(env("QMS_WINDIR"), env("XDG_CONFIG_HOME"), env("HOME"));
@@ -275,47 +282,39 @@ int main(int argc, char** argv) {
         systemFolders.clear();
         break;
     }
+    return kGoOn;
+}
 
-    qms::host::NullHost host;
-    qms::win::Context context(host, windir);
-    context.setSystemFolders(systemFolders);
-    qms::win::ContextScope scope(context);
-    RegisterStringTable();
-
-    const bool system = opt.where == Options::Where::System;
-    if (command == "show") {
-        // The profile functions would make a missing folder; the system's
-        // is made by `set` alone, readable by every user.
-        if (system && !isFolder(windir)) show(defaultSettings(), false);
-        else show(readSettings(), passwordStored());
-        return kOk;
+// A system folder and file are readable by every user (the user's own are
+// made by the profile writer, for their owner alone). `made` says whether the
+// file is new, so that a failed write can take it away again.
+int makeSystemFile(const std::string& windir, bool& made) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(windir).parent_path(), ec);
+    if (!isFolder(windir) && (::mkdir(windir.c_str(), 0755) != 0 || ::chmod(windir.c_str(), 0755) != 0)) {
+        std::fprintf(stderr, "qmsmov-config: cannot make %s: %s; nothing was changed\n", windir.c_str(),
+                     std::strerror(errno));
+        return kRefused;
     }
+    int fd = ::open((windir + "/control.ini").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ::fchmod(fd, 0644);
+        ::close(fd);
+        made = true;
+    }
+    return kGoOn;
+}
 
-    // A system folder and file are readable by every user; the user's own
-    // are made by the profile writer, for their owner alone.
-    const std::string systemFile = windir + "/control.ini";
+int set(const std::string& windir, bool system, const Changes& changes) {
     bool madeSystemFile = false;
-    if (system) {
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(windir).parent_path(), ec);
-        if (!isFolder(windir) && (::mkdir(windir.c_str(), 0755) != 0 || ::chmod(windir.c_str(), 0755) != 0)) {
-            std::fprintf(stderr, "qmsmov-config: cannot make %s: %s; nothing was changed\n", windir.c_str(),
-                         std::strerror(errno));
-            return kRefused;
-        }
-        int fd = ::open(systemFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ::fchmod(fd, 0644);
-            ::close(fd);
-            madeSystemFile = true;
-        }
-    }
+    if (system)
+        if (int status = makeSystemFile(windir, madeSystemFile); status != kGoOn) return status;
 
     Settings s = readSettings();
     s.value[Protection] = s.value[Protection] ? 1 : 0;  // the dialog's box stores 0 or 1
     for (auto [which, v] : changes) s.value[which] = v;
     if (!writeSettings(s)) {
-        if (madeSystemFile) ::unlink(systemFile.c_str());
+        if (madeSystemFile) ::unlink((windir + "/control.ini").c_str());
         std::fprintf(stderr, "qmsmov-config: nothing was changed\n");
         return kRefused;
     }
@@ -324,4 +323,34 @@ int main(int argc, char** argv) {
                      "qmsmov-config: protection is on but no password is set: an empty password ends the saver "
                      "(set one in the configure dialog)\n");
     return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (int status = parseCommandLine(argc, argv, opt); status != kGoOn) return status;
+    const bool showing = opt.words[0] == "show";
+    Changes changes;
+    if (!showing)
+        if (int status = parseChanges(opt.words, changes); status != kGoOn) return status;
+    std::string windir;
+    std::vector<std::string> systemFolders;
+    if (int status = settingsFolder(opt, windir, systemFolders); status != kGoOn) return status;
+
+    qms::host::NullHost host;
+    qms::win::Context context(host, windir);
+    context.setSystemFolders(systemFolders);
+    qms::win::ContextScope scope(context);
+    RegisterStringTable();
+
+    const bool system = opt.where == Options::Where::System;
+    if (showing) {
+        // The profile functions would make a missing folder; the system's
+        // is made by `set` alone, readable by every user.
+        if (system && !isFolder(windir)) show(defaultSettings(), false);
+        else show(readSettings(), passwordStored());
+        return kOk;
+    }
+    return set(windir, system, changes);
 }
