@@ -46,7 +46,7 @@ struct Movies {
                                                        {demo::Video::Animation, 48},
                                                        {demo::Video::Graphics, 48}};
         for (auto [codec, frames] : codecs) {
-            demo::MovieSpec plan{codec, 320, 240, frames, 50, demo::Sound::None, 0, 0, -1, 1, true};
+            demo::MoviePlan plan{codec, 320, 240, frames, 50, demo::Sound::None, 0, 0, -1, 1, true};
             std::string path = (dir / (std::to_string(int(codec)) + ".mov")).string();
             std::string error;
             if (!demo::writeMovie(path, plan, error)) throw std::runtime_error(error);

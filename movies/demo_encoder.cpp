@@ -77,7 +77,7 @@ int cubeIndex(uint32_t c) {
     return level((c >> 16) & 0xFF) * 36 + level((c >> 8) & 0xFF) * 6 + level(c & 0xFF);
 }
 
-void fillFrame(const MovieSpec& plan, int n, AVFrame& f) {
+void fillFrame(const MoviePlan& plan, int n, AVFrame& f) {
     for (int y = 0; y < plan.height; ++y) {
         uint8_t* row = f.data[0] + ptrdiff_t(y) * f.linesize[0];
         for (int x = 0; x < plan.width; ++x) {
@@ -111,7 +111,7 @@ void fillFrame(const MovieSpec& plan, int n, AVFrame& f) {
 
 class Writer {
 public:
-    Writer(const std::string& path, const MovieSpec& plan, std::string& error)
+    Writer(const std::string& path, const MoviePlan& plan, std::string& error)
         : path_(path), plan_(plan), error_(error) {}
 
     bool run() {
@@ -269,7 +269,7 @@ private:
     bool drain(AVCodecContext* c, AVStream* st) { return send(c, st, nullptr); }
 
     std::string path_;
-    const MovieSpec& plan_;
+    const MoviePlan& plan_;
     std::string& error_;
     av::Output out_;
     av::Codec video_;
@@ -296,7 +296,7 @@ bool writeText(const std::filesystem::path& p, const std::string& text, std::str
 
 }  // namespace
 
-uint32_t patternPixel(const MovieSpec& plan, int n, int x, int y) {
+uint32_t patternPixel(const MoviePlan& plan, int n, int x, int y) {
     int w = plan.width, h = plan.height;
     int side = std::max(2, h / 5);
     int sx = bounce(n * std::max(1, w / 24) + plan.pattern * 7, w - side);
@@ -310,7 +310,7 @@ uint32_t patternPixel(const MovieSpec& plan, int n, int x, int y) {
     return kBars[size_t(bar)];
 }
 
-std::vector<int16_t> patternSound(const MovieSpec& plan) {
+std::vector<int16_t> patternSound(const MoviePlan& plan) {
     if (plan.sound == Sound::None || plan.sampleRate <= 0 || plan.channels <= 0) return {};
     double seconds = plan.soundSeconds >= 0 ? plan.soundSeconds
                                             : double(plan.frames) * plan.frameUnits / 600.0;
@@ -335,7 +335,7 @@ std::vector<int16_t> patternSound(const MovieSpec& plan) {
     return out;
 }
 
-bool writeMovie(const std::string& path, const MovieSpec& plan, std::string& error) {
+bool writeMovie(const std::string& path, const MoviePlan& plan, std::string& error) {
     if (plan.video != Video::None &&
         (plan.width <= 0 || plan.height <= 0 || plan.frames <= 0 || plan.frameUnits <= 0)) {
         error = "bad video size or length";
@@ -349,8 +349,8 @@ bool writeMovie(const std::string& path, const MovieSpec& plan, std::string& err
     return false;
 }
 
-std::vector<MovieSpec> demoDiscMovies() {
-    std::vector<MovieSpec> list;
+std::vector<MoviePlan> demoDiscMovies() {
+    std::vector<MoviePlan> list;
     // Cinepak encodes slowly: small and short.
     list.push_back({Video::Cinepak, 160, 120, 24, 75, Sound::PcmU8, 11025, 1, -1, 0, true});
     list.push_back({Video::AppleVideo, 320, 240, 48, 50, Sound::Ima4, 22050, 2, -1, 1, true});
@@ -389,10 +389,10 @@ bool writeTestFixtures(const std::string& dir, std::string& error) {
         return false;
     }
     fs::path d(dir);
-    MovieSpec ten{Video::Animation, 160, 120, 10, 600, Sound::PcmU8, 11025, 1, -1, 0, true};
-    MovieSpec big{Video::Animation, 320, 240, 12, 50, Sound::PcmS16be, 22050, 2, -1, 1, true};
-    MovieSpec noVideo{Video::None, 0, 0, 0, 60, Sound::PcmS16be, 22050, 1, 2.0, 2, true};
-    MovieSpec longer{Video::Animation, 160, 120, 30, 60, Sound::PcmU8, 11025, 1, -1, 3, true};
+    MoviePlan ten{Video::Animation, 160, 120, 10, 600, Sound::PcmU8, 11025, 1, -1, 0, true};
+    MoviePlan big{Video::Animation, 320, 240, 12, 50, Sound::PcmS16be, 22050, 2, -1, 1, true};
+    MoviePlan noVideo{Video::None, 0, 0, 0, 60, Sound::PcmS16be, 22050, 1, 2.0, 2, true};
+    MoviePlan longer{Video::Animation, 160, 120, 30, 60, Sound::PcmU8, 11025, 1, -1, 3, true};
     if (!writeMovie((d / "TEN.MOV").string(), ten, error)) return false;
     if (!writeMovie((d / "BIG.MOV").string(), big, error)) return false;
     if (!writeMovie((d / "NOVIDEO.MOV").string(), noVideo, error)) return false;
@@ -418,7 +418,7 @@ bool writeFuzzSeeds(const std::string& dir, std::string& error) {
         return false;
     }
     fs::path d(dir);
-    const MovieSpec seeds[] = {
+    const MoviePlan seeds[] = {
         {Video::Animation, 32, 24, 4, 150, Sound::PcmU8, 8000, 1, -1, 0, true},
         {Video::Cinepak, 32, 24, 3, 200, Sound::Ima4, 8000, 2, -1, 1, true},
         {Video::AppleVideo, 32, 24, 3, 200, Sound::PcmS16be, 8000, 1, 0.25, 2, false},
