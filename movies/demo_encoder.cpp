@@ -165,51 +165,59 @@ private:
         return false;
     }
 
+    // Finds the encoder `name`, lets `setUp` fill in its context, opens it and
+    // adds its stream to the movie: the stream, or null with the reason said.
+    template <class SetUp>
+    AVStream* openEncoder(const char* name, const char* track, av::Codec& context, SetUp setUp) {
+        const AVCodec* codec = avcodec_find_encoder_by_name(name);
+        if (!codec) return failed(std::string("no encoder ") + name);
+        context.reset(avcodec_alloc_context3(codec));
+        if (!context) return failed("out of memory");
+        setUp(*context, *codec);
+        context->flags |= AV_CODEC_FLAG_BITEXACT;
+        int rc = avcodec_open2(context.get(), codec, nullptr);
+        if (rc < 0) return failed(std::string("cannot open encoder ") + codec->name + ": " + averr(rc));
+        AVStream* stream = avformat_new_stream(out_.get(), nullptr);
+        if (!stream) return failed(std::string("no ") + track + " stream");
+        stream->time_base = context->time_base;
+        avcodec_parameters_from_context(stream->codecpar, context.get());
+        return stream;
+    }
+
+    AVStream* failed(const std::string& why) {
+        fail(why);
+        return nullptr;
+    }
+
     bool openVideo() {
-        const AVCodec* codec = avcodec_find_encoder_by_name(videoEncoderName(plan_.video));
-        if (!codec) return fail(std::string("no encoder ") + videoEncoderName(plan_.video));
-        video_.reset(avcodec_alloc_context3(codec));
-        AVCodecContext& c = *video_;
-        c.width = plan_.width;
-        c.height = plan_.height;
-        c.pix_fmt = videoInputFormat(plan_.video);
-        c.time_base = kMovieUnits;
-        c.framerate = AVRational{600, plan_.frameUnits};
-        c.gop_size = 12;
-        c.thread_count = 1;
-        c.flags |= AV_CODEC_FLAG_BITEXACT;
-        if (out_->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        int rc = avcodec_open2(&c, codec, nullptr);
-        if (rc < 0) return fail(std::string("cannot open encoder ") + codec->name + ": " + averr(rc));
-        videoStream_ = avformat_new_stream(out_.get(), nullptr);
-        if (!videoStream_) return fail("no video stream");
-        videoStream_->time_base = kMovieUnits;
-        avcodec_parameters_from_context(videoStream_->codecpar, &c);
+        videoStream_ = openEncoder(videoEncoderName(plan_.video), "video", video_, [&](AVCodecContext& c, const AVCodec&) {
+            c.width = plan_.width;
+            c.height = plan_.height;
+            c.pix_fmt = videoInputFormat(plan_.video);
+            c.time_base = kMovieUnits;
+            c.framerate = AVRational{600, plan_.frameUnits};
+            c.gop_size = 12;
+            c.thread_count = 1;
+            if (out_->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        });
+        if (!videoStream_) return false;
         frame_ = av::makeFrame();
-        frame_->format = c.pix_fmt;
-        frame_->width = c.width;
-        frame_->height = c.height;
+        frame_->format = video_->pix_fmt;
+        frame_->width = video_->width;
+        frame_->height = video_->height;
         if (av_frame_get_buffer(frame_.get(), 0) < 0) return fail("out of memory");
         return true;
     }
 
     bool openSound() {
-        const AVCodec* codec = avcodec_find_encoder_by_name(soundEncoderName(plan_.sound));
-        if (!codec) return fail(std::string("no encoder ") + soundEncoderName(plan_.sound));
-        sound_.reset(avcodec_alloc_context3(codec));
-        AVCodecContext& c = *sound_;
-        c.sample_rate = plan_.sampleRate;
-        c.sample_fmt = codec->sample_fmts[0];
-        av_channel_layout_default(&c.ch_layout, plan_.channels);
-        c.time_base = AVRational{1, plan_.sampleRate};
-        c.flags |= AV_CODEC_FLAG_BITEXACT;
-        int rc = avcodec_open2(&c, codec, nullptr);
-        if (rc < 0) return fail(std::string("cannot open encoder ") + codec->name + ": " + averr(rc));
-        soundStream_ = avformat_new_stream(out_.get(), nullptr);
-        if (!soundStream_) return fail("no sound stream");
-        soundStream_->time_base = c.time_base;
-        avcodec_parameters_from_context(soundStream_->codecpar, &c);
-        chunk_ = c.frame_size > 0 ? c.frame_size : 1024;
+        soundStream_ = openEncoder(soundEncoderName(plan_.sound), "sound", sound_, [&](AVCodecContext& c, const AVCodec& codec) {
+            c.sample_rate = plan_.sampleRate;
+            c.sample_fmt = codec.sample_fmts[0];
+            av_channel_layout_default(&c.ch_layout, plan_.channels);
+            c.time_base = AVRational{1, plan_.sampleRate};
+        });
+        if (!soundStream_) return false;
+        chunk_ = sound_->frame_size > 0 ? sound_->frame_size : 1024;
         return true;
     }
 
