@@ -302,6 +302,15 @@ bool writeText(const std::filesystem::path& p, const std::string& text, std::str
     return true;
 }
 
+// Makes `folder` and those above it; the reason names `dir`, the folder asked for.
+bool makeFolders(const std::filesystem::path& folder, const std::string& dir, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!ec) return true;
+    error = "cannot create " + dir + ": " + ec.message();
+    return false;
+}
+
 }  // namespace
 
 uint32_t patternPixel(const MoviePlan& plan, int n, int x, int y) {
@@ -370,12 +379,7 @@ std::vector<MoviePlan> demoDiscMovies() {
 
 bool writeDemoDisc(const std::string& dir, std::string& error) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(fs::path(dir) / disc::kMovieFolder, ec);
-    if (ec) {
-        error = "cannot create " + dir + ": " + ec.message();
-        return false;
-    }
+    if (!makeFolders(fs::path(dir) / disc::kMovieFolder, dir, error)) return false;
     auto movies = demoDiscMovies();
     for (size_t i = 0; i < movies.size(); ++i) {
         fs::path file = fs::path(dir) / disc::kMovieFolder / disc::movieFileName(int(i) + 1);
@@ -390,12 +394,7 @@ bool writeDemoDisc(const std::string& dir, std::string& error) {
 
 bool writeTestFixtures(const std::string& dir, std::string& error) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) {
-        error = "cannot create " + dir + ": " + ec.message();
-        return false;
-    }
+    if (!makeFolders(dir, dir, error)) return false;
     fs::path d(dir);
     MoviePlan ten{Video::Animation, 160, 120, 10, 600, Sound::PcmU8, 11025, 1, -1, 0, true};
     MoviePlan big{Video::Animation, 320, 240, 12, 50, Sound::PcmS16be, 22050, 2, -1, 1, true};
@@ -406,6 +405,7 @@ bool writeTestFixtures(const std::string& dir, std::string& error) {
     if (!writeMovie((d / "NOVIDEO.MOV").string(), noVideo, error)) return false;
     fs::path trunc = d / "TRUNC.MOV";
     if (!writeMovie(trunc.string(), longer, error)) return false;
+    std::error_code ec;
     auto size = fs::file_size(trunc, ec);
     if (!ec) fs::resize_file(trunc, size / 2, ec);
     if (ec) {
@@ -419,12 +419,7 @@ bool writeTestFixtures(const std::string& dir, std::string& error) {
 
 bool writeFuzzSeeds(const std::string& dir, std::string& error) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) {
-        error = "cannot create " + dir + ": " + ec.message();
-        return false;
-    }
+    if (!makeFolders(dir, dir, error)) return false;
     fs::path d(dir);
     const MoviePlan seeds[] = {
         {Video::Animation, 32, 24, 4, 150, Sound::PcmU8, 8000, 1, -1, 0, true},
