@@ -21,6 +21,7 @@
 #include "host/framebuffer.h"
 #include "movies/demo_encoder.h"
 #include "movies/engine.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -33,29 +34,22 @@ double cpuSeconds() {
 }
 
 struct Movies {
-    std::filesystem::path dir;
+    qms::test::TempDir dir{"qms-bench"};
     std::map<demo::Video, std::string> paths;
 
     Movies() {
-        std::string templ = (std::filesystem::temp_directory_path() / "qms-bench-XXXXXX").string();
-        if (!mkdtemp(templ.data())) throw std::runtime_error("no temporary folder");
-        dir = templ;
         // Cinepak encodes slowly: fewer frames of it.
         const std::pair<demo::Video, int> codecs[] = {{demo::Video::Cinepak, 12},
                                                        {demo::Video::AppleVideo, 48},
                                                        {demo::Video::Animation, 48},
                                                        {demo::Video::Graphics, 48}};
         for (auto [codec, frames] : codecs) {
-            demo::MovieSpec plan{codec, 320, 240, frames, 50, demo::Sound::None, 0, 0, -1, 1, true};
-            std::string path = (dir / (std::to_string(int(codec)) + ".mov")).string();
+            demo::MoviePlan plan{codec, 320, 240, frames, 50, demo::Sound::None, 0, 0, -1, 1, true};
+            std::string path = (dir.path() / (std::to_string(int(codec)) + ".mov")).string();
             std::string error;
             if (!demo::writeMovie(path, plan, error)) throw std::runtime_error(error);
             paths[codec] = path;
         }
-    }
-    ~Movies() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 

@@ -16,20 +16,18 @@
 #   bench/exit_bench.sh path/to/qmsmov
 # BENCH_PAIRS (default 7), BENCH_CPU the player's CPU (default: the last).
 set -euo pipefail
-QMSMOV=$(realpath "${1:?usage: $0 path/to/qmsmov}")
-BUILD=$(dirname "$QMSMOV")
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/lib.sh"
+bench_start "${1:-}"
 "$BUILD/mkdemodisc" "$WORK/demo" >/dev/null
 BENCH_DIR=$(dirname "$0") python3 - "$QMSMOV" "$BUILD" "$WORK" <<'PY'
 import os, re, shutil, statistics, subprocess, sys, time
 sys.path.insert(0, os.environ["BENCH_DIR"])
-from figures import cpus, spread
+from figures import bench_pairs, cpus, spread
 from one_movie import one_movie_windows
 from xvfb import Xvfb
 
 qmsmov, build, work = sys.argv[1:4]
-pairs = int(os.environ.get("BENCH_PAIRS", "7"))
+pairs = bench_pairs()
 cpu, x_cpu, reader_cpu = cpus()
 movie = f"{work}/demo/MOVIE/002.MOV"  # 4 s, Apple Video with IMA4 sound
 silent = f"{work}/silent.mov"

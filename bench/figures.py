@@ -14,6 +14,11 @@ def cpus():
     return cpu, below[0], below[1] if len(below) > 1 else below[0]
 
 
+def bench_pairs(default=7):
+    """How many pairs (or rounds) a benchmark runs: BENCH_PAIRS, or DEFAULT."""
+    return int(os.environ.get("BENCH_PAIRS", default))
+
+
 def spread(values, fmt="{:6.1f}"):
     """Min, median and max of the values, each formatted with FMT."""
     v = sorted(values)

@@ -15,21 +15,17 @@
 # The movies are those of bench/codec_bench.sh. BENCH_PAIRS (default 7),
 # BENCH_CPU the player's CPU (default: the last).
 set -euo pipefail
-QMSMOV=$(realpath "${1:?usage: $0 path/to/qmsmov}")
-BUILD=$(dirname "$QMSMOV")
-[ -f "$BUILD/bench-movies-large/h264-1920x1080.mov" ] ||
-  { echo "no benchmark movies in $BUILD: run bench/codec_bench.sh first" >&2; exit 1; }
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/lib.sh"
+bench_start "${1:-}" bench-movies-large/h264-1920x1080.mov
 BENCH_DIR=$(dirname "$0") python3 - "$QMSMOV" "$BUILD" "$WORK" <<'PY'
 import os, shutil, subprocess, sys, time
 sys.path.insert(0, os.environ["BENCH_DIR"])
-from figures import cpus, spread
+from figures import bench_pairs, cpus, spread
 from one_movie import one_movie_windows
 from xvfb import Xvfb
 
 qmsmov, build, work = sys.argv[1:4]
-pairs = int(os.environ.get("BENCH_PAIRS", "7"))
+pairs = bench_pairs()
 cpu, x_cpu, reader_cpu = cpus()
 pin = ["taskset", "-c", str(cpu)]
 

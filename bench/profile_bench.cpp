@@ -13,7 +13,6 @@
 
 #include <time.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "tests/support/temp_dir.h"
 #include "win/context.h"
 #include "win/win16.h"
 
@@ -32,21 +32,8 @@ double now() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-struct Folder {
-    std::filesystem::path dir;
-    Folder() {
-        std::string templ = (std::filesystem::temp_directory_path() / "qms-profile-bench-XXXXXX").string();
-        if (!mkdtemp(templ.data())) std::abort();
-        dir = templ;
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-};
-
 void ProfileLookups(benchmark::State& state) {
-    Folder folder;
+    qms::test::TempDir folder("qms-profile-bench");
     // About 200 KB: 100 sections of 40 keys, with comments and Japanese keys.
     std::string file = "; control.ini\r\n";
     std::vector<std::pair<std::string, std::string>> keys;
@@ -59,9 +46,9 @@ void ProfileLookups(benchmark::State& state) {
             keys.emplace_back(section, key);
         }
     }
-    std::ofstream(folder.dir / "control.ini", std::ios::binary) << file;
+    std::ofstream(folder.path() / "control.ini", std::ios::binary) << file;
     qms::host::HeadlessHost host{qms::host::HeadlessSettings{}};
-    qms::win::Context context(host, folder.dir.string());
+    qms::win::Context context(host, folder.str());
     context.trace().setSink(nullptr);
     qms::win::ContextScope scope(context);
 
@@ -74,7 +61,7 @@ void ProfileLookups(benchmark::State& state) {
             sink += GetPrivateProfileInt(section.c_str(), i % 10 ? key.c_str() : "missing", 0, "control.ini");
         }
         double t1 = now();
-        std::ifstream in(folder.dir / "control.ini", std::ios::binary);
+        std::ifstream in(folder.path() / "control.ini", std::ios::binary);
         std::ostringstream bytes;
         bytes << in.rdbuf();
         sink += bytes.str().size();

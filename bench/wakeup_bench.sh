@@ -13,21 +13,17 @@
 #   bench/wakeup_bench.sh path/to/qmsmov
 # BENCH_PAIRS (default 7), BENCH_CPU (default: the last).
 set -euo pipefail
-QMSMOV=$(realpath "${1:?usage: $0 path/to/qmsmov}")
-BUILD=$(dirname "$QMSMOV")
-[ -f "$BUILD/bench-movies/h264-1280x720.mov" ] ||
-  { echo "no benchmark movies in $BUILD: run bench/codec_bench.sh first" >&2; exit 1; }
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/lib.sh"
+bench_start "${1:-}" bench-movies/h264-1280x720.mov
 BENCH_DIR=$(dirname "$0") python3 - "$QMSMOV" "$BUILD" "$WORK" <<'PY'
 import os, shutil, subprocess, sys, time
 sys.path.insert(0, os.environ["BENCH_DIR"])
-from figures import spread
+from figures import bench_pairs, spread
 from one_movie import one_movie_windows
 from xvfb import Xvfb
 
 qmsmov, build, work = sys.argv[1:4]
-pairs = int(os.environ.get("BENCH_PAIRS", "7"))
+pairs = bench_pairs()
 cpu = os.environ.get("BENCH_CPU", str(max(os.sched_getaffinity(0))))
 settle, interval = 1.5, 4.0
 movie = f"{build}/bench-movies/h264-1280x720.mov"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/null/null_host.h"
+#include "tests/support/temp_dir.h"
 #include "win/context.h"
 
 namespace qms::fuzz {
@@ -16,21 +17,12 @@ namespace qms::fuzz {
 // A temporary folder for the whole run, removed when the process ends; in
 // memory (/dev/shm) when there is one, since every write flushes to the disk.
 inline const std::string& fuzzFolder(const char* name) {
-    static std::string path = [name] {
+    static const test::TempDir dir(name, [] {
         std::error_code ec;
-        std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string templ = (base / (std::string(name) + "-XXXXXX")).string();
-        char* made = mkdtemp(templ.data());
-        if (!made) abort();
-        return std::string(made);
-    }();
-    static struct Remover {
-        ~Remover() {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-        }
-    } remover;
+        return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                               : std::filesystem::temp_directory_path();
+    }());
+    static const std::string path = dir.str();
     return path;
 }
 

@@ -77,7 +77,7 @@ int cubeIndex(uint32_t c) {
     return level((c >> 16) & 0xFF) * 36 + level((c >> 8) & 0xFF) * 6 + level(c & 0xFF);
 }
 
-void fillFrame(const MovieSpec& plan, int n, AVFrame& f) {
+void fillFrame(const MoviePlan& plan, int n, AVFrame& f) {
     for (int y = 0; y < plan.height; ++y) {
         uint8_t* row = f.data[0] + ptrdiff_t(y) * f.linesize[0];
         for (int x = 0; x < plan.width; ++x) {
@@ -111,7 +111,7 @@ void fillFrame(const MovieSpec& plan, int n, AVFrame& f) {
 
 class Writer {
 public:
-    Writer(const std::string& path, const MovieSpec& plan, std::string& error)
+    Writer(const std::string& path, const MoviePlan& plan, std::string& error)
         : path_(path), plan_(plan), error_(error) {}
 
     bool run() {
@@ -165,51 +165,59 @@ private:
         return false;
     }
 
+    // Finds the encoder `name`, lets `setUp` fill in its context, opens it and
+    // adds its stream to the movie: the stream, or null with the reason said.
+    template <class SetUp>
+    AVStream* openEncoder(const char* name, const char* track, av::Codec& context, SetUp setUp) {
+        const AVCodec* codec = avcodec_find_encoder_by_name(name);
+        if (!codec) return failed(std::string("no encoder ") + name);
+        context.reset(avcodec_alloc_context3(codec));
+        if (!context) return failed("out of memory");
+        setUp(*context, *codec);
+        context->flags |= AV_CODEC_FLAG_BITEXACT;
+        int rc = avcodec_open2(context.get(), codec, nullptr);
+        if (rc < 0) return failed(std::string("cannot open encoder ") + codec->name + ": " + averr(rc));
+        AVStream* stream = avformat_new_stream(out_.get(), nullptr);
+        if (!stream) return failed(std::string("no ") + track + " stream");
+        stream->time_base = context->time_base;
+        avcodec_parameters_from_context(stream->codecpar, context.get());
+        return stream;
+    }
+
+    AVStream* failed(const std::string& why) {
+        fail(why);
+        return nullptr;
+    }
+
     bool openVideo() {
-        const AVCodec* codec = avcodec_find_encoder_by_name(videoEncoderName(plan_.video));
-        if (!codec) return fail(std::string("no encoder ") + videoEncoderName(plan_.video));
-        video_.reset(avcodec_alloc_context3(codec));
-        AVCodecContext& c = *video_;
-        c.width = plan_.width;
-        c.height = plan_.height;
-        c.pix_fmt = videoInputFormat(plan_.video);
-        c.time_base = kMovieUnits;
-        c.framerate = AVRational{600, plan_.frameUnits};
-        c.gop_size = 12;
-        c.thread_count = 1;
-        c.flags |= AV_CODEC_FLAG_BITEXACT;
-        if (out_->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        int rc = avcodec_open2(&c, codec, nullptr);
-        if (rc < 0) return fail(std::string("cannot open encoder ") + codec->name + ": " + averr(rc));
-        videoStream_ = avformat_new_stream(out_.get(), nullptr);
-        if (!videoStream_) return fail("no video stream");
-        videoStream_->time_base = kMovieUnits;
-        avcodec_parameters_from_context(videoStream_->codecpar, &c);
+        videoStream_ = openEncoder(videoEncoderName(plan_.video), "video", video_, [&](AVCodecContext& c, const AVCodec&) {
+            c.width = plan_.width;
+            c.height = plan_.height;
+            c.pix_fmt = videoInputFormat(plan_.video);
+            c.time_base = kMovieUnits;
+            c.framerate = AVRational{600, plan_.frameUnits};
+            c.gop_size = 12;
+            c.thread_count = 1;
+            if (out_->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        });
+        if (!videoStream_) return false;
         frame_ = av::makeFrame();
-        frame_->format = c.pix_fmt;
-        frame_->width = c.width;
-        frame_->height = c.height;
+        frame_->format = video_->pix_fmt;
+        frame_->width = video_->width;
+        frame_->height = video_->height;
         if (av_frame_get_buffer(frame_.get(), 0) < 0) return fail("out of memory");
         return true;
     }
 
     bool openSound() {
-        const AVCodec* codec = avcodec_find_encoder_by_name(soundEncoderName(plan_.sound));
-        if (!codec) return fail(std::string("no encoder ") + soundEncoderName(plan_.sound));
-        sound_.reset(avcodec_alloc_context3(codec));
-        AVCodecContext& c = *sound_;
-        c.sample_rate = plan_.sampleRate;
-        c.sample_fmt = codec->sample_fmts[0];
-        av_channel_layout_default(&c.ch_layout, plan_.channels);
-        c.time_base = AVRational{1, plan_.sampleRate};
-        c.flags |= AV_CODEC_FLAG_BITEXACT;
-        int rc = avcodec_open2(&c, codec, nullptr);
-        if (rc < 0) return fail(std::string("cannot open encoder ") + codec->name + ": " + averr(rc));
-        soundStream_ = avformat_new_stream(out_.get(), nullptr);
-        if (!soundStream_) return fail("no sound stream");
-        soundStream_->time_base = c.time_base;
-        avcodec_parameters_from_context(soundStream_->codecpar, &c);
-        chunk_ = c.frame_size > 0 ? c.frame_size : 1024;
+        soundStream_ = openEncoder(soundEncoderName(plan_.sound), "sound", sound_, [&](AVCodecContext& c, const AVCodec& codec) {
+            c.sample_rate = plan_.sampleRate;
+            c.sample_fmt = codec.sample_fmts[0];
+            av_channel_layout_default(&c.ch_layout, plan_.channels);
+            c.time_base = AVRational{1, plan_.sampleRate};
+        });
+        if (!soundStream_) return false;
+        chunk_ = sound_->frame_size > 0 ? sound_->frame_size : 1024;
         return true;
     }
 
@@ -269,7 +277,7 @@ private:
     bool drain(AVCodecContext* c, AVStream* st) { return send(c, st, nullptr); }
 
     std::string path_;
-    const MovieSpec& plan_;
+    const MoviePlan& plan_;
     std::string& error_;
     av::Output out_;
     av::Codec video_;
@@ -294,9 +302,18 @@ bool writeText(const std::filesystem::path& p, const std::string& text, std::str
     return true;
 }
 
+// Makes `folder` and those above it; the reason names `dir`, the folder asked for.
+bool makeFolders(const std::filesystem::path& folder, const std::string& dir, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!ec) return true;
+    error = "cannot create " + dir + ": " + ec.message();
+    return false;
+}
+
 }  // namespace
 
-uint32_t patternPixel(const MovieSpec& plan, int n, int x, int y) {
+uint32_t patternPixel(const MoviePlan& plan, int n, int x, int y) {
     int w = plan.width, h = plan.height;
     int side = std::max(2, h / 5);
     int sx = bounce(n * std::max(1, w / 24) + plan.pattern * 7, w - side);
@@ -310,7 +327,7 @@ uint32_t patternPixel(const MovieSpec& plan, int n, int x, int y) {
     return kBars[size_t(bar)];
 }
 
-std::vector<int16_t> patternSound(const MovieSpec& plan) {
+std::vector<int16_t> patternSound(const MoviePlan& plan) {
     if (plan.sound == Sound::None || plan.sampleRate <= 0 || plan.channels <= 0) return {};
     double seconds = plan.soundSeconds >= 0 ? plan.soundSeconds
                                             : double(plan.frames) * plan.frameUnits / 600.0;
@@ -335,7 +352,7 @@ std::vector<int16_t> patternSound(const MovieSpec& plan) {
     return out;
 }
 
-bool writeMovie(const std::string& path, const MovieSpec& plan, std::string& error) {
+bool writeMovie(const std::string& path, const MoviePlan& plan, std::string& error) {
     if (plan.video != Video::None &&
         (plan.width <= 0 || plan.height <= 0 || plan.frames <= 0 || plan.frameUnits <= 0)) {
         error = "bad video size or length";
@@ -349,8 +366,8 @@ bool writeMovie(const std::string& path, const MovieSpec& plan, std::string& err
     return false;
 }
 
-std::vector<MovieSpec> demoDiscMovies() {
-    std::vector<MovieSpec> list;
+std::vector<MoviePlan> demoDiscMovies() {
+    std::vector<MoviePlan> list;
     // Cinepak encodes slowly: small and short.
     list.push_back({Video::Cinepak, 160, 120, 24, 75, Sound::PcmU8, 11025, 1, -1, 0, true});
     list.push_back({Video::AppleVideo, 320, 240, 48, 50, Sound::Ima4, 22050, 2, -1, 1, true});
@@ -362,12 +379,7 @@ std::vector<MovieSpec> demoDiscMovies() {
 
 bool writeDemoDisc(const std::string& dir, std::string& error) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(fs::path(dir) / disc::kMovieFolder, ec);
-    if (ec) {
-        error = "cannot create " + dir + ": " + ec.message();
-        return false;
-    }
+    if (!makeFolders(fs::path(dir) / disc::kMovieFolder, dir, error)) return false;
     auto movies = demoDiscMovies();
     for (size_t i = 0; i < movies.size(); ++i) {
         fs::path file = fs::path(dir) / disc::kMovieFolder / disc::movieFileName(int(i) + 1);
@@ -382,22 +394,18 @@ bool writeDemoDisc(const std::string& dir, std::string& error) {
 
 bool writeTestFixtures(const std::string& dir, std::string& error) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) {
-        error = "cannot create " + dir + ": " + ec.message();
-        return false;
-    }
+    if (!makeFolders(dir, dir, error)) return false;
     fs::path d(dir);
-    MovieSpec ten{Video::Animation, 160, 120, 10, 600, Sound::PcmU8, 11025, 1, -1, 0, true};
-    MovieSpec big{Video::Animation, 320, 240, 12, 50, Sound::PcmS16be, 22050, 2, -1, 1, true};
-    MovieSpec noVideo{Video::None, 0, 0, 0, 60, Sound::PcmS16be, 22050, 1, 2.0, 2, true};
-    MovieSpec longer{Video::Animation, 160, 120, 30, 60, Sound::PcmU8, 11025, 1, -1, 3, true};
+    MoviePlan ten{Video::Animation, 160, 120, 10, 600, Sound::PcmU8, 11025, 1, -1, 0, true};
+    MoviePlan big{Video::Animation, 320, 240, 12, 50, Sound::PcmS16be, 22050, 2, -1, 1, true};
+    MoviePlan noVideo{Video::None, 0, 0, 0, 60, Sound::PcmS16be, 22050, 1, 2.0, 2, true};
+    MoviePlan longer{Video::Animation, 160, 120, 30, 60, Sound::PcmU8, 11025, 1, -1, 3, true};
     if (!writeMovie((d / "TEN.MOV").string(), ten, error)) return false;
     if (!writeMovie((d / "BIG.MOV").string(), big, error)) return false;
     if (!writeMovie((d / "NOVIDEO.MOV").string(), noVideo, error)) return false;
     fs::path trunc = d / "TRUNC.MOV";
     if (!writeMovie(trunc.string(), longer, error)) return false;
+    std::error_code ec;
     auto size = fs::file_size(trunc, ec);
     if (!ec) fs::resize_file(trunc, size / 2, ec);
     if (ec) {
@@ -411,14 +419,9 @@ bool writeTestFixtures(const std::string& dir, std::string& error) {
 
 bool writeFuzzSeeds(const std::string& dir, std::string& error) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) {
-        error = "cannot create " + dir + ": " + ec.message();
-        return false;
-    }
+    if (!makeFolders(dir, dir, error)) return false;
     fs::path d(dir);
-    const MovieSpec seeds[] = {
+    const MoviePlan seeds[] = {
         {Video::Animation, 32, 24, 4, 150, Sound::PcmU8, 8000, 1, -1, 0, true},
         {Video::Cinepak, 32, 24, 3, 200, Sound::Ima4, 8000, 2, -1, 1, true},
         {Video::AppleVideo, 32, 24, 3, 200, Sound::PcmS16be, 8000, 1, 0.25, 2, false},

@@ -12,7 +12,7 @@ namespace qms::movies::demo {
 enum class Video { None, Cinepak, AppleVideo, Animation, Graphics, Raw };
 enum class Sound { None, PcmU8, PcmS16be, Ima4 };
 
-struct MovieSpec {
+struct MoviePlan {
     Video video = Video::Animation;
     int width = 160;
     int height = 120;
@@ -28,15 +28,15 @@ struct MovieSpec {
 
 // The colour (0x00RRGGBB) of pixel (x, y) in frame `n` of the plan's
 // pattern, as it goes into the encoder.
-uint32_t patternPixel(const MovieSpec& plan, int n, int x, int y);
+uint32_t patternPixel(const MoviePlan& plan, int n, int x, int y);
 // The sound as it goes into the encoder: interleaved 16-bit samples.
-std::vector<int16_t> patternSound(const MovieSpec& plan);
+std::vector<int16_t> patternSound(const MoviePlan& plan);
 
 // Writes one movie. On failure returns false with a reason in `error`.
-bool writeMovie(const std::string& path, const MovieSpec& plan, std::string& error);
+bool writeMovie(const std::string& path, const MoviePlan& plan, std::string& error);
 
 // The movies of the demo disc, in disc order (MOVIE\001.MOV onwards).
-std::vector<MovieSpec> demoDiscMovies();
+std::vector<MoviePlan> demoDiscMovies();
 // Writes `dir`/QMMV.SD and `dir`/MOVIE/001.MOV ... for demoDiscMovies().
 bool writeDemoDisc(const std::string& dir, std::string& error);
 

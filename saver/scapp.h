@@ -58,6 +58,10 @@ void InitRunGlobals(void);
 void SCAppInit(HWND hwnd);
 void SCAppDispose(HWND hwnd);
 void SCAppMCIDone(HWND hwnd);
+// Let the movie playing and its controller go, each when there is one; the
+// callers choose the order (it shows in the movie trace).
+void DisposeCurrentMovie(void);
+void DisposeCurrentController(void);
 void SetVolume(INT level);
 UINT GetVolume(void);
 

@@ -30,14 +30,8 @@ void PlayNextMovie(HWND hwnd)
     INT nVolume;
     HDC hdc;
 
-    if (mcController) {
-        DisposeMovieController(mcController);
-        mcController = 0;
-    }
-    if (mMovie) {
-        DisposeMovie(mMovie);
-        mMovie = 0;
-    }
+    DisposeCurrentController();
+    DisposeCurrentMovie();
 
     if (OpenMovieFile(GetNextMoviesName(hwnd), &movieFile, 0) != 0) {
         MovieOpenFailed();
@@ -88,8 +82,7 @@ void PlayNextMovie(HWND hwnd)
 
     mcController = NewMovieController(mMovie, &rcMovie, mcTopLeftMovie | mcScaleMovieToFit | mcNotVisible, hwnd);
     if (!mcController) {
-        DisposeMovie(mMovie);
-        mMovie = 0;
+        DisposeCurrentMovie();
         MovieOpenFailed();
         return;
     }

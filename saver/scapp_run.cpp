@@ -46,16 +46,26 @@ void SCAppInit(HWND hwnd)
     PlayNextMovie(hwnd);
 }
 
-void SCAppDispose(HWND hwnd)
+void DisposeCurrentMovie(void)
 {
     if (mMovie) {
         DisposeMovie(mMovie);
         mMovie = 0;
     }
+}
+
+void DisposeCurrentController(void)
+{
     if (mcController) {
         DisposeMovieController(mcController);
         mcController = 0;
     }
+}
+
+void SCAppDispose(HWND hwnd)
+{
+    DisposeCurrentMovie();
+    DisposeCurrentController();
     ExitMovies();
     QTTerminate();
     // A device that could not report its volume at the start gets nothing back.

@@ -22,7 +22,7 @@ using namespace qms::movies::demo;
 bool writeBenchMovies(const std::string& dir, std::string& error) {
     struct Bench {
         const char* name;
-        MovieSpec plan;
+        MoviePlan plan;
     };
     const Bench movies[] = {
         {"cinepak-640x480.mov", {Video::Cinepak, 640, 480, 100, 60, Sound::None, 0, 0, -1, 1, true}},

@@ -188,43 +188,81 @@ std::optional<std::string> copyFile(const fs::path& from, const fs::path& to) {
     return std::nullopt;
 }
 
-// What was made in OUT, taken away again when the disc cannot be finished:
-// the folders made on the way to OUT too.
-struct Made {
-    fs::path out;
-    std::vector<fs::path> folders;  // made, outermost first
-    bool madeMovieFolder = false;
-    std::vector<fs::path> files;
+// What this run made in OUT, taken away again unless the disc is finished:
+// the folders made on the way to OUT too. Whichever step fails, leaving
+// the step is enough to leave nothing behind.
+class Made {
+public:
+    explicit Made(fs::path out) : out_(std::move(out)) {}
+    Made(const Made&) = delete;
+    Made& operator=(const Made&) = delete;
+    ~Made() {
+        if (!finished_) undo();
+    }
+
+    const fs::path& out() const { return out_; }
+    fs::path movieFolder() const { return out_ / disc::kMovieFolder; }
 
     // Makes OUT and each missing folder above it; the reason when it cannot.
     std::optional<std::string> makeOut() {
         std::vector<fs::path> missing;
         std::error_code ec;
-        for (fs::path p = out; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+        for (fs::path p = out_; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
             missing.push_back(p);
             if (p == p.parent_path()) break;
         }
         for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
             if (it->filename().empty() || it->filename() == "." || it->filename() == "..") continue;  // "a/b/"
             if (!fs::create_directory(*it, ec)) return ec ? ec.message() : "it exists";
-            folders.push_back(*it);
+            folders_.push_back(*it);
         }
         return std::nullopt;
     }
 
+    // Makes OUT/MOVIE; the reason when it cannot.
+    std::optional<std::string> makeMovieFolder() {
+        std::error_code ec;
+        madeMovieFolder_ = fs::create_directory(movieFolder(), ec);
+        if (!madeMovieFolder_) return ec ? ec.message() : "it exists";
+        return std::nullopt;
+    }
+
+    // `file` is this run's from now on, whether or not it came to be.
+    void adopt(const fs::path& file) { files_.push_back(file); }
+
+    // Takes away the file adopted last.
+    void removeLast() {
+        std::error_code ec;
+        fs::remove(files_.back(), ec);
+        files_.pop_back();
+    }
+
+    // The disc is whole: what was made stays.
+    void finish() { finished_ = true; }
+
+private:
     void undo() {
         std::error_code ec;
-        for (const auto& f : files) fs::remove(f, ec);
-        if (madeMovieFolder) fs::remove(out / disc::kMovieFolder, ec);
-        for (auto it = folders.rbegin(); it != folders.rend(); ++it) fs::remove(*it, ec);
+        for (const auto& f : files_) fs::remove(f, ec);
+        if (madeMovieFolder_) fs::remove(movieFolder(), ec);
+        for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) fs::remove(*it, ec);
     }
+
+    fs::path out_;
+    std::vector<fs::path> folders_;  // made, outermost first
+    bool madeMovieFolder_ = false;
+    std::vector<fs::path> files_;
+    bool finished_ = false;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::string outArg;
+struct Request {
+    std::string out;
     std::vector<Entry> entries;
+};
+
+// Reads the command line into `request`: the exit status when the run ends
+// here (the help, or a usage error), nullopt when there is a disc to make.
+std::optional<int> readArguments(int argc, char** argv, Request& request) {
     std::optional<disc::Hours> pending;
     bool options = true;
     for (int i = 1; i < argc; ++i) {
@@ -241,88 +279,103 @@ int main(int argc, char** argv) {
             if (i + 1 == argc) return usageError(std::string(a) + " needs a value");
             std::string value = argv[++i];
             std::string why;
-            if (outArg.empty()) return usageError("OUT comes first, before " + std::string(a));
+            if (request.out.empty()) return usageError("OUT comes first, before " + std::string(a));
             if (pending) return usageError("--hours goes just before a FILE");
             if (a == "--hours") {
                 pending = parseHours(value, why);
                 if (!pending) return usageError(why);
-            } else if (!readList(value, entries, why)) {
+            } else if (!readList(value, request.entries, why)) {
                 return usageError(why);
             }
             continue;
         }
         if (options && a.size() > 1 && a[0] == '-') return usageError("unknown option " + std::string(a));
-        if (outArg.empty()) {
-            outArg = a;
-            if (outArg.empty()) return usageError("OUT is empty");
+        if (request.out.empty()) {
+            request.out = a;
+            if (request.out.empty()) return usageError("OUT is empty");
             continue;
         }
-        entries.push_back({std::string(a), pending.value_or(disc::Hours{})});
+        request.entries.push_back({std::string(a), pending.value_or(disc::Hours{})});
         pending.reset();
     }
     if (pending) return usageError("--hours at the end has no FILE after it");
-    if (outArg.empty()) return usageError("no OUT folder given");
-    if (entries.empty()) return usageError("no movie FILE given");
-    if (entries.size() > size_t(disc::kMaxMovies))
-        return usageError(std::to_string(entries.size()) + " files given; a disc holds at most " +
+    if (request.out.empty()) return usageError("no OUT folder given");
+    if (request.entries.empty()) return usageError("no movie FILE given");
+    if (request.entries.size() > size_t(disc::kMaxMovies))
+        return usageError(std::to_string(request.entries.size()) + " files given; a disc holds at most " +
                           std::to_string(disc::kMaxMovies));
+    return std::nullopt;
+}
 
-    // OUT is new or empty: the disc's names come from the numbers alone, and
-    // nothing that was there can be overwritten or mixed into the disc.
-    Made made;
-    made.out = outArg;
+// OUT is new or empty: the disc's names come from the numbers alone, and
+// nothing that was there can be overwritten or mixed into the disc. The
+// usage error when it is neither.
+std::optional<int> refuseUsedOut(const std::string& out) {
     std::error_code ec;
-    if (fs::exists(made.out, ec)) {
-        if (!fs::is_directory(made.out, ec)) return usageError(outArg + " exists and is not a folder");
-        if (!fs::is_empty(made.out, ec) || ec)
-            return usageError(outArg + " is not an empty folder; give a new or empty one "
-                              "(to remake a disc, remove the old one first)");
-    } else {
+    if (!fs::exists(out, ec)) return std::nullopt;
+    if (!fs::is_directory(out, ec)) return usageError(out + " exists and is not a folder");
+    if (!fs::is_empty(out, ec) || ec)
+        return usageError(out + " is not an empty folder; give a new or empty one "
+                          "(to remake a disc, remove the old one first)");
+    return std::nullopt;
+}
+
+// Makes OUT where it is missing, and OUT/MOVIE; false when it cannot, said.
+bool makeFolders(Made& made) {
+    std::error_code ec;
+    if (!fs::exists(made.out(), ec)) {
         if (auto why = made.makeOut()) {
-            say("cannot make " + outArg + ": " + *why);
-            made.undo();
-            return 1;
+            say("cannot make " + made.out().string() + ": " + *why);
+            return false;
         }
     }
-    fs::path movieFolder = made.out / disc::kMovieFolder;
-    made.madeMovieFolder = fs::create_directory(movieFolder, ec);
-    if (!made.madeMovieFolder) {
-        say("cannot make " + movieFolder.string() + ": " + (ec ? ec.message() : "it exists"));
-        made.undo();
-        return 1;
+    if (auto why = made.makeMovieFolder()) {
+        say("cannot make " + made.movieFolder().string() + ": " + *why);
+        return false;
     }
+    return true;
+}
 
+// What went on the disc: the hour window of each movie placed, in disc
+// order, and how many files were refused.
+struct Placed {
     std::vector<disc::Hours> windows;
     int refused = 0;
+};
+
+// Places each entry's file under the next number and keeps it when the
+// movie layer opens it there, naming each on standard output; a file that
+// is not a movie is refused and named on standard error. false when a file
+// cannot be placed at all (the disc cannot be finished), said.
+bool placeMovies(const std::vector<Entry>& entries, Made& made, Placed& placed) {
+    std::error_code ec;
     for (const Entry& entry : entries) {
         fs::path real = fs::canonical(entry.path, ec);
         std::optional<std::string> why = ec ? std::optional(ec.message()) : unreadable(real);
         if (why) {
             say("refused " + entry.path + ": " + *why);
-            ++refused;
+            ++placed.refused;
             continue;
         }
-        std::string name = disc::movieFileName(int(windows.size()) + 1);
-        fs::path placed = movieFolder / name;
+        std::string name = disc::movieFileName(int(placed.windows.size()) + 1);
+        fs::path file = made.movieFolder() / name;
         // The link is to the file itself, never to a symbolic link on the
         // way, which would point out of the disc.
-        fs::create_hard_link(real, placed, ec);
+        fs::create_hard_link(real, file, ec);
         bool linked = !ec;
-        made.files.push_back(placed);
+        made.adopt(file);
         if (!linked) {
-            if (auto failed = copyFile(real, placed)) {
-                say("cannot copy " + entry.path + " to " + placed.string() + ": " + *failed);
-                made.undo();
-                return 1;
+            if (auto failed = copyFile(real, file)) {
+                say("cannot copy " + entry.path + " to " + file.string() + ": " + *failed);
+                return false;
             }
         }
         std::string notMovie;
-        auto checked = disc::checkMovie(placed.string(), notMovie);
+        auto checked = disc::checkMovie(file.string(), notMovie);
         if (!checked) {
             say("refused " + entry.path + ": " + notMovie);
-            fs::remove(placed, ec);
-            made.files.pop_back();
-            ++refused;
+            made.removeLast();
+            ++placed.refused;
             continue;
         }
         const qms::movies::MovieInfo& info = *checked;
@@ -332,23 +385,18 @@ int main(int argc, char** argv) {
         if (entry.hours.first > 0)
             line += "; hours " + std::to_string(entry.hours.first) + "-" + std::to_string(entry.hours.last);
         std::printf("%s)\n", line.c_str());
-        windows.push_back(entry.hours);
+        placed.windows.push_back(entry.hours);
     }
-    if (windows.empty()) {
-        say("no file could be used; nothing written");
-        made.undo();
-        return 1;
-    }
-    std::string error;
-    if (!disc::writeFileReplacing(made.out / disc::kCatalogueName, disc::catalogueText(windows), error)) {
-        say(error);
-        made.undo();
-        return 1;
-    }
+    return true;
+}
 
-    fs::path folder = fs::canonical(made.out, ec);
-    if (ec) folder = fs::absolute(made.out);
-    std::printf("%s: %zu movie%s\n", (made.out / disc::kCatalogueName).c_str(), windows.size(),
+// The catalogue, and what the user does next: the drives.ini line that
+// gives the disc a letter, and the order that uses the hour windows.
+void tellDisc(const Made& made, const std::vector<disc::Hours>& windows) {
+    std::error_code ec;
+    fs::path folder = fs::canonical(made.out(), ec);
+    if (ec) folder = fs::absolute(made.out());
+    std::printf("%s: %zu movie%s\n", (made.out() / disc::kCatalogueName).c_str(), windows.size(),
                 windows.size() == 1 ? "" : "s");
     std::string drivesLine = "E=cdrom," + folder.string();
     // drives.ini trims blanks around a value and cannot hold a line break.
@@ -360,9 +408,34 @@ int main(int argc, char** argv) {
         std::printf("The hour windows count in the by-hour order only: "
                     "表示順=2 in control.ini (see docs/disc.md).\n");
     std::printf("drives.ini line (under [Drives], any free letter):\n%s\n", drivesLine.c_str());
-    if (refused > 0) {
-        say(std::to_string(refused) + " of " + std::to_string(entries.size()) +
-            " files refused; the disc holds the other " + std::to_string(windows.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Request request;
+    if (auto status = readArguments(argc, argv, request)) return *status;
+    if (auto status = refuseUsedOut(request.out)) return *status;
+
+    Made made(request.out);
+    if (!makeFolders(made)) return 1;
+    Placed placed;
+    if (!placeMovies(request.entries, made, placed)) return 1;
+    if (placed.windows.empty()) {
+        say("no file could be used; nothing written");
+        return 1;
+    }
+    std::string error;
+    if (!disc::writeFileReplacing(made.out() / disc::kCatalogueName, disc::catalogueText(placed.windows), error)) {
+        say(error);
+        return 1;
+    }
+    made.finish();
+
+    tellDisc(made, placed.windows);
+    if (placed.refused > 0) {
+        say(std::to_string(placed.refused) + " of " + std::to_string(request.entries.size()) +
+            " files refused; the disc holds the other " + std::to_string(placed.windows.size()));
         return 1;
     }
     return 0;

@@ -39,6 +39,7 @@ packages=(
   ffmpeg time
   libfontconfig-dev libpng-dev
   clang libclang-rt-14-dev
+  clang-format-14  # tools/format_check.sh: the modern layers laid out as .clang-format says
   valgrind  # make check runs the release program under memcheck (the scaler is not instrumented)
   # The disc image tests make their images with genisoimage.
   genisoimage

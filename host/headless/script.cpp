@@ -56,6 +56,114 @@ const keys::Named<T>* lookUp(const keys::Named<T> (&table)[N], std::string_view 
     return nullptr;
 }
 
+using Words = std::vector<std::string_view>;
+using Reason = std::optional<std::string>;  // why a line does not fit its verb
+
+bool readXY(const Words& w, size_t at, ScriptStep& s) {
+    return w.size() > at + 1 && number<int>(w[at], s.x, -32768, 32767) && number<int>(w[at + 1], s.y, -32768, 32767);
+}
+
+Reason readWait(const Words& w, std::string_view, ScriptStep& s) {
+    if (w.size() != 2 || !number<uint32_t>(w[1], s.ms, 0, 86400000)) return "wait needs milliseconds";
+    return std::nullopt;
+}
+
+Reason readMove(const Words& w, std::string_view, ScriptStep& s) {
+    if (w.size() != 3 || !readXY(w, 1, s)) return "move needs X Y";
+    return std::nullopt;
+}
+
+// click, down and up: a place and, at will, the button.
+Reason readPress(const Words& w, std::string_view, ScriptStep& s) {
+    if ((w.size() != 3 && w.size() != 4) || !readXY(w, 1, s))
+        return std::string(w[0]) + " needs X Y [left|right|middle]";
+    if (w.size() == 4 && !buttonOf(w[3], s.button)) return "unknown button";
+    return std::nullopt;
+}
+
+Reason readDblClick(const Words& w, std::string_view, ScriptStep& s) {
+    if (w.size() != 3 || !readXY(w, 1, s)) return "dblclick needs X Y";
+    return std::nullopt;
+}
+
+// A key name after any of the alt+, shift+ and ctrl+ prefixes.
+Reason readKey(const Words& w, std::string_view, ScriptStep& s) {
+    if (w.size() != 2) return "key needs one key name";
+    std::string_view name = w[1];
+    for (;;) {
+        std::string u = upper(name);
+        if (u.rfind("ALT+", 0) == 0) s.alt = true;
+        else if (u.rfind("SHIFT+", 0) == 0) s.shift = true;
+        else if (u.rfind("CTRL+", 0) == 0) s.ctrl = true;
+        else break;
+        name.remove_prefix(name.find('+') + 1);
+    }
+    s.vk = virtualKeyOf(name);
+    if (!s.vk) return "unknown key";
+    return std::nullopt;
+}
+
+// The text is all of the line after the blank that ends the verb.
+Reason readType(const Words&, std::string_view raw, ScriptStep& s) {
+    size_t at = raw.find_first_of(" \t", raw.find_first_not_of(" \t"));
+    if (at != std::string_view::npos) s.text = std::string(raw.substr(at + 1));
+    if (s.text.empty()) return "type needs text";
+    return std::nullopt;
+}
+
+Reason readSysCommand(const Words& w, std::string_view, ScriptStep& s) {
+    auto* c = w.size() == 2 ? lookUp(keys::kSysCommands, upper(w[1])) : nullptr;
+    if (!c) return "unknown system command";
+    s.syscmd = c->value;
+    return std::nullopt;
+}
+
+Reason readSnap(const Words& w, std::string_view, ScriptStep& s) {
+    if (w.size() != 2) return "snap needs a file";
+    s.text = std::string(w[1]);
+    return std::nullopt;
+}
+
+// deactivate, dump and end: the verb alone.
+Reason readNothing(const Words& w, std::string_view, ScriptStep&) {
+    if (w.size() == 1) return std::nullopt;
+    std::string verb(w[0]);
+    for (char& c : verb) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return verb + " takes nothing";
+}
+
+struct Verb {
+    std::string_view name;  // upper case; the script's may be in any case
+    ScriptStep::Kind kind;
+    Reason (*read)(const Words& words, std::string_view line, ScriptStep& step);
+    bool wholeLine = false;  // the line is read with its '#', never a comment
+};
+
+constexpr Verb kVerbs[] = {
+    {"WAIT", ScriptStep::Kind::Wait, readWait},
+    {"MOVE", ScriptStep::Kind::Move, readMove},
+    {"CLICK", ScriptStep::Kind::Click, readPress},
+    {"DOWN", ScriptStep::Kind::Down, readPress},
+    {"UP", ScriptStep::Kind::Up, readPress},
+    {"DBLCLICK", ScriptStep::Kind::DblClick, readDblClick},
+    {"KEY", ScriptStep::Kind::Key, readKey},
+    {"TYPE", ScriptStep::Kind::Type, readType, true},
+    {"DEACTIVATE", ScriptStep::Kind::Deactivate, readNothing},
+    {"SYSCOMMAND", ScriptStep::Kind::SysCommand, readSysCommand},
+    {"SNAP", ScriptStep::Kind::Snap, readSnap},
+    {"DUMP", ScriptStep::Kind::Dump, readNothing},
+    {"END", ScriptStep::Kind::End, readNothing},
+};
+
+// The verb a line's first word names, or null.
+const Verb* verbOf(const Words& w) {
+    if (w.empty()) return nullptr;
+    std::string name = upper(w[0]);
+    for (const Verb& v : kVerbs)
+        if (v.name == name) return &v;
+    return nullptr;
+}
+
 }  // namespace
 
 int virtualKeyOf(std::string_view name) {
@@ -77,94 +185,29 @@ int virtualKeyOf(std::string_view name) {
 std::optional<std::vector<ScriptStep>> parseScript(std::string_view text, ScriptError& error) {
     std::vector<ScriptStep> steps;
     int lineNo = 0;
-    size_t pos = 0;
-    while (pos <= text.size()) {
+    for (size_t pos = 0; pos <= text.size();) {
         size_t nl = text.find('\n', pos);
         if (nl == std::string_view::npos) nl = text.size();
         std::string_view raw = text.substr(pos, nl - pos);
         pos = nl + 1;
         ++lineNo;
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-        // `type` keeps its text whole, '#' included; other lines drop comments.
-        auto w0 = words(raw);
-        bool isType = !w0.empty() && upper(w0[0]) == "TYPE";
         std::string_view line = raw;
-        if (!isType) {
-            size_t hash = line.find('#');
-            if (hash != std::string_view::npos) line = line.substr(0, hash);
-        }
-        auto w = words(line);
-        if (w.empty()) {
-            if (nl == text.size()) break;
-            continue;
-        }
+        const Verb* first = verbOf(words(raw));
+        if (!first || !first->wholeLine) line = line.substr(0, line.find('#'));
+        Words w = words(line);
+        if (w.empty()) continue;
         ScriptStep s;
         s.line = lineNo;
-        std::string verb = upper(w[0]);
-        auto fail = [&](const std::string& why) {
+        const Verb* verb = verbOf(w);
+        Reason why = verb ? verb->read(w, raw, s) : Reason("unknown step");
+        if (why) {
             error.line = lineNo;
-            error.message = why + ": \"" + std::string(raw) + "\"";
+            error.message = *why + ": \"" + std::string(raw) + "\"";
             return std::nullopt;
-        };
-        auto xy = [&](size_t at) {
-            return w.size() > at + 1 && number<int>(w[at], s.x, -32768, 32767) && number<int>(w[at + 1], s.y, -32768, 32767);
-        };
-        if (verb == "WAIT") {
-            if (w.size() != 2 || !number<uint32_t>(w[1], s.ms, 0, 86400000)) return fail("wait needs milliseconds");
-            s.kind = ScriptStep::Kind::Wait;
-        } else if (verb == "MOVE") {
-            if (w.size() != 3 || !xy(1)) return fail("move needs X Y");
-            s.kind = ScriptStep::Kind::Move;
-        } else if (verb == "CLICK" || verb == "DOWN" || verb == "UP") {
-            if ((w.size() != 3 && w.size() != 4) || !xy(1)) return fail(std::string(w[0]) + " needs X Y [left|right|middle]");
-            if (w.size() == 4 && !buttonOf(w[3], s.button)) return fail("unknown button");
-            s.kind = verb == "CLICK" ? ScriptStep::Kind::Click : verb == "DOWN" ? ScriptStep::Kind::Down : ScriptStep::Kind::Up;
-        } else if (verb == "DBLCLICK") {
-            if (w.size() != 3 || !xy(1)) return fail("dblclick needs X Y");
-            s.kind = ScriptStep::Kind::DblClick;
-        } else if (verb == "KEY") {
-            if (w.size() != 2) return fail("key needs one key name");
-            std::string_view name = w[1];
-            for (;;) {
-                std::string u = upper(name);
-                if (u.rfind("ALT+", 0) == 0) s.alt = true;
-                else if (u.rfind("SHIFT+", 0) == 0) s.shift = true;
-                else if (u.rfind("CTRL+", 0) == 0) s.ctrl = true;
-                else break;
-                name.remove_prefix(name.find('+') + 1);
-            }
-            s.vk = virtualKeyOf(name);
-            if (!s.vk) return fail("unknown key");
-            s.kind = ScriptStep::Kind::Key;
-        } else if (verb == "TYPE") {
-            size_t at = raw.find_first_of(" \t", raw.find_first_not_of(" \t"));
-            if (at == std::string_view::npos) return fail("type needs text");
-            s.text = std::string(raw.substr(at + 1));
-            if (s.text.empty()) return fail("type needs text");
-            s.kind = ScriptStep::Kind::Type;
-        } else if (verb == "DEACTIVATE") {
-            if (w.size() != 1) return fail("deactivate takes nothing");
-            s.kind = ScriptStep::Kind::Deactivate;
-        } else if (verb == "SYSCOMMAND") {
-            auto* c = w.size() == 2 ? lookUp(keys::kSysCommands, upper(w[1])) : nullptr;
-            if (!c) return fail("unknown system command");
-            s.syscmd = c->value;
-            s.kind = ScriptStep::Kind::SysCommand;
-        } else if (verb == "SNAP") {
-            if (w.size() != 2) return fail("snap needs a file");
-            s.text = std::string(w[1]);
-            s.kind = ScriptStep::Kind::Snap;
-        } else if (verb == "DUMP") {
-            if (w.size() != 1) return fail("dump takes nothing");
-            s.kind = ScriptStep::Kind::Dump;
-        } else if (verb == "END") {
-            if (w.size() != 1) return fail("end takes nothing");
-            s.kind = ScriptStep::Kind::End;
-        } else {
-            return fail("unknown step");
         }
+        s.kind = verb->kind;
         steps.push_back(std::move(s));
-        if (nl == text.size()) break;
     }
     return steps;
 }

@@ -9,7 +9,6 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "res/dialogs.h"
 #include "res/qmsaver.h"
 #include "saver_world.h"
+#include "script_feeder.h"
 #include "support/file_size_limit.h"
 #include "support/recorder.h"
 #include "scrnsave/password.h"
@@ -54,37 +54,8 @@ LRESULT probeHook(INT code, WPARAM, LPARAM lp) {
     return 1;
 }
 
-// One input event; a click's place is taken from a control of the active
-// dialog when the event is given: its centre, or just inside one end.
-struct Step {
-    InputEvent e;
-    int onId = 0;
-    enum Where { Centre, LeftEnd, RightEnd } where = Centre;
-};
-
-std::deque<Step>* g_script = nullptr;
-qms::test::TestHost* g_host = nullptr;
-constexpr UINT kFeedTimer = 77;
-
-qms::test::MessageLog* g_log = nullptr;
-std::vector<HWND> g_dialogs;  // in the order they came, each watched from its first step on
-
-void feed(HWND, UINT, UINT, DWORD) {
-    for (HWND d : g_log->watchClass(qms::win::user::kDialogClass)) g_dialogs.push_back(d);
-    if (!g_script || g_script->empty()) {
-        KillTimer(0, kFeedTimer);  // then the run ends once the program waits for input
-        return;
-    }
-    Step s = g_script->front();
-    g_script->pop_front();
-    if (s.onId) {
-        RECT r;
-        GetWindowRect(GetDlgItem(GetActiveWindow(), s.onId), &r);
-        s.e.y = (r.top + r.bottom) / 2;
-        s.e.x = s.where == Step::LeftEnd ? r.left + 3 : s.where == Step::RightEnd ? r.right - 4 : (r.left + r.right) / 2;
-    }
-    g_host->input.push_back(s.e);
-}
+// Where a click on a control goes: its centre, or just inside one end.
+enum class Where { Centre, LeftEnd, RightEnd };
 
 // The person's steps of the cases below.
 enum Act {
@@ -113,44 +84,30 @@ enum Act {
 };
 
 struct Configure : qms::test::SaverWorld {
-    std::deque<Step> script;
     qms::test::MessageLog log;
+    qms::test::ScriptFeeder feeder{host, log, qms::win::user::kDialogClass};
     Configure() {
-        g_log = &log;
-        g_dialogs.clear();
-        g_script = &script;
-        g_host = &host;
         g_probes.clear();
-        SetTimer(0, kFeedTimer, 1, FARPROC(feed));
         RegisterDialogTemplates();
         context->trace().enable("dialog");
         context->trace().enable("profile");
         SetWindowsHook(WH_MSGFILTER, FARPROC(probeHook));
         log.hookModalLoops();
     }
-    // A key press as a keyboard gives it: the key, its character, the release.
-    void key(int vk, bool alt = false) {
-        Step s;
-        s.e.kind = K::KeyDown;
-        s.e.vk = vk;
-        s.e.alt = alt;
-        script.push_back(s);
-        Step t;
-        t.e.kind = K::Text;
-        t.e.text = qms::host::usKeyText(vk, false);
-        t.e.alt = alt;
-        if (!t.e.text.empty()) script.push_back(t);
-        s.e.kind = K::KeyUp;
-        script.push_back(s);
-    }
-    void click(int id, Step::Where where) {
-        Step s;
-        s.onId = id;
-        s.where = where;
-        s.e.kind = K::ButtonDown;
-        script.push_back(s);
-        s.e.kind = K::ButtonUp;
-        script.push_back(s);
+    void key(int vk, bool alt = false) { feeder.key(vk, alt); }
+    // A click on control `id` of the dialog active when it is given.
+    void click(int id, Where where) {
+        auto place = [id, where](InputEvent& e) {
+            RECT r;
+            GetWindowRect(GetDlgItem(GetActiveWindow(), id), &r);
+            e.y = (r.top + r.bottom) / 2;
+            e.x = where == Where::LeftEnd ? r.left + 3 : where == Where::RightEnd ? r.right - 4 : (r.left + r.right) / 2;
+        };
+        InputEvent e;
+        e.kind = K::ButtonDown;
+        feeder.push(e, place);
+        e.kind = K::ButtonUp;
+        feeder.push(e, place);
     }
     void acts(const std::vector<Act>& as) {
         for (Act a : as) act(a);
@@ -172,10 +129,10 @@ struct Configure : qms::test::SaverWorld {
             case Right: key(VK_RIGHT); break;
             case PageLeft: key(VK_PRIOR); break;
             case PageRight: key(VK_NEXT); break;
-            case ClickLeftArrow: click(IDC_VOLUME, Step::LeftEnd); break;
-            case ClickRightArrow: click(IDC_VOLUME, Step::RightEnd); break;
-            case ClickSetButton: click(IDC_SETPASSWORD, Step::Centre); break;
-            case ClickBox: click(IDC_PWPROTECT, Step::Centre); break;
+            case ClickLeftArrow: click(IDC_VOLUME, Where::LeftEnd); break;
+            case ClickRightArrow: click(IDC_VOLUME, Where::RightEnd); break;
+            case ClickSetButton: click(IDC_SETPASSWORD, Where::Centre); break;
+            case ClickBox: click(IDC_PWPROTECT, Where::Centre); break;
         }
     }
     INT run() { return DialogBox(hMainInstance, MAKEINTRESOURCE(IDD_CONFIGURE), 0, ScreenSaverConfigureDialog); }
@@ -352,8 +309,8 @@ TEST(ConfigureDialog, AfterTheChangePasswordDialogTheFocusIsOnOk) {
         // The button opens the change-password dialog over the configure
         // dialog, which it disables until its Cancel (the focus, on the new
         // password without one stored, goes with it); then OK ends the run.
-        ASSERT_EQ(g_dialogs.size(), 2u);
-        EXPECT_TRUE(sameSequence(w.log.of(g_dialogs[0], {WM_COMMAND, WM_ACTIVATE, WM_ENABLE}),
+        ASSERT_EQ(w.feeder.watched().size(), 2u);
+        EXPECT_TRUE(sameSequence(w.log.of(w.feeder.watched()[0], {WM_COMMAND, WM_ACTIVATE, WM_ENABLE}),
                                  {{WM_COMMAND, sent | wparam | lparam_hi, IDC_SETPASSWORD, MAKELPARAM(0, BN_CLICKED)},
                                   {WM_ACTIVATE, sent | wparam, WA_INACTIVE},
                                   {WM_ENABLE, sent | wparam, FALSE},
@@ -361,7 +318,7 @@ TEST(ConfigureDialog, AfterTheChangePasswordDialogTheFocusIsOnOk) {
                                   {WM_ACTIVATE, sent | wparam, WA_ACTIVE},
                                   {WM_COMMAND, sent | wparam, IDOK},
                                   {WM_ACTIVATE, sent | wparam, WA_INACTIVE}}));
-        EXPECT_TRUE(sameSequence(w.log.of(g_dialogs[1], {WM_COMMAND}),
+        EXPECT_TRUE(sameSequence(w.log.of(w.feeder.watched()[1], {WM_COMMAND}),
                                  {{WM_COMMAND, sent | wparam, IDCANCEL},
                                   {WM_COMMAND, sent | wparam | lparam_hi, IDC_NEWPW, MAKELPARAM(0, EN_KILLFOCUS)}}));
     }
@@ -371,12 +328,9 @@ TEST(ConfigureDialog, APasswordSetInTheChangeDialogStaysAfterCancel) {
     Configure w;
     w.writeIni(Configure::section() + Configure::line(szIsPassword, 1));
     w.act(SetButton);
-    Step t;
-    t.e.kind = K::Text;
-    t.e.text = "abc";
-    w.script.push_back(t);
+    w.feeder.type("abc");
     w.act(Tab);
-    w.script.push_back(t);
+    w.feeder.type("abc");
     w.acts({Ok, Probe_, Esc});
     EXPECT_EQ(w.run(), FALSE);
     ASSERT_EQ(g_probes.size(), 1u);

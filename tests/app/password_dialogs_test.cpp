@@ -8,7 +8,6 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -19,6 +18,7 @@
 #include "res/dialogs.h"
 #include "res/qmsaver.h"
 #include "saver_world.h"
+#include "script_feeder.h"
 #include "support/file_size_limit.h"
 #include "support/isolated.h"
 #include "support/recorder.h"
@@ -154,35 +154,15 @@ LRESULT probeHook(INT code, WPARAM, LPARAM lp) {
     return 1;
 }
 
-std::deque<InputEvent>* g_script = nullptr;
-constexpr UINT kFeedTimer = 77;
-
-qms::test::MessageLog* g_log = nullptr;
-std::vector<HWND> g_dialogs;  // in the order they came, each watched from its first step on
-
-void feed(HWND, UINT, UINT, DWORD) {
-    for (HWND d : g_log->watchClass(qms::win::user::kDialogClass)) g_dialogs.push_back(d);
-    if (!g_script || g_script->empty()) {
-        KillTimer(0, kFeedTimer);  // then the run ends once the program waits for input
-        return;
-    }
-    g_host->input.push_back(g_script->front());
-    g_script->pop_front();
-}
-
 struct Passwords : qms::test::SaverWorld {
     HWND saver = 0;
-    std::deque<InputEvent> script;
     qms::test::MessageLog log;
+    qms::test::ScriptFeeder feeder{host, log, qms::win::user::kDialogClass};
     Passwords() {
-        g_log = &log;
-        g_dialogs.clear();
         g_probes.clear();
         g_helpProbes.clear();
         g_prompt = 0;
-        g_script = &script;
         g_host = &host;
-        SetTimer(0, kFeedTimer, 1, FARPROC(feed));
         RegisterDialogTemplates();
         context->trace().enable("dialog");
         context->trace().enable("profile");
@@ -198,33 +178,10 @@ struct Passwords : qms::test::SaverWorld {
         log.hookModalLoops();
         log.watch(saver);
     }
-    // A key press as a keyboard gives it: the key, its character, the release.
-    void key(int vk, bool alt = false) {
-        InputEvent e;
-        e.kind = K::KeyDown;
-        e.vk = vk;
-        e.alt = alt;
-        script.push_back(e);
-        InputEvent t;
-        t.kind = K::Text;
-        t.text = qms::host::usKeyText(vk, false);
-        t.alt = alt;
-        if (!t.text.empty()) script.push_back(t);
-        e.kind = K::KeyUp;
-        script.push_back(e);
-    }
-    void type(const std::string& t) {
-        InputEvent e;
-        e.kind = K::Text;
-        e.text = t;
-        script.push_back(e);
-    }
+    void key(int vk, bool alt = false) { feeder.key(vk, alt); }
+    void type(const std::string& t) { feeder.type(t); }
     void probe() { key(VK_F12); }
-    // Drops what a scenario left of its input and starts feeding anew.
-    void restart() {
-        script.clear();
-        SetTimer(0, kFeedTimer, 1, FARPROC(feed));
-    }
+    void restart() { feeder.restart(); }
     void storePassword(const char* plain) {
         char buf[21] = {};
         lstrcpy(buf, plain);
@@ -353,8 +310,8 @@ TEST(GetPassword, AWrongPasswordShowsTheNoticeAndTheSaverGoesOn) {
     EXPECT_EQ(w.count("DialogBox 2002 owner"), 1u);
     EXPECT_EQ(w.count("DialogBox 2002 result 1"), 1u);
     EXPECT_EQ(w.count("DialogBox 2001 result 0"), 1u);
-    ASSERT_EQ(g_dialogs.size(), 2u);
-    HWND prompt = g_dialogs[0], notice = g_dialogs[1];
+    ASSERT_EQ(w.feeder.watched().size(), 2u);
+    HWND prompt = w.feeder.watched()[0], notice = w.feeder.watched()[1];
     // The notice takes the activation and disables the prompt until its own
     // OK; then the prompt has both back, and ends.
     EXPECT_TRUE(sameSequence(w.log.of(prompt, {WM_ACTIVATE, WM_ENABLE}), {{WM_ACTIVATE, sent | wparam, WA_INACTIVE},
@@ -390,7 +347,7 @@ TEST(GetPassword, SwallowsTaskSwitchingAndCloseButEscCancels) {
         InputEvent e;
         e.kind = K::SysCommand;
         e.syscmd = sc;
-        w.script.push_back(e);
+        w.feeder.push(e);
     }
     w.key(VK_F4, true);
     w.key(VK_F1);  // F1 does nothing here
@@ -401,9 +358,9 @@ TEST(GetPassword, SwallowsTaskSwitchingAndCloseButEscCancels) {
     EXPECT_EQ(w.count("EnableMenuItem"), 1u);
     EXPECT_EQ(w.count("EndDialog"), 1u) << "only Esc ended it";
     EXPECT_EQ(w.count("revert"), 1u) << "Cancel restores the system menu";
-    ASSERT_EQ(g_dialogs.size(), 1u);
+    ASSERT_EQ(w.feeder.watched().size(), 1u);
     // Nothing but Esc's Cancel comes of them; the field's focus goes with the dialog.
-    EXPECT_TRUE(sameSequence(w.log.of(g_dialogs[0], {WM_SYSCOMMAND, WM_COMMAND}),
+    EXPECT_TRUE(sameSequence(w.log.of(w.feeder.watched()[0], {WM_SYSCOMMAND, WM_COMMAND}),
                              commands + std::vector<Msg>{{WM_COMMAND, sent | wparam, IDCANCEL},
                                                          {WM_COMMAND, sent | wparam | lparam_hi, IDC_PW, MAKELPARAM(0, EN_KILLFOCUS)}}));
 }

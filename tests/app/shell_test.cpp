@@ -13,6 +13,7 @@
 #include "res/qmsaver.h"
 #include "res/resources.h"
 #include "scrnsave/skeleton.h"
+#include "script_feeder.h"
 #include "support/recorder.h"
 #include "support/test_host.h"
 
@@ -60,20 +61,8 @@ struct Shell {
         e.y = y;
         input(e);
     }
-    // A key press as a keyboard gives it: the key, its character, the release.
     void key(int vk, bool alt = false) {
-        InputEvent e;
-        e.kind = K::KeyDown;
-        e.vk = vk;
-        e.alt = alt;
-        input(e);
-        InputEvent t;
-        t.kind = K::Text;
-        t.text = qms::host::usKeyText(vk, false);
-        t.alt = alt;
-        if (!t.text.empty()) input(t);
-        e.kind = K::KeyUp;
-        input(e);
+        for (const InputEvent& e : qms::test::keyPress(vk, alt)) input(e);
     }
     void click(int x, int y) {
         InputEvent e;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <deque>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -15,6 +15,7 @@
 #include "res/dialogs.h"
 #include "support/recorder.h"
 #include "saver_world.h"
+#include "script_feeder.h"
 #include "scrnsave/skeleton.h"
 #include "host/signals.h"
 #include "win/user/run_end.h"
@@ -24,64 +25,41 @@ namespace {
 using qms::host::InputEvent;
 using K = qms::host::InputEvent::Kind;
 
-// One event at a time, each once the program is idle (a timer is the last
-// thing a message loop takes). A click at (-1, -1) goes to the centre of the
-// active dialog's Cancel button.
-std::deque<InputEvent>* g_script = nullptr;
-qms::test::TestHost* g_host = nullptr;
-qms::test::MessageLog* g_log = nullptr;
-HWND g_saver = 0;  // the saver window, watched from the first step on
-constexpr UINT kFeedTimer = 77;
-
-void feed(HWND, UINT, UINT, DWORD) {
-    for (HWND h : g_log->watchClass("WindowsScreenSaverClass")) g_saver = h;
-    if (!g_script || g_script->empty()) {
-        // The script ran out while the program still runs.
-        KillTimer(0, kFeedTimer);
-        InputEvent end;
-        end.kind = K::ScriptEnd;
-        g_host->input.push_back(end);
-        return;
-    }
-    InputEvent e = g_script->front();
-    g_script->pop_front();
-    if (e.x < 0) {
-        RECT r{};
-        GetWindowRect(GetDlgItem(GetActiveWindow(), IDCANCEL), &r);
-        e.x = (r.left + r.right) / 2;
-        e.y = (r.top + r.bottom) / 2;
-    }
-    g_host->input.push_back(e);
-}
-
 struct SaverRun : qms::test::SaverWorld {
-    std::deque<InputEvent> script;
     qms::test::MessageLog log;
+    // The script's end comes after the last step, as in a headless run.
+    qms::test::ScriptFeeder feeder{host, log, "WindowsScreenSaverClass"};
     SaverRun() {
-        g_script = &script;
-        g_host = &host;
-        g_log = &log;
-        g_saver = 0;
+        feeder.endScript = true;
         for (const char* channel : {"win", "ime", "host", "dialog", "hook", "wave", "movie"}) context->trace().enable(channel);
         RegisterDialogTemplates();
         WritePrivateProfileString(szAppName, "PWProtected", "1", "control.ini");
         host.ime = true;
-        SetTimer(0, kFeedTimer, 1, FARPROC(feed));
     }
+    // A click at (x, y); at (-1, -1), on the Cancel button of the dialog
+    // active when it is given.
     void click(int x, int y) {
+        auto onCancel = [](InputEvent& e) {
+            RECT r{};
+            GetWindowRect(GetDlgItem(GetActiveWindow(), IDCANCEL), &r);
+            e.x = (r.left + r.right) / 2;
+            e.y = (r.top + r.bottom) / 2;
+        };
         InputEvent e;
         e.kind = K::ButtonDown;
         e.x = x;
         e.y = y;
-        script.push_back(e);
+        feeder.push(e, x < 0 ? onCancel : std::function<void(InputEvent&)>());
         e.kind = K::ButtonUp;
-        script.push_back(e);
+        feeder.push(e, x < 0 ? onCancel : std::function<void(InputEvent&)>());
     }
+    // The saver window, watched from the first step on; 0 before it came.
+    HWND saverWindow() const { return feeder.watched().empty() ? 0 : feeder.watched().back(); }
     void hostEvent(K kind, int signal = 0) {
         InputEvent e;
         e.kind = kind;
         e.signal = signal;
-        script.push_back(e);
+        feeder.push(e);
     }
     size_t lines(const std::string& what) const {
         size_t n = 0;
@@ -143,8 +121,8 @@ TEST(HostEndsTheRun, TheEntryReturnsAndEveryCleanUpRunsOnce) {
         EXPECT_EQ(r.lines("host: ending the run with status"), 1u);
         if (saver) {
             EXPECT_EQ(r.lines("class \"#32770\""), prompt ? 1u : 0u) << "one password prompt at most";
-            ASSERT_NE(g_saver, 0);
-            EXPECT_EQ(r.log.count(g_saver, WM_DESTROY), 1u) << "the saver window's clean-up, once";
+            ASSERT_NE(r.saverWindow(), 0);
+            EXPECT_EQ(r.log.count(r.saverWindow(), WM_DESTROY), 1u) << "the saver window's clean-up, once";
             EXPECT_EQ(r.lines("WINNLSEnableIME 0x0000 on"), 1u) << "the input method put back";
             EXPECT_TRUE(r.host.ime);
             if (c.before == Before::ToolboxFailureBoxOpen) {

@@ -271,7 +271,7 @@ TEST(DecodeQueue, SameClockShowsTheSameFramesHoweverSlowTheDecoder) {
 // ahead right after it took one).
 TEST(SoundInStep, DeviceClockDriftIsCorrected) {
     const int rate = 8000;
-    movies::demo::MovieSpec plan{movies::demo::Video::Animation, 16, 16, 10, 36000,
+    movies::demo::MoviePlan plan{movies::demo::Video::Animation, 16, 16, 10, 36000,
                                  movies::demo::Sound::PcmU8,     rate, 1,  -1, 0, true};
     static qms::test::TempDir dir;
     static const std::string path = [&] {

@@ -315,7 +315,7 @@ TEST(MovieEngine, ShowsTheFrameDueAtTheClock) {
         p->advance(row.at);
         EXPECT_EQ(p->draw(fb, box), DrawPath::Copy);
         expectOnlyBox(fb, box, [&](int x, int y) {
-            return demo::patternPixel(f.smallSpec, row.frame, x, y);
+            return demo::patternPixel(f.smallPlan, row.frame, x, y);
         });
     }
     EXPECT_FALSE(p->nextFrameDue().has_value());
@@ -327,7 +327,7 @@ TEST(MovieEngine, DrawsIntoItsBoxByTheCheapestExactPath) {
     ASSERT_TRUE(p);
     p->start(0);
     p->advance(0);
-    auto pattern = [&](int x, int y) { return demo::patternPixel(f.smallSpec, 0, x, y); };
+    auto pattern = [&](int x, int y) { return demo::patternPixel(f.smallPlan, 0, x, y); };
     auto anyColour = [](int, int) { return 0u; };
     struct Row {
         const char* what;
@@ -401,7 +401,7 @@ TEST(MovieEngine, DrawsIntoItsBoxByTheCheapestExactPath) {
 
 TEST(MovieEngine, SoundFollowsTheClockScaledByTheGain) {
     const auto& f = movieFixtures();
-    const std::vector<int16_t> source = demo::patternSound(f.bigSpec);
+    const std::vector<int16_t> source = demo::patternSound(f.bigPlan);
     ASSERT_EQ(source.size(), 44100u * 2);
     struct Row {
         const char* what;

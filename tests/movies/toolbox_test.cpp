@@ -211,7 +211,7 @@ TEST_F(Toolbox, FramesAreDrawnIntoTheBoxThroughMessagesAlone) {
             runUntil(t0 + uint32_t((frame * 250 + 2) / 3));
             EXPECT_EQ(mismatches(row.box,
                                  [&](int x, int y) {
-                                     return movies::demo::patternPixel(f.bigSpec, frame, x / row.scale,
+                                     return movies::demo::patternPixel(f.bigPlan, frame, x / row.scale,
                                                                        y / row.scale);
                                  }),
                       0)
@@ -224,7 +224,7 @@ TEST_F(Toolbox, FramesAreDrawnIntoTheBoxThroughMessagesAlone) {
         runUntil(t0 + 2010);
         EXPECT_EQ(mismatches(row.box,
                              [&](int x, int y) {
-                                 return movies::demo::patternPixel(f.bigSpec, 11, x / row.scale, y / row.scale);
+                                 return movies::demo::patternPixel(f.bigPlan, 11, x / row.scale, y / row.scale);
                              }),
                   0);
         DisposeMovieController(gController);
@@ -239,7 +239,7 @@ TEST_F(Toolbox, FramesAreDrawnIntoTheBoxThroughMessagesAlone) {
 }
 
 TEST_F(Toolbox, SoundPlaysAtTheMovieVolumeTimesTheWaveOutVolume) {
-    const std::vector<int16_t> source = movies::demo::patternSound(movieFixtures().bigSpec);
+    const std::vector<int16_t> source = movies::demo::patternSound(movieFixtures().bigPlan);
     struct Row {
         DWORD wave;
         int divisor;  // expected share of the source, per channel (left, right)

@@ -23,7 +23,7 @@ namespace disc = qms::movies::disc;
 namespace {
 
 void movie(const TempDir& dir, const std::string& name, demo::Video video = demo::Video::Animation) {
-    demo::MovieSpec plan{video, 64, 48, 3, 60, video == demo::Video::None ? demo::Sound::PcmS16be : demo::Sound::None,
+    demo::MoviePlan plan{video, 64, 48, 3, 60, video == demo::Video::None ? demo::Sound::PcmS16be : demo::Sound::None,
                          22050, 1, 0.3, 0, true};
     std::string error;
     fs::create_directories((dir.path() / name).parent_path());

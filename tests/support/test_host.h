@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/null/null_host.h"
+#include "support/temp_dir.h"
 #include "win/context.h"
 
 namespace qms::test {
@@ -15,23 +16,6 @@ namespace qms::test {
 // The null host, with the names the tests know it by.
 using MemoryAudio = host::MemoryAudio;
 using TestHost = host::NullHost;
-
-// A temporary folder that is removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
-    // Writes `bytes` to path()/name (creating folders) and returns the path.
-    std::filesystem::path write(const std::string& name, const std::string& bytes) const;
-    std::string read(const std::string& name) const;
-
-private:
-    std::filesystem::path path_;
-};
 
 // A fresh host, Windows folder and current context for one test.
 struct TestWorld {

@@ -118,3 +118,18 @@ def walk(n):
     for c in n.get("nodes", []) + n.get("floating_nodes", []): walk(c)
 walk(json.load(sys.stdin))'
 }
+
+# drag_caption X Y W BELOW: a drag of the window at X Y (W wide) by its
+# caption, BELOW pixels under its top, 50 right and 30 down in five steps;
+# fails unless the window moved by that much.
+drag_caption() {
+  local x=$1 y=$2 w=$3 below=$4 x2 y2
+  input move $((x + w / 2)) $((y + below)) 1440 600
+  input down
+  for _ in 1 2 3 4 5; do input rel 10 6; sleep 0.05; done
+  input up
+  sleep 0.3
+  read -r x2 y2 _ < <(where)
+  [ $((x2 - x)) -eq 50 ] && [ $((y2 - y)) -eq 30 ] ||
+    { echo "FAIL: the drag moved the window by $((x2 - x)),$((y2 - y)), not 50,30"; exit 1; }
+}

@@ -23,14 +23,7 @@ read -r x y w h type < <(where)
   { echo "FAIL: the window is ${w}x$h ($type), not the dialog's $size, floating"; exit 1; }
 
 # A drag on the caption, 10 pixels below the window's top.
-input move $((x + w / 2)) $((y + 10)) 1440 600
-input down
-for step in 1 2 3 4 5; do input rel 10 6; sleep 0.05; done
-input up
-sleep 0.3
-read -r x2 y2 _ < <(where)
-[ $((x2 - x)) -eq 50 ] && [ $((y2 - y)) -eq 30 ] ||
-  { echo "FAIL: the drag moved the window by $((x2 - x)),$((y2 - y)), not 50,30"; exit 1; }
+drag_caption "$x" "$y" "$w" 10
 
 input key Escape
 wait_exit $pid

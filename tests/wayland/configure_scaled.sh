@@ -34,14 +34,7 @@ read -r x y w h _ < <(where)
 input move $((x + cl + cr - 2 * dl)) $((y + ct + cb - 2 * dt)) 1440 600
 input click
 sleep 0.3
-input move $((x + w / 2)) $((y + 20)) 1440 600
-input down
-for step in 1 2 3 4 5; do input rel 10 6; sleep 0.05; done
-input up
-sleep 0.3
-read -r x2 y2 _ < <(where)
-[ $((x2 - x)) -eq 50 ] && [ $((y2 - y)) -eq 30 ] ||
-  { echo "FAIL: the drag moved the window by $((x2 - x)),$((y2 - y)), not 50,30"; exit 1; }
+drag_caption "$x" "$y" "$w" 20
 
 input key Return
 wait_exit $pid

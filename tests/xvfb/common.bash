@@ -66,3 +66,21 @@ own_server() {
   export DISPLAY=":$(tr -dc '0-9' <"$file")"
   rm -f "$file"
 }
+
+# script_start QMSMOV [CHANNELS [FIXTURE]]: the opening of a real-window
+# script. QMSMOV is the program, WORK a scratch folder removed at the end,
+# QMS_WINDIR the Windows folder in it; CHANNELS (comma-separated) are traced
+# into $WORK/trace; FIXTURE, a test fixture, is the one movie of disc E:.
+script_start() {
+  QMSMOV=$1
+  WORK=$(mktemp -d)
+  trap 'rm -rf "$WORK"' EXIT
+  export QMS_WINDIR="$WORK/windows"
+  if [ -n "${2:-}" ]; then
+    export QMS_TRACE=$2 QMS_TRACE_FILE="$WORK/trace"
+  fi
+  if [ -n "${3:-}" ]; then
+    source "$(dirname "${BASH_SOURCE[0]}")/../support/disc.bash"
+    test_disc "$WORK" "$QMS_WINDIR" 1 "$3"
+  fi
+}

@@ -7,11 +7,8 @@
 # note that they were started: none may be. Without its topic file, help
 # gives the dialog's failure box.
 set -euo pipefail
-QMSMOV=$1
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
 source "$(dirname "$0")/common.bash"
-export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win,dialog,help QMS_TRACE_FILE="$WORK/trace"
+script_start "$1" host,win,dialog,help
 mkdir -p "$WORK/bin"
 for opener in xdg-open x-www-browser sensible-browser www-browser gio; do
   printf '#!/bin/sh\necho "$0 $*" >> "%s/opened"\n' "$WORK" > "$WORK/bin/$opener"

@@ -7,14 +7,9 @@
 # the screen-saver extension grows with the clock, and the server's screen
 # saver, set to start after 1 s, starts.
 set -euo pipefail
-QMSMOV=$1
 HERE=$(dirname "$0")
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
 source "$HERE/common.bash"
-source "$HERE/../support/disc.bash"
-test_disc "$WORK" "$WORK/windows" 1 BIG.MOV
-export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,movie QMS_TRACE_FILE="$WORK/trace"
+script_start "$1" host,movie BIG.MOV
 root=$(xwininfo -root | awk '/Window id:/ {print $4}')
 for mode in full-screen daemon; do
   : > "$WORK/trace"

@@ -5,17 +5,14 @@
 # play, as it plays it: the first picture comes at once, and the first beep
 # of the sound (the one that starts with frame 0) comes with it, not ahead.
 set -euo pipefail
-QMSMOV=$1
 HERE=$(dirname "$0")
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
 source "$HERE/common.bash"
+script_start "$1" host,wave,movie
 bash "$HERE/../support/shaped_movies.sh" "$WORK/movies" late.ts
 mkdir -p "$WORK/disc/MOVIE" "$WORK/windows"
 cp "$WORK/movies/late.ts" "$WORK/disc/MOVIE/001.MOV"
 printf '[Define]\r\nNumMovie=1\r\n' > "$WORK/disc/QMMV.SD"
 printf '[Drives]\r\nE=cdrom,%s\r\n' "$WORK/disc" > "$WORK/windows/drives.ini"
-export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,wave,movie QMS_TRACE_FILE="$WORK/trace"
 
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/sound.raw" "$QMSMOV" /s 2>"$WORK/err" &
 pid=$!

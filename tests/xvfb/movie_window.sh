@@ -3,13 +3,8 @@
 # A movie playing on a real X display: its frame fills its box in the
 # middle of the screen, black everywhere else; a key ends the saver with 0.
 set -euo pipefail
-QMSMOV=$1
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-source "$(dirname "$0")/../support/disc.bash"
 source "$(dirname "$0")/common.bash"
-test_disc "$WORK" "$WORK/windows" 1 BIG.MOV
-export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,movie QMS_TRACE_FILE="$WORK/trace"
+script_start "$1" host,movie BIG.MOV
 
 "$QMSMOV" /s 2>"$WORK/err" &
 pid=$!

@@ -5,13 +5,8 @@
 # window's new surfaces, shows the movie again once the window covers the
 # screen and goes on playing it there, and a key ends it with 0.
 set -euo pipefail
-QMSMOV=$1
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-source "$(dirname "$0")/../support/disc.bash"
 source "$(dirname "$0")/common.bash"
-test_disc "$WORK" "$WORK/windows" 1 TEN.MOV
-export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,movie QMS_TRACE_FILE="$WORK/trace"
+script_start "$1" host,movie TEN.MOV
 
 "$QMSMOV" /s 2>"$WORK/err" &
 pid=$!

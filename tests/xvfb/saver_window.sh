@@ -3,11 +3,8 @@
 # The saver on a real X display: a full-screen black window, no cursor,
 # the keyboard taken, and a key press that ends it with status 0.
 set -euo pipefail
-QMSMOV=$1
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
 source "$(dirname "$0")/common.bash"
-export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win,ime QMS_TRACE_FILE="$WORK/trace"
+script_start "$1" host,win,ime
 
 "$QMSMOV" /s 2>"$WORK/err" &
 pid=$!

@@ -5,16 +5,11 @@
 # the saver window's deactivation on its way out would ask again. One prompt
 # only, every clean-up once (volume, input method, the toolbox), exit 143.
 set -euo pipefail
-QMSMOV=$1
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-source "$(dirname "$0")/../support/disc.bash"
 source "$(dirname "$0")/common.bash"
-test_disc "$WORK" "$WORK/windows" 1 TEN.MOV
+script_start "$1" host,win,ime,wave,movie,dialog TEN.MOV
 cp932() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 printf '[Screen Saver]\r\n%s=kH+&F\r\n[ScreenSaver.QuellMoor Movie]\r\nPWProtected=1\r\n%s=5\r\n' \
   "$(cp932 パスワード)" "$(cp932 再生音量)" > "$WORK/windows/control.ini"
-export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win,ime,wave,movie,dialog QMS_TRACE_FILE="$WORK/trace"
 
 die() { echo "FAIL: $*"; tail -40 "$WORK/trace"; cat "$WORK/err"; kill -9 $pid 2>/dev/null || true; exit 1; }
 wait_for() {  # PATTERN: waits up to 10 s for a trace line

@@ -4,11 +4,8 @@
 # started (the boot clock, as /proc/uptime shows it) modulo 2^32, not since
 # the program started; the trace's TICKS are that count.
 set -euo pipefail
-QMSMOV=$1
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
 source "$(dirname "$0")/common.bash"
-export QMS_WINDIR="$WORK/windows" QMS_TRACE=host QMS_TRACE_FILE="$WORK/trace"
+script_start "$1" host
 
 before=$(cut -d' ' -f1 /proc/uptime)
 "$QMSMOV" /s 2>"$WORK/err" &

@@ -3,12 +3,8 @@
 # A turn of the mouse wheel, either way, ends the saver as a click does: a
 # left button press at the cursor, then the window closes with status 0.
 set -euo pipefail
-QMSMOV=$1
-HERE=$(dirname "$0")
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-source "$HERE/common.bash"
-export QMS_WINDIR="$WORK/windows" QMS_TRACE=host,win,input QMS_TRACE_FILE="$WORK/trace"
+source "$(dirname "$0")/common.bash"
+script_start "$1" host,win,input
 for button in 4 5; do
   : > "$WORK/trace"
   "$QMSMOV" /s 2>"$WORK/err" &
