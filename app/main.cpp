@@ -32,7 +32,7 @@
 #include "win/help/winhelp.h"
 #include "win/kernel/cp932.h"
 #include "win/kernel/language.h"
-#include "win/kernel/profile.h"
+#include "win/kernel/windows_folder.h"
 #include "win/kernel/settings_folders.h"
 #include "win/user/dump.h"
 #include "win/user/run_end.h"
@@ -263,9 +263,8 @@ int run(int argc, char** argv, int& signal) {
     host->setLog([&context](const std::string& text) { context.trace().write("host", text); });
     host->setDumpProvider([] { qms::win::user::dumpWindowTree(); });
 
-    std::string windirProblem;
-    if (!qms::win::kernel::ensureWindowsFolder(&windirProblem))
-        fail("the Windows folder " + windir + " cannot be made: " + windirProblem);
+    if (auto made = qms::win::kernel::ensureWindowsFolder(); !made)
+        fail("the Windows folder " + windir + " cannot be made: " + made.error());
 
     // Folders of movies as drives: the movie layer tells movies from other files.
     qms::movies::installVideosLister();

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_host.h"
-#include "win/kernel/profile.h"
+#include "win/kernel/profile_text.h"
 #include "win/win16.h"
 
 namespace {

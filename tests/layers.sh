@@ -16,7 +16,7 @@ scrnsave:     win/win16.h win/dos.h res/
 saver:        win/win16.h win/dos.h res/ scrnsave/ movies/toolbox.h
 res:          win/win16.h win/kernel/resources.h win/kernel/language.h win/user/dialog.h win/gdi/icons.h
 win:          host/host.h
-win/kernel:   win/
+win/kernel:   win/ host/expected.h
 win/user:     win/ win/kernel/ win/gdi/ host/host.h host/keys.h host/ticks.h
 win/gdi:      win/ win/kernel/ host/framebuffer.h host/ttf/face.h @fontconfig
 win/mmsystem: win/ win/kernel/ win/user/ win/gdi/

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "win/kernel/drive_map.h"
-#include "win/kernel/profile.h"
+#include "win/kernel/profile_text.h"
 #include "win/trace.h"
 
 namespace qms::win::kernel {
