@@ -32,8 +32,9 @@
 #include "win/help/winhelp.h"
 #include "win/kernel/cp932.h"
 #include "win/kernel/language.h"
-#include "win/kernel/windows_folder.h"
 #include "win/kernel/settings_folders.h"
+#include "win/kernel/windows_folder.h"
+#include "win/pen/pen.h"
 #include "win/user/dump.h"
 #include "win/user/run_end.h"
 
@@ -268,6 +269,8 @@ int run(int argc, char** argv, int& signal) {
 
     // Folders of movies as drives: the movie layer tells movies from other files.
     qms::movies::installVideosLister();
+    // The pen extensions' entries, found while the host says they are loaded.
+    qms::win::pen::setUp();
     // The resources are registered in the interface language.
     qms::win::kernel::setLanguage(*language);
     RegisterStringTable();
