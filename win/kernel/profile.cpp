@@ -202,8 +202,8 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     std::optional<std::string> path;
     if (!section) {
         why = "no section";
-    } else if (const char* refused = profileTextsRefused(section, key, value)) {
-        why = refused;
+    } else if (auto checked = checkProfileTexts(section, key, value); !checked) {
+        why = checked.error();
     } else if (!file) {
         why = "no file name";
     } else {

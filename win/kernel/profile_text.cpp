@@ -252,21 +252,21 @@ std::optional<std::string> ProfileText::withoutSection(std::string_view section)
     return out;
 }
 
-const char* profileTextsRefused(std::string_view section, const char* key, const char* value) {
+Expected<void, const char*> checkProfileTexts(std::string_view section, const char* key, const char* value) {
     std::string_view s = trimProfileBlanks(section);
-    if (s.empty()) return "empty section name";
-    if (hasLineBreak(s)) return "line break in the section name";
-    if (findCloseBracket(s, 0) != std::string_view::npos) return "\"]\" in the section name";
-    if (endsInLeadByte(s)) return "section name ends in half a double-byte character";
+    if (s.empty()) return Unexpected("empty section name");
+    if (hasLineBreak(s)) return Unexpected("line break in the section name");
+    if (findCloseBracket(s, 0) != std::string_view::npos) return Unexpected("\"]\" in the section name");
+    if (endsInLeadByte(s)) return Unexpected("section name ends in half a double-byte character");
     if (key) {
         std::string_view k = trimProfileBlanks(key);
-        if (k.empty()) return "empty key name";
-        if (hasLineBreak(k)) return "line break in the key name";
-        if (k.find('=') != std::string_view::npos) return "\"=\" in the key name";
-        if (k[0] == '[' || k[0] == ';') return "key name starts with \"[\" or \";\"";
+        if (k.empty()) return Unexpected("empty key name");
+        if (hasLineBreak(k)) return Unexpected("line break in the key name");
+        if (k.find('=') != std::string_view::npos) return Unexpected("\"=\" in the key name");
+        if (k[0] == '[' || k[0] == ';') return Unexpected("key name starts with \"[\" or \";\"");
     }
-    if (value && hasLineBreak(value)) return "line break in the value";
-    return nullptr;
+    if (value && hasLineBreak(value)) return Unexpected("line break in the value");
+    return {};
 }
 
 }  // namespace qms::win::kernel

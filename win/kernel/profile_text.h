@@ -30,6 +30,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/expected.h"
+
 namespace qms::win::kernel {
 
 // Blanks that are trimmed around names and values.
@@ -71,7 +73,7 @@ public:
     std::optional<std::vector<std::string_view>> keyNames(std::string_view section) const;
 
     // Edits: the file's new bytes, or nullopt when nothing would change.
-    // The caller has checked the texts (see profileTextsRefused).
+    // The caller has checked the texts (see checkProfileTexts).
     std::optional<std::string> withValue(std::string_view section, std::string_view key,
                                          std::string_view value) const;
     std::optional<std::string> withoutKey(std::string_view section, std::string_view key) const;
@@ -94,10 +96,10 @@ private:
     std::unordered_map<std::string, size_t> firstSection_;  // folded name -> index
 };
 
-// Why a write refuses its texts: nullptr when section, key and value can be
-// stored so that they read back (no line breaks; a section without "]"; a key
-// without "=" that does not start with "[" or ";"; names not empty).
-const char* profileTextsRefused(std::string_view section, const char* key, const char* value);
+// Whether section, key and value can be stored so that they read back (no
+// line breaks; a section without "]"; a key without "=" that does not start
+// with "[" or ";"; names not empty), else why a write refuses them.
+Expected<void, const char*> checkProfileTexts(std::string_view section, const char* key, const char* value);
 
 // True when the bytes start with a UTF-8 byte-order mark.
 bool hasUtf8Bom(std::string_view bytes);

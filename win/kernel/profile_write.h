@@ -18,7 +18,7 @@
 
 namespace qms::win::kernel {
 
-// One change of a profile file; the texts are ones profileTextsRefused lets
+// One change of a profile file; the texts are ones checkProfileTexts lets
 // through.
 struct ProfileEdit {
     enum Kind { SetValue, DeleteKey, DeleteSection } kind = SetValue;
