@@ -226,9 +226,8 @@ int run(int argc, char** argv, int& signal) {
         fail("QMS_SCALE must be a whole number 1 to " + std::to_string(qms::host::kMaxScale) + ", not \"" +
              scaleText + "\"");
 
-    qms::win::Trace probe;
-    std::string badChannel;
-    if (!probe.configure(env("QMS_TRACE"), badChannel)) fail("unknown trace channel \"" + badChannel + "\" in QMS_TRACE");
+    if (auto plan = qms::win::Trace().configure(env("QMS_TRACE")); !plan)
+        fail("unknown trace channel \"" + plan.error() + "\" in QMS_TRACE");
     FILE* traceFile = stderr;
     std::string traceFileName = env("QMS_TRACE_FILE");
     if (!traceFileName.empty()) {
@@ -259,7 +258,7 @@ int run(int argc, char** argv, int& signal) {
     qms::win::Context context(*host, windir);
     context.setSystemFolders(qms::win::kernel::systemFoldersFrom(env("XDG_CONFIG_DIRS")));
     qms::win::ContextScope scope(context);
-    context.trace().configure(env("QMS_TRACE"), badChannel);
+    context.trace().configure(env("QMS_TRACE"));
     context.trace().setSink(traceFile);
     host->setLog([&context](const std::string& text) { context.trace().write("host", text); });
     host->setDumpProvider([] { qms::win::user::dumpWindowTree(); });

@@ -15,7 +15,7 @@ app:          **
 scrnsave:     win/win16.h win/dos.h res/
 saver:        win/win16.h win/dos.h res/ scrnsave/ movies/toolbox.h
 res:          win/win16.h win/kernel/resources.h win/kernel/language.h win/user/dialog.h win/gdi/icons.h
-win:          host/host.h
+win:          host/host.h host/expected.h
 win/kernel:   win/ host/expected.h
 win/user:     win/ win/kernel/ win/gdi/ host/host.h host/keys.h host/ticks.h
 win/gdi:      win/ win/kernel/ host/expected.h host/framebuffer.h host/ttf/face.h @fontconfig

@@ -24,8 +24,7 @@ FARPROC asProc(void (*f)()) { return reinterpret_cast<FARPROC>(f); }
 struct PenWorld : TestWorld {
     explicit PenWorld(bool loaded) {
         host.pen = loaded;
-        std::string unknown;
-        context->trace().configure("pen", unknown);
+        context->trace().enable("pen");
         exportEntry(kPenModule, "RegisterPenApp", asProc(entryA));
         exportEntry(kPenModule, "Other", asProc(entryB));
     }
