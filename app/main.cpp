@@ -33,8 +33,9 @@
 #include "win/help/winhelp.h"
 #include "win/kernel/cp932.h"
 #include "win/kernel/language.h"
-#include "win/kernel/profile.h"
 #include "win/kernel/settings_folders.h"
+#include "win/kernel/windows_folder.h"
+#include "win/pen/pen.h"
 #include "win/user/dump.h"
 #include "win/user/run_end.h"
 
@@ -231,9 +232,8 @@ RunSettings runSettings(int argc, char** argv) {
         fail("QMS_SCALE must be a whole number 1 to " + std::to_string(qms::host::kMaxScale) + ", not \"" +
              scaleText + "\"");
 
-    qms::win::Trace probe;
-    std::string badChannel;
-    if (!probe.configure(env("QMS_TRACE"), badChannel)) fail("unknown trace channel \"" + badChannel + "\" in QMS_TRACE");
+    if (auto plan = qms::win::Trace().configure(env("QMS_TRACE")); !plan)
+        fail("unknown trace channel \"" + plan.error() + "\" in QMS_TRACE");
     std::string traceFileName = env("QMS_TRACE_FILE");
     if (!traceFileName.empty()) {
         settings.traceFile = fopen(traceFileName.c_str(), "w");
@@ -259,12 +259,13 @@ std::unique_ptr<qms::host::Host> makeHost(const RunSettings& settings, qms::host
 // The Windows layer's set-up for this run: the Windows folder, the videos
 // drives, the resources in the interface language, help and the system font.
 void startWindowsLayer(const std::string& windir, qms::win::kernel::Language language) {
-    std::string windirProblem;
-    if (!qms::win::kernel::ensureWindowsFolder(&windirProblem))
-        fail("the Windows folder " + windir + " cannot be made: " + windirProblem);
+    if (auto made = qms::win::kernel::ensureWindowsFolder(); !made)
+        fail("the Windows folder " + windir + " cannot be made: " + made.error());
 
     // Folders of movies as drives: the movie layer tells movies from other files.
     qms::movies::installVideosLister();
+    // The pen extensions' entries, found while the host says they are loaded.
+    qms::win::pen::setUp();
     // The resources are registered in the interface language.
     qms::win::kernel::setLanguage(language);
     RegisterStringTable();
@@ -297,8 +298,7 @@ int run(int argc, char** argv, int& signal) {
     qms::win::Context context(*host, windir);
     context.setSystemFolders(qms::win::kernel::systemFoldersFrom(env("XDG_CONFIG_DIRS")));
     qms::win::ContextScope scope(context);
-    std::string badChannel;
-    context.trace().configure(env("QMS_TRACE"), badChannel);
+    context.trace().configure(env("QMS_TRACE"));
     context.trace().setSink(settings.traceFile);
     host->setLog([&context](const std::string& text) { context.trace().write("host", text); });
     host->setDumpProvider([] { qms::win::user::dumpWindowTree(); });

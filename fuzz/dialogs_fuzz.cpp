@@ -206,8 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         context.trace().setSink(nullptr);
         // DIALOGS_FUZZ_TRACE=win,dialog,... writes those channels to standard error, to follow one input.
         if (const char* plan = getenv("DIALOGS_FUZZ_TRACE")) {
-            std::string unknown;
-            context.trace().configure(plan, unknown);
+            context.trace().configure(plan);
             context.trace().setSink(stderr);
         }
 

@@ -43,12 +43,12 @@ const std::string kLongName = "Notes " + std::string(180, 'x') + ".txt";
 constexpr size_t kSystemArea = 16 * 2048;  // the sectors before the volume descriptors
 
 void probe(const std::string& path) {
-    std::string why;
-    auto image = qms::win::kernel::DiscImage::open(path, why);
-    if (!image) {
-        check(!why.empty());
+    auto opened = qms::win::kernel::DiscImage::open(path);
+    if (!opened) {
+        check(!opened.error().empty());
         return;
     }
+    const auto& image = *opened;
     for (const char* name : {"QMMV.SD", "qmmv.sd", "\\MOVIE\\001.MOV", "movie/001.mov;1", "MOVIE\\..\\QMMV.SD",
                              "..\\QMMV.SD", "MOVIE", "A\\B\\C\\D", "link", kLongName.c_str()}) {
         std::string unreadable;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_host.h"
-#include "win/kernel/profile.h"
+#include "win/kernel/profile_text.h"
 #include "win/win16.h"
 
 namespace {
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         n = GetPrivateProfileString(sections[0].c_str(), nullptr, "", buf.data(), INT(buf.size()), "control.ini");
         std::vector<std::string> keys = splitList(buf.data(), n);
         std::string key = keys.empty() ? std::string("k") : keys[0];
-        if (!qms::win::kernel::profileTextsRefused(sections[0], key.c_str(), "new value"))
+        if (qms::win::kernel::checkProfileTexts(sections[0], key.c_str(), "new value"))
             writeAndCheck(path, sections[0].c_str(), key.c_str(), "new value");
         WritePrivateProfileString(sections[0].c_str(), key.c_str(), nullptr, "control.ini");
         WritePrivateProfileString(sections[0].c_str(), nullptr, nullptr, "control.ini");

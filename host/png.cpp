@@ -8,24 +8,12 @@
 
 namespace qms::host {
 
-namespace {
-
-void setError(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
-}
-
-}  // namespace
-
-bool writePng(const Framebuffer& fb, const std::string& path, std::string* error, std::span<const uint8_t> opaque) {
-    if (fb.width <= 0 || fb.height <= 0 || (!fb.lent() && fb.pixels.size() != fb.size())) {
-        setError(error, "cannot write " + path + ": the framebuffer is empty");
-        return false;
-    }
+Expected<void, std::string> writePng(const Framebuffer& fb, const std::string& path, std::span<const uint8_t> opaque) {
+    if (fb.width <= 0 || fb.height <= 0 || (!fb.lent() && fb.pixels.size() != fb.size()))
+        return Unexpected("cannot write " + path + ": the framebuffer is empty");
     const bool alpha = !opaque.empty();
-    if (alpha && opaque.size() != fb.size()) {
-        setError(error, "cannot write " + path + ": the transparency does not cover the picture");
-        return false;
-    }
+    if (alpha && opaque.size() != fb.size())
+        return Unexpected("cannot write " + path + ": the transparency does not cover the picture");
     const int channels = alpha ? 4 : 3;
     std::vector<uint8_t> rgb(fb.size() * size_t(channels));
     uint8_t* p = rgb.data();
@@ -45,23 +33,23 @@ bool writePng(const Framebuffer& fb, const std::string& path, std::string* error
     image.height = png_uint_32(fb.height);
     image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
     if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), fb.width * channels, nullptr)) {
-        setError(error, "cannot write " + path + ": " + image.message);
+        std::string why = "cannot write " + path + ": " + image.message;
         png_image_free(&image);
         std::remove(path.c_str());
-        return false;
+        return Unexpected(std::move(why));
     }
-    return true;
+    return {};
 }
 
-bool readPng(const std::string& path, Framebuffer& out) {
+std::optional<Framebuffer> readPng(const std::string& path) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
     image.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
         png_image_free(&image);
-        return false;
+        return std::nullopt;
     }
     Framebuffer fb(int(image.width), int(image.height));
     const uint8_t* p = rgb.data();
@@ -69,8 +57,7 @@ bool readPng(const std::string& path, Framebuffer& out) {
         px = host::rgb(p[0], p[1], p[2]);
         p += 3;
     }
-    out = std::move(fb);
-    return true;
+    return fb;
 }
 
 }  // namespace qms::host

@@ -3,20 +3,23 @@
 // so the same pixels always give the same bytes.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "host/expected.h"
 #include "host/framebuffer.h"
 
 namespace qms::host {
 
-// Writes `fb` to `path`. On failure returns false, puts a readable reason in
-// `*error` (when given) and leaves no partial file behind. With `opaque`
-// (one byte a pixel, 0 where transparent) the PNG has an alpha channel.
-bool writePng(const Framebuffer& fb, const std::string& path, std::string* error,
-              std::span<const uint8_t> opaque = {});
+// Writes `fb` to `path`; a failure says why and leaves no partial file
+// behind. With `opaque` (one byte a pixel, 0 where transparent) the PNG has
+// an alpha channel.
+Expected<void, std::string> writePng(const Framebuffer& fb, const std::string& path,
+                                     std::span<const uint8_t> opaque = {});
 
-// Reads any PNG into `out` (alpha dropped, palettes and grey expanded).
-bool readPng(const std::string& path, Framebuffer& out);
+// Any PNG's pixels (alpha dropped, palettes and grey expanded), or nullopt
+// when the file is missing or no PNG.
+std::optional<Framebuffer> readPng(const std::string& path);
 
 }  // namespace qms::host

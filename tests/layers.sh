@@ -15,10 +15,10 @@ app:          **
 scrnsave:     win/win16.h win/dos.h res/
 saver:        win/win16.h win/dos.h res/ scrnsave/ movies/toolbox.h
 res:          win/win16.h win/kernel/resources.h win/kernel/language.h win/user/dialog.h win/gdi/icons.h
-win:          host/host.h
-win/kernel:   win/
+win:          host/host.h host/expected.h
+win/kernel:   win/ host/expected.h
 win/user:     win/ win/kernel/ win/gdi/ host/host.h host/keys.h host/ticks.h
-win/gdi:      win/ win/kernel/ host/framebuffer.h host/ttf/face.h @fontconfig
+win/gdi:      win/ win/kernel/ host/expected.h host/framebuffer.h host/ttf/face.h @fontconfig
 win/mmsystem: win/ win/kernel/ win/user/ win/gdi/
 win/winnls:   win/ win/kernel/ win/user/ win/gdi/
 win/help:     win/ win/kernel/ win/user/ win/gdi/
@@ -27,7 +27,7 @@ movies:       win/** host/framebuffer.h host/ticks.h @ffmpeg
 host:         @png
 host/headless: host/
 host/null:    host/
-host/ttf:     @SDL
+host/ttf:     host/expected.h @SDL
 host/sdl:     host/ @SDL @X11 @wayland
 host/wayland: host/ host/sdl/sdl_host.h @wayland @xkbcommon
 host/real:    host/ host/sdl/ host/wayland/

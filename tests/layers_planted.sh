@@ -22,6 +22,8 @@ movies/planted.cpp:"saver/scapp.h"
 movies/planted.h:"app/planted.h"
 scrnsave/planted.cpp:"saver/scapp.h"
 win/gdi/planted.cpp:"win/user/user.h"
+win/user/planted.cpp:"win/pen/pen.h"
+win/kernel/planted.cpp:"win/pen/pen.h"
 movies/planted.cpp:<SDL.h>
 win/newroom/planted.cpp:"win/win16.h"
 '

@@ -29,9 +29,8 @@ int main(int argc, char** argv) {
             opaque[size_t(y) * size_t(fb.width) + size_t(x)] = icon.opaque[from];
         }
     }
-    std::string error;
-    if (!qms::host::writePng(fb, argv[1], &error, opaque)) {
-        std::fprintf(stderr, "mkicons: %s\n", error.c_str());
+    if (auto written = qms::host::writePng(fb, argv[1], opaque); !written) {
+        std::fprintf(stderr, "mkicons: %s\n", written.error().c_str());
         return 1;
     }
     return 0;

@@ -28,7 +28,6 @@
 #include "res/qmsaver.h"
 #include "res/resources.h"
 #include "win/context.h"
-#include "win/kernel/profile.h"
 #include "win/kernel/resources.h"
 #include "win/kernel/settings_folders.h"
 #include "win/win16.h"

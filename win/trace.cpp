@@ -16,12 +16,12 @@ const std::set<std::string, std::less<>>& Trace::knownChannels() {
     return names;
 }
 
-bool Trace::configure(std::string_view plan, std::string& bad) {
+Expected<void, std::string> Trace::configure(std::string_view plan) {
     on_.clear();
-    if (plan.empty()) return true;
+    if (plan.empty()) return {};
     if (plan == "all") {
         on_ = knownChannels();
-        return true;
+        return {};
     }
     size_t start = 0;
     while (start <= plan.size()) {
@@ -31,15 +31,14 @@ bool Trace::configure(std::string_view plan, std::string& bad) {
         if (name == "all") {
             on_ = knownChannels();
         } else if (knownChannels().count(name) == 0) {
-            bad = std::string(name);
             on_.clear();
-            return false;
+            return Unexpected(std::string(name));
         } else {
             on_.emplace(name);
         }
         start = comma + 1;
     }
-    return true;
+    return {};
 }
 
 void Trace::write(std::string_view channel, std::string_view text) const {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/expected.h"
+
 namespace qms::win {
 
 class Trace {
@@ -17,9 +19,9 @@ public:
     // Every channel name the program knows.
     static const std::set<std::string, std::less<>>& knownChannels();
 
-    // Parses a QMS_TRACE value ("all" or "a,b,c"); on an unknown name returns
-    // false and puts the name into `bad`.
-    bool configure(std::string_view plan, std::string& bad);
+    // Parses a QMS_TRACE value ("all" or "a,b,c"); fails with the first
+    // unknown name, and then no channel is on.
+    Expected<void, std::string> configure(std::string_view plan);
     // Lines go to this stream (standard error unless a file was given).
     void setSink(FILE* sink) { sink_ = sink; }
     void setClock(std::function<uint32_t()> clock) { clock_ = std::move(clock); }

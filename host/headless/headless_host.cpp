@@ -134,8 +134,8 @@ std::optional<InputEvent> HeadlessHost::runStep() {
         case K::Deactivate: push(InputEvent::Kind::Deactivate); break;
         case K::SysCommand: push(InputEvent::Kind::SysCommand).syscmd = s.syscmd; break;
         case K::Snap: {
-            std::string error;
-            if (!writePng(fb_, s.text, &error)) {
+            if (auto written = writePng(fb_, s.text); !written) {
+                const std::string& error = written.error();
                 log("script line " + std::to_string(s.line) + ": snap " + s.text + ": " + error);
                 fprintf(stderr, "qmsmov: script line %d: cannot write %s: %s\n", s.line, s.text.c_str(),
                         error.c_str());

@@ -13,14 +13,12 @@ namespace {
 std::mutex ttfMutex;
 int ttfUsers = 0;
 
-bool ttfAcquire(std::string& error) {
+Expected<void, std::string> ttfAcquire() {
     std::lock_guard lock(ttfMutex);
-    if (ttfUsers == 0 && TTF_Init() != 0) {
-        error = std::string("cannot start the font renderer: ") + TTF_GetError();
-        return false;
-    }
+    if (ttfUsers == 0 && TTF_Init() != 0)
+        return Unexpected(std::string("cannot start the font renderer: ") + TTF_GetError());
     ++ttfUsers;
-    return true;
+    return {};
 }
 
 void ttfRelease() {
@@ -38,8 +36,8 @@ struct Face::Impl {
     }
 };
 
-std::unique_ptr<Face> Face::open(const std::string& file, int height, std::string& error) {
-    if (!ttfAcquire(error)) return nullptr;
+Expected<std::unique_ptr<Face>, std::string> Face::open(const std::string& file, int height) {
+    if (auto started = ttfAcquire(); !started) return Unexpected(std::move(started).error());
     TTF_Font* font = nullptr;
     for (int size = height; size >= height / 2; --size) {
         if (font) TTF_CloseFont(font);
@@ -47,9 +45,9 @@ std::unique_ptr<Face> Face::open(const std::string& file, int height, std::strin
         if (!font || TTF_FontHeight(font) <= height) break;
     }
     if (!font) {
-        error = "cannot open the font " + file + ": " + TTF_GetError();
+        std::string why = "cannot open the font " + file + ": " + TTF_GetError();
         ttfRelease();
-        return nullptr;
+        return Unexpected(std::move(why));
     }
     TTF_SetFontHinting(font, TTF_HINTING_MONO);
     TTF_SetFontKerning(font, 0);

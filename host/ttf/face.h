@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "host/expected.h"
+
 namespace qms::host {
 
 class Face {
 public:
     // The face of `file` at the largest size from `height` down to half of it
-    // whose line height fits `height`; null with the reason in `error`.
-    static std::unique_ptr<Face> open(const std::string& file, int height, std::string& error);
+    // whose line height fits `height`; fails, saying why, when there is none.
+    static Expected<std::unique_ptr<Face>, std::string> open(const std::string& file, int height);
     ~Face();
     Face(const Face&) = delete;
     Face& operator=(const Face&) = delete;

@@ -324,9 +324,9 @@ TEST(DiscImage, FilesByDosPathInEveryLayout) {
     };
     for (const Layout& l : writeLayouts(dir)) {
         SCOPED_TRACE(l.name);
-        std::string why;
-        auto image = DiscImage::open(l.file, why);
-        ASSERT_TRUE(image) << why;
+        auto opened = DiscImage::open(l.file);
+        ASSERT_TRUE(opened) << opened.error();
+        const auto& image = *opened;
         for (const Row& row : rows) {
             SCOPED_TRACE(row.path);
             std::string unreadable;
@@ -379,9 +379,9 @@ TEST(DiscImage, BrokenImagesSayWhy) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         dir.write(row.file, row.bytes);
-        std::string why;
-        EXPECT_FALSE(DiscImage::open(dir.str() + "/" + row.file, why));
-        EXPECT_NE(why.find(row.reason), std::string::npos) << why;
+        auto opened = DiscImage::open(dir.str() + "/" + row.file);
+        ASSERT_FALSE(opened);
+        EXPECT_NE(opened.error().find(row.reason), std::string::npos) << opened.error();
     }
 }
 
@@ -427,9 +427,9 @@ TEST(DiscImage, RockRidgeAndJolietNames) {
     for (Names names : {Names::RockRidge, Names::Joliet}) {
         SCOPED_TRACE(names == Names::RockRidge ? "Rock Ridge" : "Joliet");
         dir.write("named.iso", namedImage(names));
-        std::string why;
-        auto image = DiscImage::open(dir.str() + "/named.iso", why);
-        ASSERT_TRUE(image) << why;
+        auto opened = DiscImage::open(dir.str() + "/named.iso");
+        ASSERT_TRUE(opened) << opened.error();
+        const auto& image = *opened;
         for (const Row& row : rows) {
             SCOPED_TRACE(row.path);
             auto f = image->openFile(row.path);
@@ -488,9 +488,9 @@ TEST(DiscImage, CraftedDirectoriesGiveTheirFilesAndNoMore) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         dir.write("crafted.iso", row.image);
-        std::string why;
-        auto image = DiscImage::open(dir.str() + "/crafted.iso", why);
-        ASSERT_TRUE(image) << why;
+        auto opened = DiscImage::open(dir.str() + "/crafted.iso");
+        ASSERT_TRUE(opened) << opened.error();
+        const auto& image = *opened;
         for (const auto& [path, content] : row.found) {
             SCOPED_TRACE(path);
             auto f = image->openFile(path);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "support/test_host.h"
-#include "win/kernel/profile.h"
+#include "win/kernel/profile_files.h"
 #include "win/kernel/settings_folders.h"
 #include "win/win16.h"
 
@@ -33,10 +33,7 @@ std::string readValue(const char* section, const char* key, const char* file = "
 }
 
 std::string fileBytes(const fs::path& p) {
-    std::string out;
-    int err = 0;
-    if (auto b = kernel::readProfileBytes(p.string(), err)) out = *b;
-    return out;
+    return kernel::readProfileBytes(p.string()).value_or(std::string());
 }
 
 }  // namespace

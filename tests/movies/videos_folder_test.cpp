@@ -32,8 +32,8 @@ void movie(const TempDir& dir, const std::string& name, demo::Video video = demo
 
 void photo(const TempDir& dir, const std::string& name) {
     qms::host::Framebuffer fb(32, 24);
-    std::string error;
-    ASSERT_TRUE(qms::host::writePng(fb, (dir.path() / name).string(), &error)) << error;
+    auto written = qms::host::writePng(fb, (dir.path() / name).string());
+    ASSERT_TRUE(written) << written.error();
 }
 
 }  // namespace

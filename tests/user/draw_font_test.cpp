@@ -65,10 +65,11 @@ TEST(DrawFont, CellsOfTheSystemAndDialogFonts) {
 }
 
 TEST(DrawFont, OpenRefusesImpossibleCells) {
-    std::string error;
-    EXPECT_FALSE(gdi::Font::open(0, &error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(gdi::Font::open(-5, nullptr));
+    for (int height : {0, -5, 201}) {
+        const auto font = gdi::Font::open(height);
+        ASSERT_FALSE(font) << height;
+        EXPECT_NE(font.error().find(std::to_string(height) + "-pixel cell"), std::string::npos) << font.error();
+    }
 }
 
 // A machine without any Japanese font: a readable reason, no crash. Run in
@@ -80,10 +81,10 @@ TEST(DrawFontDeathTest, NoJapaneseFontGivesAReadableError) {
         {
             setenv("FONTCONFIG_FILE", conf.c_str(), 1);
             FcInitReinitialize();
-            std::string error;
-            const auto font = gdi::Font::open(16, &error);
-            fprintf(stderr, "%s\n", error.c_str());
-            std::exit(font ? 1 : 0);
+            const auto font = gdi::Font::open(16);
+            if (font) std::exit(1);
+            fprintf(stderr, "%s\n", font.error().c_str());
+            std::exit(0);
         },
         testing::ExitedWithCode(0), "no Japanese font found.*fonts-ipafont-gothic");
 }

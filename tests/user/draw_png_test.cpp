@@ -33,13 +33,13 @@ TEST(DrawPng, RoundTripKeepsEveryPixel) {
     test::TempDir dir;
     const host::Framebuffer fb = gradient(37, 21);
     const std::string path = dir.str() + "/a.png";
-    std::string error;
-    ASSERT_TRUE(host::writePng(fb, path, &error)) << error;
-    host::Framebuffer back;
-    ASSERT_TRUE(host::readPng(path, back));
-    EXPECT_EQ(back.width, 37);
-    EXPECT_EQ(back.height, 21);
-    EXPECT_EQ(back.pixels, fb.pixels);
+    auto written = host::writePng(fb, path);
+    ASSERT_TRUE(written) << written.error();
+    auto back = host::readPng(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 37);
+    EXPECT_EQ(back->height, 21);
+    EXPECT_EQ(back->pixels, fb.pixels);
 }
 
 // A host may lend the framebuffer a window's own pixels: drawing, copies,
@@ -59,11 +59,11 @@ TEST(DrawPng, LentFramebufferDrawsCopiesAndSnapsItsPixels) {
     const host::Framebuffer copy = fb;
     EXPECT_FALSE(copy.lent());
     const std::string path = dir.str() + "/lent.png";
-    std::string error;
-    ASSERT_TRUE(host::writePng(fb, path, &error)) << error;
-    host::Framebuffer back;
-    ASSERT_TRUE(host::readPng(path, back));
-    EXPECT_EQ(back.pixels, copy.pixels);
+    auto written = host::writePng(fb, path);
+    ASSERT_TRUE(written) << written.error();
+    auto back = host::readPng(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixels, copy.pixels);
 
     fb.reclaim();
     window.assign(window.size(), 0);  // the window's memory is gone
@@ -74,8 +74,8 @@ TEST(DrawPng, LentFramebufferDrawsCopiesAndSnapsItsPixels) {
 TEST(DrawPng, SamePixelsGiveSameBytesWithoutTimeChunk) {
     test::TempDir dir;
     const host::Framebuffer fb = gradient(16, 16);
-    ASSERT_TRUE(host::writePng(fb, dir.str() + "/1.png", nullptr));
-    ASSERT_TRUE(host::writePng(fb, dir.str() + "/2.png", nullptr));
+    ASSERT_TRUE(host::writePng(fb, dir.str() + "/1.png"));
+    ASSERT_TRUE(host::writePng(fb, dir.str() + "/2.png"));
     const std::string a = slurp(dir.path() / "1.png"), b = slurp(dir.path() / "2.png");
     EXPECT_EQ(a, b);
     EXPECT_EQ(a.substr(1, 3), "PNG");
@@ -84,22 +84,20 @@ TEST(DrawPng, SamePixelsGiveSameBytesWithoutTimeChunk) {
 
 TEST(DrawPng, FailuresAreReportedAndLeaveNoFile) {
     test::TempDir dir;
-    std::string error;
     const std::string missing = dir.str() + "/no/such/folder/a.png";
-    EXPECT_FALSE(host::writePng(gradient(4, 4), missing, &error));
-    EXPECT_NE(error.find(missing), std::string::npos) << error;
+    auto written = host::writePng(gradient(4, 4), missing);
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().find(missing), std::string::npos) << written.error();
     EXPECT_FALSE(std::filesystem::exists(missing));
 
-    error.clear();
-    EXPECT_FALSE(host::writePng(host::Framebuffer(), dir.str() + "/empty.png", &error));
-    EXPECT_FALSE(error.empty());
+    written = host::writePng(host::Framebuffer(), dir.str() + "/empty.png");
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().find("empty"), std::string::npos) << written.error();
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "empty.png"));
 
-    host::Framebuffer out(2, 2);
-    EXPECT_FALSE(host::readPng(dir.str() + "/absent.png", out));
+    EXPECT_FALSE(host::readPng(dir.str() + "/absent.png"));
     dir.write("junk.png", "not a png at all");
-    EXPECT_FALSE(host::readPng(dir.str() + "/junk.png", out));
-    EXPECT_EQ(out.width, 2);  // untouched on failure
+    EXPECT_FALSE(host::readPng(dir.str() + "/junk.png"));
 }
 
 // With a transparency mask the picture has an alpha channel: opaque pixels
@@ -110,8 +108,8 @@ TEST(DrawPng, TransparencyBecomesAlpha) {
     std::vector<uint8_t> opaque(fb.size());
     for (size_t i = 0; i < opaque.size(); ++i) opaque[i] = i % 3 ? 1 : 0;
     const std::string path = dir.str() + "/alpha.png";
-    std::string error;
-    ASSERT_TRUE(host::writePng(fb, path, &error, opaque)) << error;
+    auto written = host::writePng(fb, path, opaque);
+    ASSERT_TRUE(written) << written.error();
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -130,8 +128,9 @@ TEST(DrawPng, TransparencyBecomesAlpha) {
 
     // A mask of another size is refused and leaves no file.
     opaque.pop_back();
-    EXPECT_FALSE(host::writePng(fb, dir.str() + "/short.png", &error, opaque));
-    EXPECT_NE(error.find("transparency"), std::string::npos) << error;
+    written = host::writePng(fb, dir.str() + "/short.png", opaque);
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().find("transparency"), std::string::npos) << written.error();
     EXPECT_FALSE(std::filesystem::exists(dir.str() + "/short.png"));
 }
 

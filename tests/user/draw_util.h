@@ -17,10 +17,9 @@ namespace qms::test {
 namespace gdi = win::gdi;
 
 inline std::shared_ptr<gdi::Font> openFont(int height) {
-    std::string error;
-    auto font = gdi::Font::open(height, &error);
-    EXPECT_TRUE(font) << error;
-    return font;
+    auto font = gdi::Font::open(height);
+    EXPECT_TRUE(font) << font.error();
+    return font.value_or(nullptr);
 }
 
 inline const std::shared_ptr<gdi::Font>& systemFont() {
@@ -59,8 +58,8 @@ inline host::Framebuffer filled(int w, int h, uint32_t color) {
 inline void writeSample(const host::Framebuffer& fb, const std::string& name) {
     const std::filesystem::path dir = std::filesystem::path(QMS_BINARY_DIR) / "draw-samples";
     std::filesystem::create_directories(dir);
-    std::string error;
-    EXPECT_TRUE(host::writePng(fb, (dir / name).string(), &error)) << error;
+    auto written = host::writePng(fb, (dir / name).string());
+    EXPECT_TRUE(written) << written.error();
 }
 
 }  // namespace qms::test

@@ -22,22 +22,15 @@ uint32_t firstCodePoint(std::string_view u) { return u.empty() ? 0 : utf8CodePoi
 
 int Font::heightForPoints(int points) { return (points * 96 + 36) / 72; }
 
-std::shared_ptr<Font> Font::open(int height, std::string* error) {
-    if (height < 6 || height > 200) {
-        if (error) *error = "no font can have a " + std::to_string(height) + "-pixel cell";
-        return nullptr;
-    }
-    const std::optional<std::string> file = findJapaneseFont(error);
-    if (!file) return nullptr;
+Expected<std::shared_ptr<Font>, std::string> Font::open(int height) {
+    if (height < 6 || height > 200) return Unexpected("no font can have a " + std::to_string(height) + "-pixel cell");
+    const auto file = findJapaneseFont();
+    if (!file) return Unexpected(file.error());
     // The renderer's line height must fit the cell; IPA Gothic fits at
     // exactly the cell height, other faces may need a smaller size.
-    std::string why;
-    std::unique_ptr<host::Face> face = host::Face::open(*file, height, why);
-    if (!face) {
-        if (error) *error = why;
-        return nullptr;
-    }
-    return std::shared_ptr<Font>(new Font(std::move(face), *file, height));
+    auto face = host::Face::open(*file, height);
+    if (!face) return Unexpected(std::move(face).error());
+    return std::shared_ptr<Font>(new Font(std::move(*face), *file, height));
 }
 
 Font::Font(std::unique_ptr<host::Face> face, std::string file, int height)

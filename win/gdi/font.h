@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/expected.h"
 #include "win/gdi/canvas.h"
 #include "win/gdi/label.h"
 
@@ -36,9 +37,9 @@ public:
     static int heightForPoints(int points);
 
     // Opens the Japanese font with `height`-pixel cells: IPA Gothic as found
-    // through fontconfig, else any Japanese font fontconfig offers. Returns
-    // null with a readable reason in `*error` (when given) when none opens.
-    static std::shared_ptr<Font> open(int height, std::string* error);
+    // through fontconfig, else any Japanese font fontconfig offers. Fails
+    // with a readable reason when none opens.
+    static Expected<std::shared_ptr<Font>, std::string> open(int height);
 
     ~Font();
     Font(const Font&) = delete;

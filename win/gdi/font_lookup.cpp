@@ -31,11 +31,8 @@ bool coversJapanese(FcPattern* p) {
 
 // fontconfig always answers with some font, so each answer is checked for
 // what was asked.
-std::optional<std::string> findJapaneseFont(std::string* error) {
-    if (!FcInit()) {
-        if (error) *error = "cannot find a font: fontconfig does not start";
-        return std::nullopt;
-    }
+Expected<std::string, std::string> findJapaneseFont() {
+    if (!FcInit()) return Unexpected(std::string("cannot find a font: fontconfig does not start"));
     struct Query {
         const char* pattern;
         const char* family;  // required family, or null
@@ -59,10 +56,8 @@ std::optional<std::string> findJapaneseFont(std::string* error) {
         if (!coversJapanese(match.get())) continue;
         return std::string(reinterpret_cast<const char*>(file));
     }
-    if (error)
-        *error = "no Japanese font found: fontconfig offers neither IPAGothic nor any font for "
-                 "\":lang=ja\" (install fonts-ipafont-gothic)";
-    return std::nullopt;
+    return Unexpected(std::string("no Japanese font found: fontconfig offers neither IPAGothic nor any font for "
+                                  "\":lang=ja\" (install fonts-ipafont-gothic)"));
 }
 
 }  // namespace qms::win::gdi

@@ -19,15 +19,13 @@ std::shared_ptr<Font> fontOfHeight(int height) {
     auto& c = ctx().state<FontCache>();
     auto it = c.byHeight.find(height);
     if (it != c.byHeight.end()) return it->second;
-    std::string error;
-    auto f = Font::open(height, &error);
+    auto f = Font::open(height);
     if (!f && !c.reported) {
         c.reported = true;
-        ctx().trace().printf("host", "no font: %s", error.c_str());
-        fprintf(stderr, "qmsmov: no Japanese font: %s\n", error.c_str());
+        ctx().trace().printf("host", "no font: %s", f.error().c_str());
+        fprintf(stderr, "qmsmov: no Japanese font: %s\n", f.error().c_str());
     }
-    c.byHeight[height] = f;
-    return f;
+    return c.byHeight[height] = f.value_or(nullptr);
 }
 }  // namespace
 

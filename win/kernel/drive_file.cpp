@@ -107,22 +107,27 @@ bool hasVolumeDescriptor(int fd, const Layout& l) {
     return std::memcmp(b + 1, "CD001", 5) == 0;
 }
 
+// The data file and layout of a cue sheet's first track.
+struct CueTrack {
+    std::string binPath;
+    Layout layout{};
+};
+
+Unexpected<std::string> cueRefused(std::string why) { return Unexpected(std::move(why)); }
+
 // The data file and layout a cue sheet names: its first FILE and first TRACK.
-bool readCue(const std::string& cuePath, std::string& binPath, Layout& layout, std::string& why) {
+Expected<CueTrack, std::string> readCue(const std::string& cuePath) {
     int fd = ::open(cuePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat sb;
     if (fd < 0 || ::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || uint64_t(sb.st_size) > kMaxCueBytes) {
-        why = fd < 0 ? std::strerror(errno) : "the cue sheet is not a small regular file";
+        std::string why = fd < 0 ? std::strerror(errno) : "the cue sheet is not a small regular file";
         if (fd >= 0) ::close(fd);
-        return false;
+        return cueRefused(std::move(why));
     }
     std::string text(size_t(sb.st_size), '\0');
     ssize_t got = preadFully(fd, text.data(), text.size(), 0);
     ::close(fd);
-    if (got != ssize_t(text.size())) {
-        why = "the cue sheet cannot be read";
-        return false;
-    }
+    if (got != ssize_t(text.size())) return cueRefused("the cue sheet cannot be read");
     std::string file;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -144,37 +149,29 @@ bool readCue(const std::string& cuePath, std::string& binPath, Layout& layout, s
                 file = std::string(rest.substr(0, rest.find_first_of(" \t")));
             }
         } else if (cp932::compareNoCase(word, "TRACK") == 0) {
-            if (file.empty()) {
-                why = "the cue sheet names a track before its FILE";
-                return false;
-            }
+            if (file.empty()) return cueRefused("the cue sheet names a track before its FILE");
             // "TRACK 01 MODE1/2352": the mode after the track number.
             size_t gap = rest.find_first_of(" \t");
             std::string_view mode = gap == std::string_view::npos ? std::string_view() : rest.substr(gap + 1);
             while (!mode.empty() && (mode.front() == ' ' || mode.front() == '\t')) mode.remove_prefix(1);
-            if (cp932::compareNoCase(mode, kMode1_2048.name) == 0) layout = kMode1_2048;
-            else if (cp932::compareNoCase(mode, kMode1_2352.name) == 0) layout = kMode1_2352;
-            else if (cp932::compareNoCase(mode, kMode2_2352.name) == 0) layout = kMode2_2352;
-            else {
-                why = "its first track is \"" + traceEscaped(mode) +
-                      "\", not a data track (MODE1/2048, MODE1/2352 or MODE2/2352)";
-                return false;
-            }
-            if (file.find('\0') != std::string::npos) {
-                why = "the cue sheet names no data file";
-                return false;
-            }
+            CueTrack track;
+            if (cp932::compareNoCase(mode, kMode1_2048.name) == 0) track.layout = kMode1_2048;
+            else if (cp932::compareNoCase(mode, kMode1_2352.name) == 0) track.layout = kMode1_2352;
+            else if (cp932::compareNoCase(mode, kMode2_2352.name) == 0) track.layout = kMode2_2352;
+            else
+                return cueRefused("its first track is \"" + traceEscaped(mode) +
+                                  "\", not a data track (MODE1/2048, MODE1/2352 or MODE2/2352)");
+            if (file.find('\0') != std::string::npos) return cueRefused("the cue sheet names no data file");
             if (file[0] == '/') {
-                binPath = file;
+                track.binPath = file;
             } else {
                 size_t slash = cuePath.rfind('/');
-                binPath = (slash == std::string::npos ? std::string() : cuePath.substr(0, slash + 1)) + file;
+                track.binPath = (slash == std::string::npos ? std::string() : cuePath.substr(0, slash + 1)) + file;
             }
-            return true;
+            return track;
         }
     }
-    why = "the cue sheet names no track";
-    return false;
+    return cueRefused("the cue sheet names no track");
 }
 
 // The name of a disc's entry as the user writes it: without the ";1"
@@ -194,41 +191,33 @@ DiscImage::~DiscImage() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::shared_ptr<DiscImage> DiscImage::open(const std::string& path, std::string& why) {
+Expected<std::shared_ptr<DiscImage>, std::string> DiscImage::open(const std::string& path) {
     auto image = std::shared_ptr<DiscImage>(new DiscImage());
     image->path_ = path;
     std::string dataPath = path;
     std::optional<Layout> layout;
     if (cp932::endsWithNoCase(path, ".cue")) {
-        Layout declared = kMode1_2048;
-        if (!readCue(path, dataPath, declared, why)) return nullptr;
-        layout = declared;
+        auto track = readCue(path);
+        if (!track) return Unexpected(std::move(track).error());
+        dataPath = track->binPath;
+        layout = track->layout;
     }
     image->fd_ = ::open(dataPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat sb;
-    if (image->fd_ < 0 || ::fstat(image->fd_, &sb) != 0) {
-        why = traceQuoted(dataPath) + ": " + std::strerror(errno);
-        return nullptr;
-    }
-    if (!S_ISREG(sb.st_mode)) {
-        why = traceQuoted(dataPath) + " is not a regular file";
-        return nullptr;
-    }
+    if (image->fd_ < 0 || ::fstat(image->fd_, &sb) != 0)
+        return Unexpected(traceQuoted(dataPath) + ": " + std::strerror(errno));
+    if (!S_ISREG(sb.st_mode)) return Unexpected(traceQuoted(dataPath) + " is not a regular file");
     if (layout) {
-        if (!hasVolumeDescriptor(image->fd_, *layout)) {
-            why = std::string("no ISO 9660 volume in its ") + layout->name + " track (a damaged or cut image?)";
-            return nullptr;
-        }
+        if (!hasVolumeDescriptor(image->fd_, *layout))
+            return Unexpected(std::string("no ISO 9660 volume in its ") + layout->name +
+                              " track (a damaged or cut image?)");
     } else {
         for (const Layout* l : {&kMode1_2048, &kMode1_2352, &kMode2_2352})
             if (hasVolumeDescriptor(image->fd_, *l)) {
                 layout = *l;
                 break;
             }
-        if (!layout) {
-            why = "no ISO 9660 volume in it (a damaged or cut image, or no data disc?)";
-            return nullptr;
-        }
+        if (!layout) return Unexpected(std::string("no ISO 9660 volume in it (a damaged or cut image, or no data disc?)"));
     }
     image->sectorSize_ = layout->sectorSize;
     image->dataOffset_ = layout->dataOffset;
@@ -237,8 +226,8 @@ std::shared_ptr<DiscImage> DiscImage::open(const std::string& path, std::string&
     const DiscImage* self = image.get();
     auto volume = IsoVolume::open(
         [self](uint64_t lba, unsigned char* out) { return self->readUser(lba * kBlock, out, kBlock) == kBlock; },
-        image->sectors_, why);
-    if (!volume) return nullptr;
+        image->sectors_);
+    if (!volume) return Unexpected(std::move(volume).error());
     image->volume_ = std::make_unique<IsoVolume>(std::move(*volume));
     return image;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/expected.h"
+
 namespace qms::win::kernel {
 
 class IsoVolume;
@@ -41,8 +43,8 @@ public:
 
     // Opens an .iso (2048-byte sectors, or raw 2352-byte ones) or a .cue with
     // its .bin (MODE1/2048, MODE1/2352 or MODE2/2352 as its first track).
-    // nullptr with the reason in `why` when it is no readable data disc.
-    static std::shared_ptr<DiscImage> open(const std::string& path, std::string& why);
+    // Fails, saying why, when it is no readable data disc.
+    static Expected<std::shared_ptr<DiscImage>, std::string> open(const std::string& path);
 
     // The file at `rest`, a path below the disc's root in DOS form
     // ("MOVIE\001.MOV"), components matched without regard to letter case

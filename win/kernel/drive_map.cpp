@@ -14,7 +14,9 @@
 #include "win/context.h"
 #include "win/kernel/drive_map.h"
 #include "win/kernel/drives.h"
-#include "win/kernel/profile.h"
+#include "win/kernel/profile_files.h"
+#include "win/kernel/profile_text.h"
+#include "win/kernel/windows_folder.h"
 
 namespace qms::win::kernel {
 
@@ -87,14 +89,13 @@ DriveState& driveMap() {
         st.iniIno = sb.st_ino;
         st.iniSize = sb.st_size;
         st.iniMtime = sb.st_mtim;
-        int err = 0;
-        if (auto bytes = readProfileBytes(iniPath, err)) {
+        if (auto bytes = readProfileBytes(iniPath)) {
             // UTF-8 by design, so a byte-order mark that an editor put there
             // is no part of the first line.
             if (hasUtf8Bom(*bytes)) bytes->erase(0, 3);
             parseDrivesIni(*bytes, st.drives);
         } else {
-            warnText(std::string("drives.ini cannot be read (") + std::strerror(err) + "): no drive letters");
+            warnText(std::string("drives.ini cannot be read (") + std::strerror(bytes.error()) + "): no drive letters");
         }
     } else {
         detectOpticalDrives(st.drives);

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "win/kernel/drive_map.h"
-#include "win/kernel/profile.h"
+#include "win/kernel/profile_text.h"
 #include "win/trace.h"
 
 namespace qms::win::kernel {
@@ -116,11 +116,11 @@ std::optional<Drive> parseDriveValue(std::string_view value, char letter, size_t
     } else if (S_ISREG(sb.st_mode)) {
         // A disc image in place of the folder; one that cannot be read
         // is a drive without its disc.
-        std::string why;
-        drive.image = DiscImage::open(drive.folder, why);
-        if (!drive.image)
+        if (auto image = DiscImage::open(drive.folder))
+            drive.image = std::move(*image);
+        else
             warn(lineNumber, "the disc image " + traceQuoted(drive.folder) + " of " + letter + ": cannot be read: " +
-                                 why + "; the drive holds no disc", false);
+                                 image.error() + "; the drive holds no disc", false);
         drive.folder.clear();
     } else if (!S_ISDIR(sb.st_mode)) {
         // Looked at, never opened: opening a FIFO would wait for a writer.

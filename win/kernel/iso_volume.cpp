@@ -109,7 +109,7 @@ std::optional<unsigned> suspIndicator(const unsigned char* area, size_t length) 
 
 }  // namespace
 
-std::optional<IsoVolume> IsoVolume::open(ReadSector read, uint64_t sectors, std::string& why) {
+Expected<IsoVolume, std::string> IsoVolume::open(ReadSector read, uint64_t sectors) {
     IsoVolume volume(std::move(read), sectors);
     Sector s;
     bool seenPrimary = false;
@@ -131,18 +131,17 @@ std::optional<IsoVolume> IsoVolume::open(ReadSector read, uint64_t sectors, std:
         }
     }
     if (!primary && !joliet) {
-        why = seenPrimary ? "its volume descriptor gives no root folder of 2048-byte sectors (a damaged image?)"
-                          : "no primary volume descriptor in it (a damaged image?)";
-        return std::nullopt;
+        return Unexpected(std::string(seenPrimary
+                                          ? "its volume descriptor gives no root folder of 2048-byte sectors (a damaged image?)"
+                                          : "no primary volume descriptor in it (a damaged image?)"));
     }
     bool primaryFits = primary && folderFits(*primary, sectors);
     bool jolietFits = joliet && folderFits(*joliet, sectors);
     if (!primaryFits && !jolietFits) {
         const IsoEntry& root = primary ? *primary : *joliet;
-        why = root.start / kIsoBlock + (uint64_t(root.size) + kIsoBlock - 1) / kIsoBlock > sectors
-                  ? "its root folder lies past the end of the image (a cut image?)"
-                  : "its root folder record is damaged (a damaged image?)";
-        return std::nullopt;
+        return Unexpected(std::string(root.start / kIsoBlock + (uint64_t(root.size) + kIsoBlock - 1) / kIsoBlock > sectors
+                                          ? "its root folder lies past the end of the image (a cut image?)"
+                                          : "its root folder record is damaged (a damaged image?)"));
     }
     if (primaryFits && volume.read_(primary->start / kIsoBlock, s.data())) {
         auto self = parseRecord(s.data(), s.size());

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "host/expected.h"
+
 namespace qms::win::kernel {
 
 inline constexpr unsigned kIsoBlock = 2048;  // an ISO 9660 logical sector
@@ -39,9 +41,9 @@ public:
 
     // The volume of a disc of `sectors` user-data sectors: Rock Ridge names
     // when the primary volume has them, else Joliet names when there is a
-    // Joliet volume, else the ISO 9660 names. nullopt, with the reason in
-    // `why`, when it has no usable root folder.
-    static std::optional<IsoVolume> open(ReadSector read, uint64_t sectors, std::string& why);
+    // Joliet volume, else the ISO 9660 names. Fails, saying why, when it has
+    // no usable root folder.
+    static Expected<IsoVolume, std::string> open(ReadSector read, uint64_t sectors);
 
     const IsoEntry& root() const { return root_; }
 

@@ -1,25 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The pen extensions' module, present only when the host says it is loaded:
-// its one entry the program looks up is the application registration.
-#include <cstring>
+#include "win/pen/pen.h"
 
 #include "win/context.h"
 #include "win/kernel/modules.h"
 #include "win/win16.h"
 
+namespace qms::win::pen {
+
 namespace {
 
-using qms::win::kernel::kPenModule;
-
 void RegisterPenApp(WORD flags, BOOL reg) {
-    qms::win::ctx().trace().printf("pen", "RegisterPenApp flags %u %s", flags, reg ? "register" : "unregister");
+    ctx().trace().printf("pen", "RegisterPenApp flags %u %s", flags, reg ? "register" : "unregister");
 }
 
 }  // namespace
 
-FARPROC GetProcAddress(HMODULE hModule, LPCSTR name) {
-    auto& c = qms::win::ctx();
-    bool found = hModule == kPenModule && qms::win::kernel::penModule() == kPenModule && name && std::strcmp(name, "RegisterPenApp") == 0;
-    c.trace().printf("pen", "GetProcAddress 0x%04X \"%s\" %s", hModule, name ? name : "", found ? "found" : "not found");
-    return found ? reinterpret_cast<FARPROC>(&RegisterPenApp) : nullptr;
-}
+void setUp() { kernel::exportEntry(kernel::kPenModule, "RegisterPenApp", reinterpret_cast<FARPROC>(&RegisterPenApp)); }
+
+}  // namespace qms::win::pen

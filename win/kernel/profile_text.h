@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Profile files (control.ini, the catalogue, drives.ini) as Windows 3.1 reads
-// and writes them, byte for byte.
+// The text of a profile file (control.ini, the catalogue, drives.ini) as
+// Windows 3.1 reads and edits it, byte for byte.
 //
 // Reading: a line is a section line ("[name]", text after the first "]"
 // ignored), a key line ("name=value"), a comment (first non-blank byte ";"),
@@ -13,34 +13,24 @@
 // first section. One outer pair of matching quotes (" or ') is removed from a
 // value when it is read.
 //
-// Writing changes only the lines it must: a replaced value rewrites that one
+// Editing changes only the lines it must: a replaced value rewrites that one
 // line as "name=value" (the name as the file spells it, the line break kept);
 // a new key goes after the last key of its section; a new section goes at the
 // end of the file; a new file is "[section]\r\nkey=value\r\n". New lines use
 // the line break of the line they follow, else the file's first line break,
-// else CR LF. Every write re-reads the file under an advisory lock
-// (flock on ".NAME.lock" beside the file; a write that cannot take it fails),
-// writes a temporary file in the same folder, flushes it and renames it over
-// the old one, keeping the file's mode (0600 for a new file). A write through
-// a symbolic link replaces the file the link names and keeps the link.
-//
-// A file of the Windows folder that is not there is read from the first
-// system-wide folder that has it (systemStandIn); the first write makes the
-// folder's own file from that copy, its other lines kept.
+// else CR LF.
 //
 // A file that starts with a UTF-8 byte-order mark is read as Windows reads
-// it (the mark belongs to the first line, which is then no section line);
-// the `profile` trace says so.
+// it: the mark belongs to the first line, which is then no section line.
 #pragma once
-#include <sys/stat.h>
-
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "host/expected.h"
 
 namespace qms::win::kernel {
 
@@ -83,7 +73,7 @@ public:
     std::optional<std::vector<std::string_view>> keyNames(std::string_view section) const;
 
     // Edits: the file's new bytes, or nullopt when nothing would change.
-    // The caller has checked the texts (see profileTextsWritable).
+    // The caller has checked the texts (see checkProfileTexts).
     std::optional<std::string> withValue(std::string_view section, std::string_view key,
                                          std::string_view value) const;
     std::optional<std::string> withoutKey(std::string_view section, std::string_view key) const;
@@ -106,48 +96,12 @@ private:
     std::unordered_map<std::string, size_t> firstSection_;  // folded name -> index
 };
 
-// Why a write refuses its texts: nullptr when section, key and value can be
-// stored so that they read back (no line breaks; a section without "]"; a key
-// without "=" that does not start with "[" or ";"; names not empty).
-const char* profileTextsRefused(std::string_view section, const char* key, const char* value);
+// Whether section, key and value can be stored so that they read back (no
+// line breaks; a section without "]"; a key without "=" that does not start
+// with "[" or ";"; names not empty), else why a write refuses them.
+Expected<void, const char*> checkProfileTexts(std::string_view section, const char* key, const char* value);
 
 // True when the bytes start with a UTF-8 byte-order mark.
 bool hasUtf8Bom(std::string_view bytes);
-
-// Makes the Windows folder when it is missing (the folders above it as
-// usual, the folder itself readable by its owner only: it holds the scrambled
-// password), once per context. Says once on standard error when the folder or
-// its control.ini can be written by other users. False, with `why`, when there
-// is no folder and none can be made.
-bool ensureWindowsFolder(std::string* why = nullptr);
-
-// The bytes of a regular file of at most the profile size limit, or nullopt
-// with errno in `err` (EFBIG for a larger file, EISDIR for a folder).
-// `opened`, when given, receives the status of the file that was opened.
-std::optional<std::string> readProfileBytes(const std::string& hostPath, int& err, struct stat* opened = nullptr);
-
-// The host path of a profile file name: a name with a drive letter goes
-// through the drive map, any other name is looked up in the Windows folder
-// (created on first use); read from the system's stand-in while the folder
-// has no such file. `forWrite`: the folder's own file, which need not exist yet.
-std::optional<std::string> profileHostPath(std::string_view file, bool forWrite);
-
-// The system-wide file that stands in for `name`, a file of the Windows
-// folder ("control.ini", "drives.ini"), while the folder has none: the first
-// regular file of that name in the context's system folders, or nullopt.
-// Profile reads of the name read it; the first write makes the folder's own
-// file from its bytes (the system file itself is never written).
-std::optional<std::string> systemStandIn(std::string_view name);
-
-// The host path a file of the Windows folder is read from: the folder's own
-// (also a link that leads nowhere), else the system's stand-in, else the
-// folder's own path.
-std::string windowsFileToRead(std::string_view name);
-
-// The parsed file at a host path, cached per context while the file's
-// identity (device, inode, size, modification and change times) stays the
-// same; nullptr when the file is missing, unreadable, not a regular file or
-// larger than 64 MiB.
-std::shared_ptr<const ProfileText> loadProfileFile(const std::string& hostPath);
 
 }  // namespace qms::win::kernel
