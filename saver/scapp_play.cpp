@@ -22,29 +22,32 @@ static void MovieOpenFailed(void)
     MessageBox(0, "OpenMovieFile Error!", "ERROR", MB_OK);
 }
 
-void PlayNextMovie(HWND hwnd)
+// The next movie of the disc into mMovie; FALSE (and the box said) when it
+// cannot be opened or made.
+static BOOL OpenNextMovie(HWND hwnd)
 {
     MovieFile movieFile;
-    RECT rcMovie, rcWindow, rcClient;
-    INT W, H, w, h, q;
-    INT nVolume;
-    HDC hdc;
-
-    DisposeCurrentController();
-    DisposeCurrentMovie();
 
     if (OpenMovieFile(GetNextMoviesName(hwnd), &movieFile, 0) != 0) {
         MovieOpenFailed();
-        return;
+        return FALSE;
     }
     NewMovieFromFile(&mMovie, movieFile, 0, 0, 0, 0);
     CloseMovieFile(movieFile);
     if (!mMovie) {
         MovieOpenFailed();
-        return;
+        return FALSE;
     }
+    return TRUE;
+}
 
-    GetMovieBox(mMovie, &rcMovie);
+// Where the movie is shown in the saver's window, as the placement asks.
+static void MovieBoxForPlacement(HWND hwnd, RECT* prcMovie)
+{
+    RECT rcWindow;
+    INT W, H, w, h, q;
+
+    GetMovieBox(mMovie, prcMovie);
     GetWindowRect(hwnd, &rcWindow);
     W = (INT)(rcWindow.right - rcWindow.left);
     H = (INT)(rcWindow.bottom - rcWindow.top);
@@ -56,35 +59,44 @@ void PlayNextMovie(HWND hwnd)
             q = (INT)(qms_rand() % 4 + 1);
         } while ((UINT)q == LocNo);
         LocNo = (UINT)q;
-        rcMovie = rcQuarter[q - 1];
-        OffsetRect(&rcMovie, (INT)((W - 640) / 2), (INT)((H - 480) / 2));
+        *prcMovie = rcQuarter[q - 1];
+        OffsetRect(prcMovie, (INT)((W - 640) / 2), (INT)((H - 480) / 2));
         break;
     case 2:
-        SetRect(&rcMovie, 0, 0, 640, 480);
-        OffsetRect(&rcMovie, (INT)((W - 640) / 2), (INT)((H - 480) / 2));
+        SetRect(prcMovie, 0, 0, 640, 480);
+        OffsetRect(prcMovie, (INT)((W - 640) / 2), (INT)((H - 480) / 2));
         break;
     case 3:
         /* The whole screen: the controller fits the movie into it in its
            own shape, black bars beside it. */
-        SetRect(&rcMovie, 0, 0, W, H);
+        SetRect(prcMovie, 0, 0, W, H);
         break;
     default:
-        w = (INT)(rcMovie.right - rcMovie.left);
-        h = (INT)(rcMovie.bottom - rcMovie.top);
+        w = (INT)(prcMovie->right - prcMovie->left);
+        h = (INT)(prcMovie->bottom - prcMovie->top);
         if (w > W || h > H) {
             /* Larger than the screen: shown whole, scaled down to it. */
-            SetRect(&rcMovie, 0, 0, W, H);
+            SetRect(prcMovie, 0, 0, W, H);
             break;
         }
-        OffsetRect(&rcMovie, (INT)((W - w) / 2), (INT)((H - h) / 2));
+        OffsetRect(prcMovie, (INT)((W - w) / 2), (INT)((H - h) / 2));
         break;
     }
+}
 
-    mcController = NewMovieController(mMovie, &rcMovie, mcTopLeftMovie | mcScaleMovieToFit | mcNotVisible, hwnd);
+// The movie's controller in its box at the movie's own volume, the window
+// cleared to black, and the movie playing; FALSE when there is no controller.
+static BOOL StartMovie(HWND hwnd, RECT* prcMovie)
+{
+    RECT rcClient;
+    INT nVolume;
+    HDC hdc;
+
+    mcController = NewMovieController(mMovie, prcMovie, mcTopLeftMovie | mcScaleMovieToFit | mcNotVisible, hwnd);
     if (!mcController) {
         DisposeCurrentMovie();
         MovieOpenFailed();
-        return;
+        return FALSE;
     }
     MCActivate(mcController, hwnd, FALSE);
     MCSetVisible(mcController, FALSE);
@@ -101,6 +113,21 @@ void PlayNextMovie(HWND hwnd)
     ReleaseDC(hwnd, hdc);
 
     MCDoAction(mcController, mcActionPlay, (void*)(intptr_t)fixed1);
+    return TRUE;
+}
+
+void PlayNextMovie(HWND hwnd)
+{
+    RECT rcMovie;
+
+    DisposeCurrentController();
+    DisposeCurrentMovie();
+
+    if (!OpenNextMovie(hwnd))
+        return;
+    MovieBoxForPlacement(hwnd, &rcMovie);
+    if (!StartMovie(hwnd, &rcMovie))
+        return;
 
     SetTimer(hwnd, 200, 2500, 0);
 }
