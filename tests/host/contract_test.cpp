@@ -131,6 +131,9 @@ struct Maker {
     std::optional<bool> cursorShown(Host&) { return std::nullopt; }
     // Which of the keyboard and pointer another program could take now.
     std::optional<qms::test::X11Screen::Free> othersCanGrab(Host&) { return std::nullopt; }
+    // Another program holds the keyboard and pointer (true where one can),
+    // or lets them go.
+    bool othersHold(bool) { return false; }
 };
 
 struct HeadlessHost : Maker {
@@ -173,6 +176,10 @@ struct NullHost : Maker {
     std::optional<bool> cursorShown(Host&) { return null->cursorVisible; }
     std::optional<qms::test::X11Screen::Free> othersCanGrab(Host&) {
         return qms::test::X11Screen::Free{!null->grabbed, !null->grabbed};
+    }
+    bool othersHold(bool on) {
+        null->grabWorks = !on;
+        return true;
     }
     qms::host::NullHost* null = nullptr;
 };
@@ -232,6 +239,7 @@ struct SdlHost : Maker {
     }
     std::optional<bool> cursorShown(Host&) { return x->cursorShown(); }
     std::optional<qms::test::X11Screen::Free> othersCanGrab(Host&) { return x->free(); }
+    bool othersHold(bool on) { return x->hold(on) || !on; }
     std::unique_ptr<qms::test::X11Screen> x;
     std::thread feeder;
 };
@@ -516,6 +524,21 @@ TYPED_TEST(HostContract, AWakeFromAnotherThreadEndsTheWait) {
     EXPECT_EQ(this->takeAll().size(), this->maker.expected().size());
 }
 
+// Wake-ups from several threads at once are one event too: the movie's
+// decoder and a signal's watcher may both call it as the picture is due.
+TYPED_TEST(HostContract, WakesFromManyThreadsAtOnceAreOne) {
+    Host& h = *this->host;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&h] {
+            for (int i = 0; i < 2000; ++i) h.wake();
+        });
+    for (std::thread& t : threads) t.join();
+    int wakes = 0;
+    for (auto e = h.pollEvent(); e; e = h.pollEvent()) wakes += e->kind == K::Wake;
+    EXPECT_EQ(wakes, 1);
+}
+
 // A wake-up with no wait under way comes with the next poll, once; nothing
 // of it is left to end a later wait early.
 TYPED_TEST(HostContract, AWakeComesWithTheNextPoll) {
@@ -581,6 +604,25 @@ TYPED_TEST(HostContract, TheGrabIsTakenAndLetGo) {
         }
     }
     EXPECT_EQ(this->takeAll().size(), this->maker.expected().size()) << "the input reaches the saver under its grab";
+}
+
+// While another program holds the keyboard and pointer the grab is refused,
+// at once (the loop asks again and again meanwhile); letting go never is,
+// and once they are free the grab is taken.
+TYPED_TEST(HostContract, AGrabHeldElsewhereIsRefused) {
+    Host& h = *this->host;
+    EXPECT_TRUE(h.grabInput(false));
+    if (!this->maker.othersHold(true)) GTEST_SKIP() << "no other program can hold the input here";
+    const uint32_t start = h.ticks();
+    EXPECT_FALSE(h.grabInput(true));
+    EXPECT_LT(h.ticks() - start, kWaitMs) << "the refusal held the loop";
+    EXPECT_TRUE(h.grabInput(false)) << "letting go failed";
+    EXPECT_TRUE(this->maker.othersHold(false));
+    EXPECT_TRUE(h.grabInput(true));
+    if (auto others = this->maker.othersCanGrab(h)) {
+        EXPECT_FALSE(others->keyboard);
+        EXPECT_FALSE(others->pointer);
+    }
 }
 
 // ---- The screen ------------------------------------------------------------------

@@ -66,4 +66,19 @@ X11Screen::Free X11Screen::free() const {
     return {keyboard, mouse};
 }
 
+bool X11Screen::hold(bool on) {
+    Display* d = c_->display;
+    Window root = DefaultRootWindow(d);
+    bool held = false;
+    if (on) {
+        held = XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+        held &= XGrabPointer(d, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    } else {
+        XUngrabKeyboard(d, CurrentTime);
+        XUngrabPointer(d, CurrentTime);
+    }
+    XSync(d, False);
+    return held;
+}
+
 }  // namespace qms::test

@@ -27,6 +27,9 @@ public:
         bool keyboard, pointer;
     };
     Free free() const;
+    // This client holds the keyboard and the pointer (true when it has
+    // both), or lets them go.
+    bool hold(bool on);
 
 private:
     struct Connection;
