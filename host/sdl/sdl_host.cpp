@@ -1167,10 +1167,18 @@ bool SdlHost::grabInput(bool on) {
         if (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) break;
         SDL_Delay(1);
     }
+    // On X the server is asked first: where another program holds them,
+    // SDL's own grab would try again and again for five seconds.
+    const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+    if (on && x11 && !x11GrabInput(window_, true)) {
+        x11GrabInput(window_, false);  // what was had of the two goes back
+        inputTaken_ = false;
+        return false;
+    }
     SDL_SetWindowGrab(window_, on ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowKeyboardGrab(window_, on ? SDL_TRUE : SDL_FALSE);
     SDL_PumpEvents();
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+    if (x11)
         inputTaken_ = x11GrabInput(window_, on) && on;
     else
         inputTaken_ = on && SDL_GetWindowGrab(window_);
