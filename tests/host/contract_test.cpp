@@ -127,13 +127,16 @@ struct Maker {
     std::optional<bool> shows(Host&, const std::vector<Point>&) { return std::nullopt; }
     // Where the display's pointer is, in the program's screen coordinates.
     std::optional<Point> pointer() { return std::nullopt; }
-    // The pointer's picture is shown.
-    std::optional<bool> cursorShown(Host&) { return std::nullopt; }
+    // The pointer's picture comes to be shown or hidden as `visible` says.
+    std::optional<bool> cursorShows(Host&, bool visible) { return std::nullopt; }
     // Which of the keyboard and pointer another program could take now.
     std::optional<qms::test::X11Screen::Free> othersCanGrab(Host&) { return std::nullopt; }
     // Another program holds the keyboard and pointer (true where one can),
     // or lets them go.
     bool othersHold(bool) { return false; }
+    // A host of the same kind for configure mode, started (the saver's is
+    // gone by then).
+    static constexpr bool kDialogs = true;
 };
 
 struct HeadlessHost : Maker {
@@ -157,6 +160,7 @@ struct HeadlessHost : Maker {
         EXPECT_TRUE(h->start(qms::host::Mode::Saver));
         return h;
     }
+    std::unique_ptr<Host> makeForDialogs() { return std::make_unique<qms::host::HeadlessHost>(qms::host::HeadlessSettings{}); }
     Point screen() const { return {640, 480}; }
 };
 
@@ -172,8 +176,9 @@ struct NullHost : Maker {
         EXPECT_TRUE(h->start(qms::host::Mode::Saver));
         return h;
     }
+    std::unique_ptr<Host> makeForDialogs() { return std::make_unique<qms::host::NullHost>(); }
     Point screen() const { return {640, 480}; }
-    std::optional<bool> cursorShown(Host&) { return null->cursorVisible; }
+    std::optional<bool> cursorShows(Host&, bool visible) { return null->cursorVisible == visible; }
     std::optional<qms::test::X11Screen::Free> othersCanGrab(Host&) {
         return qms::test::X11Screen::Free{!null->grabbed, !null->grabbed};
     }
@@ -221,6 +226,13 @@ struct SdlHost : Maker {
         });
         return h;
     }
+    std::unique_ptr<Host> makeForDialogs() {
+        std::string error;
+        bool noDisplay = false;
+        auto h = qms::host::SdlHost::create(error, noDisplay);
+        EXPECT_TRUE(h) << error;
+        return h;
+    }
     ~SdlHost() {
         if (feeder.joinable()) feeder.join();
         SDL_Quit();
@@ -237,7 +249,16 @@ struct SdlHost : Maker {
         x->pointer(p.x, p.y);
         return p;
     }
-    std::optional<bool> cursorShown(Host&) { return x->cursorShown(); }
+    // (The server takes the host's change on a connection of its own, soon.)
+    std::optional<bool> cursorShows(Host&, bool visible) {
+        for (int tries = 0; tries < 50; ++tries) {
+            std::optional<bool> shown = x->cursorShown();
+            if (!shown) return std::nullopt;
+            if (*shown == visible) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
     std::optional<qms::test::X11Screen::Free> othersCanGrab(Host&) { return x->free(); }
     bool othersHold(bool on) { return x->hold(on) || !on; }
     std::unique_ptr<qms::test::X11Screen> x;
@@ -274,6 +295,13 @@ struct WaylandHost : Maker {
             (void)n;
             close(fd);
         });
+        return h;
+    }
+    static constexpr bool kDialogs = false;  // configure mode is the SDL host's
+    std::unique_ptr<Host> makeForDialogs() {
+        std::string error;
+        auto h = qms::host::WaylandHost::create(error);
+        EXPECT_TRUE(h) << error;
         return h;
     }
     std::vector<InputEvent> expected() const { return typed(); }
@@ -584,8 +612,8 @@ TYPED_TEST(HostContract, TheCursorIsWhereTheProgramPutsIt) {
     }
     for (bool visible : {true, false, true}) {
         h.showCursor(visible);
-        if (auto shown = this->maker.cursorShown(h)) {
-            EXPECT_EQ(*shown, visible);
+        if (auto shows = this->maker.cursorShows(h, visible)) {
+            EXPECT_TRUE(*shows) << (visible ? "hidden" : "shown");
         }
     }
 }
@@ -673,6 +701,41 @@ TYPED_TEST(HostContract, WhatIsPresentedShows) {
         for (int x = 0; x < w; ++x) fb.row(y)[x] = 0x123456;
     h.presentArea(-20, -20, w + 20, ht + 20);
     EXPECT_EQ(this->maker.shows(h, corners), true) << "an area past the edges";
+}
+
+// Configure mode: the program's windows show where it put them, as a window
+// of the desktop, and what lies between and around them is the desktop's,
+// not the framebuffer's. The layer-shell host shows no dialogs.
+TYPED_TEST(HostContract, TheDialogsShowWhereTheProgramPutsThem) {
+    this->host.reset();
+    this->host = this->maker.makeForDialogs();
+    ASSERT_TRUE(this->host);
+    Host& h = *this->host;
+    const bool started = h.start(qms::host::Mode::Configure);
+    ASSERT_EQ(started, TypeParam::kDialogs);
+    if (!started) return;
+    qms::host::Framebuffer& fb = h.framebuffer();
+    for (int y = 0; y < fb.height; ++y)
+        for (int x = 0; x < fb.width; ++x)
+            fb.row(y)[x] = x >= 100 && x < 300 && y >= 80 && y < 230 ? qms::host::rgb(uint8_t(x), uint8_t(y), 0x80)
+                                                                     : 0xC0FFEE;
+    qms::host::TopLevel dialog;
+    dialog.left = 100;
+    dialog.top = 80;
+    dialog.right = 300;
+    dialog.bottom = 230;
+    dialog.dragLeft = 100;
+    dialog.dragTop = 80;
+    dialog.dragRight = 300;
+    dialog.dragBottom = 98;
+    dialog.title = "dialog";
+    h.arrange({dialog});
+    h.present();
+    if (auto shown = this->maker.shows(h, {{100, 80}, {299, 229}, {200, 150}})) {
+        EXPECT_TRUE(*shown) << "the dialog's pixels";
+        for (Point outside : {Point{99, 80}, Point{300, 229}, Point{200, 79}, Point{200, 230}})
+            EXPECT_EQ(this->maker.shows(h, {outside}), false) << outside.x << "," << outside.y << " shows the framebuffer";
+    }
 }
 
 // ---- Sound -----------------------------------------------------------------------
