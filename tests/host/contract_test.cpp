@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <latch>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,9 +61,10 @@ InputEvent event(K kind, int x = 0, int y = 0, Button button = Button::Left) {
     return e;
 }
 
-InputEvent key(K kind, int vk) {
+InputEvent key(K kind, int vk, bool shift = false) {
     InputEvent e = event(kind);
     e.vk = vk;
+    e.shift = shift;
     return e;
 }
 
@@ -72,32 +74,43 @@ InputEvent text(const char* t) {
     return e;
 }
 
-// A move, a key without a character, typed text and a right click.
+// A move, a key without a character, typed text, a letter with Shift and a
+// right click.
 std::vector<InputEvent> given() {
     return {event(K::MouseMove, 10, 20),
             key(K::KeyDown, qms::host::keys::F1),
             key(K::KeyUp, qms::host::keys::F1),
             text("ab"),
+            key(K::KeyDown, 'C', true),
+            text("C"),
+            key(K::KeyUp, 'C', true),
             event(K::ButtonDown, 30, 40, Button::Right),
             event(K::ButtonUp, 30, 40, Button::Right)};
 }
 
 // The same input from a real keyboard and pointer: each letter typed with
-// its key, and the pointer moved to the place of the click first.
-std::vector<InputEvent> typed() {
+// its key, and the pointer moved to the place of the click first. The
+// Shift key is a key of its own where the keyboard presses it (the tests'
+// Wayland keyboard only says that it is held).
+std::vector<InputEvent> typed(bool shiftKey) {
     using qms::host::keys::F1;
-    return {event(K::MouseMove, 10, 20),
-            key(K::KeyDown, F1),
-            key(K::KeyUp, F1),
-            key(K::KeyDown, 'A'),
-            text("a"),
-            key(K::KeyUp, 'A'),
-            key(K::KeyDown, 'B'),
-            text("b"),
-            key(K::KeyUp, 'B'),
-            event(K::MouseMove, 30, 40),
-            event(K::ButtonDown, 30, 40, Button::Right),
-            event(K::ButtonUp, 30, 40, Button::Right)};
+    using qms::host::keys::Shift;
+    std::vector<InputEvent> events{event(K::MouseMove, 10, 20),
+                                   key(K::KeyDown, F1),
+                                   key(K::KeyUp, F1),
+                                   key(K::KeyDown, 'A'),
+                                   text("a"),
+                                   key(K::KeyUp, 'A'),
+                                   key(K::KeyDown, 'B'),
+                                   text("b"),
+                                   key(K::KeyUp, 'B')};
+    if (shiftKey) events.push_back(key(K::KeyDown, Shift, true));
+    for (const InputEvent& e : {key(K::KeyDown, 'C', true), text("C"), key(K::KeyUp, 'C', true)}) events.push_back(e);
+    if (shiftKey) events.push_back(key(K::KeyUp, Shift, false));
+    for (const InputEvent& e : {event(K::MouseMove, 30, 40), event(K::ButtonDown, 30, 40, Button::Right),
+                                event(K::ButtonUp, 30, 40, Button::Right)})
+        events.push_back(e);
+    return events;
 }
 
 // Runs a tool of the tests with `input` on its standard input (nothing
@@ -146,7 +159,7 @@ struct HeadlessHost : Maker {
         qms::host::HeadlessSettings settings;
         qms::host::ScriptError error;
         auto script = qms::host::parseScript(
-            "wait " + std::to_string(kWaitMs) + "\nmove 10 20\nkey F1\ntype ab\nclick 30 40 right\nwait 60000\n",
+            "wait " + std::to_string(kWaitMs) + "\nmove 10 20\nkey F1\ntype ab\nkey shift+C\nclick 30 40 right\nwait 60000\n",
             error);
         EXPECT_TRUE(script) << error.message;
         if (script) settings.script = *script;
@@ -219,7 +232,8 @@ struct SdlHost : Maker {
             // (Its `type` takes the rest of the line as the text.)
             for (std::vector<std::string> step : {std::vector<std::string>{"mousemove", "10", "20", "key", "F1"},
                                                   {"type", "ab"},
-                                                  {"mousemove", "30", "40", "click", "3"}}) {
+                                                  {"keydown", "shift", "key", "c", "keyup", "shift", "mousemove", "30", "40",
+                                                   "click", "3"}}) {
                 step.insert(step.begin(), tool);
                 if (pid_t pid = spawn(step); pid > 0) waitpid(pid, nullptr, 0);
             }
@@ -237,7 +251,7 @@ struct SdlHost : Maker {
         if (feeder.joinable()) feeder.join();
         SDL_Quit();
     }
-    std::vector<InputEvent> expected() const { return typed(); }
+    std::vector<InputEvent> expected() const { return typed(true); }
     Point screen() const { return {x->width(), x->height()}; }
     std::optional<bool> shows(Host& h, const std::vector<Point>& points) {
         for (Point p : points)
@@ -290,7 +304,7 @@ struct WaylandHost : Maker {
         close(fds[0]);
         feeder = std::thread([fd = fds[1]] {
             std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMs));
-            const char commands[] = "move 10 20 1440 600\nkey F1\ntype ab\nmove 30 40 1440 600\nclick right\n";
+            const char commands[] = "move 10 20 1440 600\nkey F1\ntype ab\nkey C\nmove 30 40 1440 600\nclick right\n";
             ssize_t n = write(fd, commands, sizeof commands - 1);
             (void)n;
             close(fd);
@@ -304,7 +318,7 @@ struct WaylandHost : Maker {
         EXPECT_TRUE(h) << error;
         return h;
     }
-    std::vector<InputEvent> expected() const { return typed(); }
+    std::vector<InputEvent> expected() const { return typed(false); }
     Point screen() const { return {800, 600}; }  // the rig's first output
     // The compositor shows a frame once it asks for one: the host runs its
     // loop while the pictures are taken, a second or two at most.
@@ -450,7 +464,7 @@ TYPED_TEST(HostContract, APollNeverWaits) {
 TYPED_TEST(HostContract, TicksNeverGoBack) {
     uint32_t last = this->host->ticks();
     size_t events = 0;
-    for (int i = 0; i < 60 && events < this->maker.expected().size(); ++i) {
+    for (int i = 0; i < 400 && events < this->maker.expected().size(); ++i) {
         uint32_t now = this->host->ticks();
         const std::optional<uint32_t> deadlines[] = {now + 7, now - 3, now + 61, now};
         auto e = this->host->waitEvent(deadlines[i % 4]);
@@ -496,7 +510,11 @@ TYPED_TEST(HostContract, EventsComeInOrder) {
         EXPECT_EQ(int(got[i].kind), int(want[i].kind));
         EXPECT_EQ(got[i].vk, want[i].vk);
         EXPECT_EQ(got[i].text, want[i].text);
-        if (want[i].kind != K::KeyDown && want[i].kind != K::KeyUp && want[i].kind != K::Text) {
+        if (want[i].kind == K::KeyDown || want[i].kind == K::KeyUp) {
+            EXPECT_EQ(got[i].shift, want[i].shift);
+            EXPECT_EQ(got[i].alt, want[i].alt);
+            EXPECT_EQ(got[i].ctrl, want[i].ctrl);
+        } else if (want[i].kind != K::Text) {
             EXPECT_EQ(got[i].x, want[i].x);
             EXPECT_EQ(got[i].y, want[i].y);
             EXPECT_EQ(int(got[i].button), int(want[i].button));
@@ -554,17 +572,22 @@ TYPED_TEST(HostContract, AWakeFromAnotherThreadEndsTheWait) {
 
 // Wake-ups from several threads at once are one event too: the movie's
 // decoder and a signal's watcher may both call it as the picture is due.
+// Each round lets eight threads go at the same moment.
 TYPED_TEST(HostContract, WakesFromManyThreadsAtOnceAreOne) {
     Host& h = *this->host;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&h] {
-            for (int i = 0; i < 2000; ++i) h.wake();
-        });
-    for (std::thread& t : threads) t.join();
-    int wakes = 0;
-    for (auto e = h.pollEvent(); e; e = h.pollEvent()) wakes += e->kind == K::Wake;
-    EXPECT_EQ(wakes, 1);
+    for (int round = 0; round < 50; ++round) {
+        std::latch go(8);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&h, &go] {
+                go.arrive_and_wait();
+                for (int i = 0; i < 50; ++i) h.wake();
+            });
+        for (std::thread& t : threads) t.join();
+        int wakes = 0;
+        for (auto e = h.pollEvent(); e; e = h.pollEvent()) wakes += e->kind == K::Wake;
+        ASSERT_EQ(wakes, 1) << "round " << round;
+    }
 }
 
 // A wake-up with no wait under way comes with the next poll, once; nothing
