@@ -147,8 +147,8 @@ struct Maker {
     // Another program holds the keyboard and pointer (true where one can),
     // or lets them go.
     bool othersHold(bool) { return false; }
-    // A host of the same kind for configure mode, started (the saver's is
-    // gone by then).
+    // The host of the same kind shows configure mode's dialogs
+    // (makeForDialogs: one made afresh, once the saver's is gone).
     static constexpr bool kDialogs = true;
 };
 
@@ -158,9 +158,10 @@ struct HeadlessHost : Maker {
     std::unique_ptr<Host> make() {
         qms::host::HeadlessSettings settings;
         qms::host::ScriptError error;
-        auto script = qms::host::parseScript(
-            "wait " + std::to_string(kWaitMs) + "\nmove 10 20\nkey F1\ntype ab\nkey shift+C\nclick 30 40 right\nwait 60000\n",
-            error);
+        auto script =
+            qms::host::parseScript("wait " + std::to_string(kWaitMs) +
+                                       "\nmove 10 20\nkey F1\ntype ab\nkey shift+C\nclick 30 40 right\nwait 60000\n",
+                                   error);
         EXPECT_TRUE(script) << error.message;
         if (script) settings.script = *script;
         settings.startTicks = kVirtualStart;
@@ -173,7 +174,9 @@ struct HeadlessHost : Maker {
         EXPECT_TRUE(h->start(qms::host::Mode::Saver));
         return h;
     }
-    std::unique_ptr<Host> makeForDialogs() { return std::make_unique<qms::host::HeadlessHost>(qms::host::HeadlessSettings{}); }
+    std::unique_ptr<Host> makeForDialogs() {
+        return std::make_unique<qms::host::HeadlessHost>(qms::host::HeadlessSettings{});
+    }
     Point screen() const { return {640, 480}; }
 };
 
@@ -230,10 +233,10 @@ struct SdlHost : Maker {
         feeder = std::thread([tool = std::string(tool)] {
             std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMs));
             // (Its `type` takes the rest of the line as the text.)
-            for (std::vector<std::string> step : {std::vector<std::string>{"mousemove", "10", "20", "key", "F1"},
-                                                  {"type", "ab"},
-                                                  {"keydown", "shift", "key", "c", "keyup", "shift", "mousemove", "30", "40",
-                                                   "click", "3"}}) {
+            for (std::vector<std::string> step :
+                 {std::vector<std::string>{"mousemove", "10", "20", "key", "F1"},
+                  {"type", "ab"},
+                  {"keydown", "shift", "key", "c", "keyup", "shift", "mousemove", "30", "40", "click", "3"}}) {
                 step.insert(step.begin(), tool);
                 if (pid_t pid = spawn(step); pid > 0) waitpid(pid, nullptr, 0);
             }
@@ -740,8 +743,8 @@ TYPED_TEST(HostContract, TheDialogsShowWhereTheProgramPutsThem) {
     qms::host::Framebuffer& fb = h.framebuffer();
     for (int y = 0; y < fb.height; ++y)
         for (int x = 0; x < fb.width; ++x)
-            fb.row(y)[x] = x >= 100 && x < 300 && y >= 80 && y < 230 ? qms::host::rgb(uint8_t(x), uint8_t(y), 0x80)
-                                                                     : 0xC0FFEE;
+            fb.row(y)[x] =
+                x >= 100 && x < 300 && y >= 80 && y < 230 ? qms::host::rgb(uint8_t(x), uint8_t(y), 0x80) : 0xC0FFEE;
     qms::host::TopLevel dialog;
     dialog.left = 100;
     dialog.top = 80;
@@ -757,7 +760,8 @@ TYPED_TEST(HostContract, TheDialogsShowWhereTheProgramPutsThem) {
     if (auto shown = this->maker.shows(h, {{100, 80}, {299, 229}, {200, 150}})) {
         EXPECT_TRUE(*shown) << "the dialog's pixels";
         for (Point outside : {Point{99, 80}, Point{300, 229}, Point{200, 79}, Point{200, 230}})
-            EXPECT_EQ(this->maker.shows(h, {outside}), false) << outside.x << "," << outside.y << " shows the framebuffer";
+            EXPECT_EQ(this->maker.shows(h, {outside}), false)
+                << outside.x << "," << outside.y << " shows the framebuffer";
     }
 }
 
