@@ -640,6 +640,10 @@ TYPED_TEST(HostContract, TheCursorIsWhereTheProgramPutsIt) {
         h.showCursor(visible);
         if (auto shows = this->maker.cursorShows(h, visible)) {
             EXPECT_TRUE(*shows) << (visible ? "hidden" : "shown");
+        } else {
+            // No display, or a compositor that draws the pointer where no
+            // client can look.
+            EXPECT_TRUE((std::is_same_v<TypeParam, HeadlessHost> || std::is_same_v<TypeParam, WaylandHost>));
         }
     }
 }
@@ -655,6 +659,10 @@ TYPED_TEST(HostContract, TheGrabIsTakenAndLetGo) {
         if (auto others = this->maker.othersCanGrab(h)) {
             EXPECT_EQ(others->keyboard, !on) << "the keyboard";
             EXPECT_EQ(others->pointer, !on) << "the pointer";
+        } else {
+            // Nothing to take without a display; the compositor keeps the
+            // keyboard with the layer surfaces.
+            EXPECT_TRUE((std::is_same_v<TypeParam, HeadlessHost> || std::is_same_v<TypeParam, WaylandHost>));
         }
     }
     EXPECT_EQ(this->takeAll().size(), this->maker.expected().size()) << "the input reaches the saver under its grab";
@@ -762,6 +770,8 @@ TYPED_TEST(HostContract, TheDialogsShowWhereTheProgramPutsThem) {
         for (Point outside : {Point{99, 80}, Point{300, 229}, Point{200, 79}, Point{200, 230}})
             EXPECT_EQ(this->maker.shows(h, {outside}), false)
                 << outside.x << "," << outside.y << " shows the framebuffer";
+    } else {
+        EXPECT_TRUE(TypeParam::kVirtualClock) << "a real host has a display to look at";
     }
 }
 
