@@ -25,6 +25,8 @@ packages=(
   # the processes left behind (pgrep), the README's xsecurelock lines run
   # with the real locker.
   libxss1 procps xsecurelock
+  # The host contract test sees the X server's pointer picture (XFixes).
+  libxfixes-dev
   # The Wayland host: the compositor's client library, its protocol
   # compiler and the standard protocols, keymaps. Its tests run a headless
   # compositor (sway), take pictures of its outputs (grim) and start the

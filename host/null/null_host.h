@@ -74,7 +74,7 @@ public:
     void showCursor(bool visible) override { cursorVisible = visible; }
     bool grabInput(bool on) override {
         grabbed = on;
-        return grabWorks;
+        return !on || grabWorks;
     }
     bool textInputOn() const override { return ime; }
     void setTextInput(bool on) override { ime = on; }
@@ -94,7 +94,7 @@ public:
     int cx = 0, cy = 0;  // the centre of the screen at the start
     bool cursorVisible = true;
     bool grabbed = false;
-    bool grabWorks = true;
+    bool grabWorks = true;  // false: another program holds the keyboard and mouse
     bool ime = false;
     bool pen = false;
     bool helpFail = false;

@@ -251,11 +251,12 @@ void SdlHost::stopWatchingSignals() {
 
 void SdlHost::wake() {
     if (wakeEvent_ == 0 || wakeEvent_ == Uint32(-1)) return;
-    // One wake-up waiting is enough.
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, wakeEvent_, wakeEvent_) > 0) return;
+    // One wake-up waiting is enough: the flag says so in one step, for any
+    // number of threads at once.
+    if (wakeWaiting_.exchange(true)) return;
     SDL_Event ev{};
     ev.type = wakeEvent_;
-    SDL_PushEvent(&ev);
+    if (SDL_PushEvent(&ev) != 1) wakeWaiting_ = false;
 }
 
 // The host goes as the run ends, once the program has put back all it
@@ -825,6 +826,7 @@ std::optional<InputEvent> SdlHost::wheelOrTouch(const SDL_Event& ev) {
 
 std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
     if (ev.type == wakeEvent_) {
+        wakeWaiting_ = false;
         InputEvent e;
         e.kind = InputEvent::Kind::Wake;
         return e;
@@ -1167,10 +1169,18 @@ bool SdlHost::grabInput(bool on) {
         if (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) break;
         SDL_Delay(1);
     }
+    // On X the server is asked first: where another program holds them,
+    // SDL's own grab would try again and again for five seconds.
+    const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+    if (on && x11 && !x11GrabInput(window_, true)) {
+        x11GrabInput(window_, false);  // what was had of the two goes back
+        inputTaken_ = false;
+        return false;
+    }
     SDL_SetWindowGrab(window_, on ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowKeyboardGrab(window_, on ? SDL_TRUE : SDL_FALSE);
     SDL_PumpEvents();
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+    if (x11)
         inputTaken_ = x11GrabInput(window_, on) && on;
     else
         inputTaken_ = on && SDL_GetWindowGrab(window_);

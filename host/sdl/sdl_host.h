@@ -3,6 +3,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <atomic>
 #include <deque>
 #include <thread>
 #include <memory>
@@ -127,6 +128,7 @@ private:
 
     Framebuffer fb_;
     Uint32 wakeEvent_ = 0;  // SDL's event type of wake()
+    std::atomic<bool> wakeWaiting_{false};  // one such event is in SDL's queue
     std::thread signalWatch_;
     int stopWatch_ = -1;  // an eventfd that ends signalWatch_
     SDL_Window* window_ = nullptr;
