@@ -19,6 +19,7 @@
 #include "host/sdl/desktop_scale.h"
 #include "host/sdl/wayland_frames.h"
 #include "host/sdl/x11_desktop.h"
+#include "host/sdl/x11_present.h"
 #include "host/clock.h"
 #include "host/keys.h"
 #include "host/signals.h"
@@ -271,6 +272,7 @@ SdlHost::~SdlHost() {
     // nothing draws any more.
     fb_ = Framebuffer();
     lentTo_ = nullptr;
+    presenter_.reset();
     // On a display whose connection is lost SDL's teardown would wait for
     // the server for ever; the windows went with the connection.
     if (x11ConnectionLost()) return;
@@ -402,6 +404,7 @@ bool SdlHost::start(Mode mode) {
         x = primary_.x;
         y = primary_.y;
     }
+    dropPresenter();
     window_ = SDL_CreateWindow("qmsmov", x, y, fb_.width, fb_.height, flags);
     if (!window_) {
         log(std::string("no window: ") + SDL_GetError());
@@ -500,6 +503,7 @@ void SdlHost::guardDisplay() {
 void SdlHost::replaceSaverWindow() {
     log("the saver's window was destroyed: a new one is made");
     if (fb_.lent()) takeBackScreen();
+    dropPresenter();
     x11ForgetDestroyed(window_);
     SDL_DestroyWindow(window_);  // its X window is gone; the errors are ignored
     window_ = nullptr;
@@ -607,8 +611,17 @@ void SdlHost::present() {
     if (mode_ == Mode::Saver && window_) {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
-        if (at_.x || at_.y || w != view_.w || h != view_.h)
-            if (SDL_Surface* s = windowSurface()) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+        if (at_.x || at_.y || w != view_.w || h != view_.h) {
+            if (X11Presenter* p = presenter()) {
+                const int right = at_.x + view_.w, bottom = at_.y + view_.h;
+                p->fillBlack({{0, 0, w, at_.y},
+                              {0, bottom, w, h - bottom},
+                              {0, at_.y, at_.x, view_.h},
+                              {right, at_.y, w - right, view_.h}});
+            } else if (SDL_Surface* s = windowSurface()) {
+                SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+            }
+        }
     }
     presentArea(0, 0, fb_.width, fb_.height);
 }
@@ -663,16 +676,39 @@ void SdlHost::presentArea(int left, int top, int right, int bottom) {
     }
 }
 
+X11Presenter* SdlHost::presenter() {
+    if (!presenter_ && !presenterTried_ && window_ && std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        presenterTried_ = true;
+        if (fb_.lent()) takeBackScreen();
+        presenter_ = X11Presenter::open(window_);
+        log(presenter_ ? "shown through shared memory without waiting for the server"
+                       : "no shared memory with the X server: shown through SDL's surface");
+    }
+    return presenter_.get();
+}
+
+void SdlHost::dropPresenter() {
+    presenter_.reset();
+    presenterTried_ = false;
+}
+
 bool SdlHost::showArea(int left, int top, int right, int bottom) {
-    // The window's own surface: no graphics driver needed.
-    SDL_Surface* surface = windowSurface();
-    if (!surface) return true;
+    X11Presenter* presenting = presenter();
+    // Otherwise the window's own surface: no graphics driver needed.
+    SDL_Surface* surface = presenting ? nullptr : windowSurface();
+    if (!presenting && !surface) return true;
     SDL_Rect area{std::max({left, 0, view_.x}), std::max({top, 0, view_.y}), 0, 0};
     area.w = std::min({right, fb_.width, view_.x + view_.w}) - area.x;
     area.h = std::min({bottom, fb_.height, view_.y + view_.h}) - area.y;
     if (area.w <= 0 || area.h <= 0) return true;
     SDL_Rect dst{(area.x - view_.x) * scale_ + at_.x, (area.y - view_.y) * scale_ + at_.y, area.w * scale_,
                  area.h * scale_};
+    if (presenting) {
+        if (presenting->show(fb_, DesktopRect{area.x, area.y, area.w, area.h}, dst.x, dst.y, scale_)) return true;
+        presenter_.reset();
+        log("the X server took no more shared memory: shown through SDL's surface");
+        if (!(surface = windowSurface())) return true;
+    }
     if (fb_.lent()) {
         // Drawn into the surface already.
     } else if (surface->format->format == SDL_PIXELFORMAT_RGB888 && dst.x + dst.w <= surface->w &&

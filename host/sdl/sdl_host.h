@@ -16,6 +16,7 @@ struct wl_display;
 namespace qms::host {
 
 class X11DaemonWindow;
+class X11Presenter;
 
 class SdlAudio : public AudioOut {
 public:
@@ -124,6 +125,11 @@ private:
     // Copies the area to the window (unless the framebuffer lives there) and
     // shows it; false when SDL refused its surface.
     bool showArea(int left, int top, int right, int bottom);
+    // On X the window shows through a presenter of our own that does not
+    // wait for the server (x11_present.h); null elsewhere, and where the
+    // server shares no memory with us: SDL's window surface serves then.
+    X11Presenter* presenter();
+    void dropPresenter();
 
     Framebuffer fb_;
     Uint32 wakeEvent_ = 0;  // SDL's event type of wake()
@@ -169,6 +175,8 @@ private:
     SdlAudio audio_;
     std::optional<unsigned long> daemonWindow_;
     std::unique_ptr<X11DaemonWindow> daemon_;
+    std::unique_ptr<X11Presenter> presenter_;
+    bool presenterTried_ = false;  // for the window of now
     // SDL's connection to a Wayland compositor, watched for its loss.
     wl_display* wayland_ = nullptr;
     bool compositorGone_ = false;
