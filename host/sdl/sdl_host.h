@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/sdl/sdl_audio.h"
 
 struct wl_display;
 
@@ -17,26 +18,6 @@ namespace qms::host {
 
 class X11DaemonWindow;
 class X11Presenter;
-
-class SdlAudio : public AudioOut {
-public:
-    ~SdlAudio() override { close(); }
-    bool open(int rate, int channels) override;
-    void queue(const int16_t* samples, size_t count) override;
-    size_t queuedSamples() const override;
-    void clear() override;
-    void close() override;
-    // Closes the device for good; with `quitDriver` the sound driver too
-    // (which may wait for a hot-plug thread of its own).
-    void release(bool quitDriver);
-
-private:
-
-    SDL_AudioDeviceID device_ = 0;
-    int rate_ = 0;
-    int channels_ = 0;
-    bool failed_ = false;
-};
 
 class SdlHost : public Host {
 public:
@@ -79,6 +60,7 @@ private:
     // The host over SDL's video, once started.
     static std::unique_ptr<SdlHost> onVideo(std::string& error, bool& noDisplay);
     std::optional<InputEvent> translate(const SDL_Event& ev);
+    struct Translate;  // each kind of SDL event's translation (sdl_input.cpp)
     std::optional<InputEvent> wheelOrTouch(const SDL_Event& ev);
     void keepInput();
     // A thread that turns a shutdown signal into a wake-up, so that a wait
@@ -99,6 +81,7 @@ private:
     // Saver mode: every monitor but the saver's own is covered black, again
     // whenever one is plugged in or out.
     void coverMonitors();
+    static void fillBlack(SDL_Window* w);
     void waitUntilShown();
     // A point of an SDL window's event in screen coordinates.
     void toScreen(Uint32 windowId, int& x, int& y) const;
