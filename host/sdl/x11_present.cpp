@@ -64,7 +64,7 @@ std::unique_ptr<X11Presenter> X11Presenter::open(SDL_Window* window) {
     p->gc_ = XCreateGC(d, p->window_, GCGraphicsExposures | GCForeground, &values);
     // A first buffer of the window's size tells at once whether the server
     // shares memory with us (it does not across a network).
-    if (!p->makeBuffer(a.width, a.height)) return nullptr;
+    if (!(p->buffer_ = p->makeBuffer(a.width, a.height))) return nullptr;
     return p;
 }
 
@@ -72,19 +72,19 @@ X11Presenter::~X11Presenter() {
     Display* d = xDisplay(display_);
     if (!d) return;
     const bool lost = x11ConnectionLost();
-    for (auto& b : buffers_) {
-        if (!lost) XShmDetach(d, &b->segment);
-        XDestroyImage(b->image);
+    if (buffer_) {
+        if (!lost) XShmDetach(d, &buffer_->segment);
+        XDestroyImage(buffer_->image);
     }
     if (!lost) {
         if (gc_) XFreeGC(d, static_cast<GC>(gc_));
-        // Waits until the server has let go of every segment.
+        // Waits until the server has let go of the segment.
         XCloseDisplay(d);
     }
-    for (auto& b : buffers_) shmdt(b->segment.shmaddr);
+    if (buffer_) shmdt(buffer_->segment.shmaddr);
 }
 
-X11Presenter::Buffer* X11Presenter::makeBuffer(int w, int h) {
+std::unique_ptr<X11Presenter::Buffer> X11Presenter::makeBuffer(int w, int h) {
     Display* d = xDisplay(display_);
     auto b = std::make_unique<Buffer>();
     b->image = XShmCreateImage(d, static_cast<Visual*>(visual_), unsigned(depth_), ZPixmap, nullptr, &b->segment,
@@ -115,18 +115,17 @@ X11Presenter::Buffer* X11Presenter::makeBuffer(int w, int h) {
         shmdt(memory);
         return nullptr;
     }
-    buffers_.push_back(std::move(b));
-    return buffers_.back().get();
+    return b;
 }
 
-void X11Presenter::dropBuffer(Buffer& b) {
+void X11Presenter::dropBuffer() {
     Display* d = xDisplay(display_);
-    XShmDetach(d, &b.segment);
-    XDestroyImage(b.image);
+    XShmDetach(d, &buffer_->segment);
+    XDestroyImage(buffer_->image);
     // The detach comes after every put from it: the server reads no more.
     XSync(d, False);
-    shmdt(b.segment.shmaddr);
-    std::erase_if(buffers_, [&](const auto& p) { return p.get() == &b; });
+    shmdt(buffer_->segment.shmaddr);
+    buffer_.reset();
 }
 
 void X11Presenter::collect() {
@@ -136,38 +135,33 @@ void X11Presenter::collect() {
     while (XPending(d) > 0) {
         XEvent ev;
         XNextEvent(d, &ev);
-        if (ev.type != completion_) continue;
-        const auto& done = reinterpret_cast<const XShmCompletionEvent&>(ev);
-        for (auto& b : buffers_)
-            if (b->segment.shmseg == done.shmseg) b->busy = false;
+        if (ev.type == completion_ && buffer_ &&
+            reinterpret_cast<const XShmCompletionEvent&>(ev).shmseg == buffer_->segment.shmseg)
+            buffer_->busy = false;
     }
 }
 
+// One buffer: at a movie's pace the server has long read a picture when the
+// next comes, and a second would cost a screen's worth of memory. Only a
+// picture that comes sooner waits.
 X11Presenter::Buffer* X11Presenter::freeBuffer(int w, int h) {
     collect();
-    // Two buffers: the next picture is written while the server may still
-    // read the last.
-    constexpr size_t most = 2;
-    auto fits = [&](const Buffer& b) { return b.image->width >= w && b.image->height >= h; };
-    for (int round = 0; round < 2; ++round) {
-        for (auto& b : buffers_)
-            if (!b->busy && fits(*b)) return b.get();
-        for (auto& b : buffers_)
-            if (!b->busy) {
-                // Too small (the window grew): one of the size needed instead.
-                const int nw = std::max(w, b->image->width), nh = std::max(h, b->image->height);
-                dropBuffer(*b);
-                return makeBuffer(nw, nh);
-            }
-        if (buffers_.size() < most) return makeBuffer(w, h);
-        // Both are being read: the server has finished them once it answers.
-        // A put it refused (the window gone) sends no completion, so a buffer
-        // still marked then is free too.
+    if (buffer_ && buffer_->busy) {
+        // The server has read it once it answers. A put it refused (the
+        // window gone) sends no completion, so the buffer is free then too.
         XSync(xDisplay(display_), False);
         collect();
-        for (auto& b : buffers_) b->busy = false;
+        buffer_->busy = false;
     }
-    return nullptr;
+    if (buffer_ && buffer_->image->width >= w && buffer_->image->height >= h) return buffer_.get();
+    // Too small (the window grew): one of the size needed instead.
+    if (buffer_) {
+        w = std::max(w, buffer_->image->width);
+        h = std::max(h, buffer_->image->height);
+        dropBuffer();
+    }
+    buffer_ = makeBuffer(w, h);
+    return buffer_.get();
 }
 
 bool X11Presenter::show(const Framebuffer& fb, const DesktopRect& area, int atX, int atY, int scale) {

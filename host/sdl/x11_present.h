@@ -35,14 +35,13 @@ public:
 private:
     struct Buffer;
     X11Presenter() = default;
-    // A buffer the server has done reading and that holds `w` x `h` pixels;
-    // null when none can be had.
+    // The buffer, once the server has done reading it, holding at least
+    // `w` x `h` pixels; null when the server takes no buffer of that size.
     Buffer* freeBuffer(int w, int h);
-    // Marks the buffers the server has finished with free, from the
-    // completion events already come.
+    // Marks the buffer free if its completion event has come.
     void collect();
-    Buffer* makeBuffer(int w, int h);
-    void dropBuffer(Buffer& b);
+    std::unique_ptr<Buffer> makeBuffer(int w, int h);
+    void dropBuffer();
 
     void* display_ = nullptr;  // our own connection
     unsigned long window_ = 0;
@@ -50,7 +49,7 @@ private:
     void* visual_ = nullptr;
     int depth_ = 0;
     int completion_ = 0;  // the event type of a finished shared-memory put
-    std::vector<std::unique_ptr<Buffer>> buffers_;
+    std::unique_ptr<Buffer> buffer_;
 };
 
 }  // namespace qms::host
