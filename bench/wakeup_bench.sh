@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Wake-ups a second: the context switches (voluntary + nonvoluntary, from
-# /proc/PID/task/TID/status) of the main thread, and of all threads
-# together, over a 4 s interval that begins 1.5 s after the start, on a
-# 640x480 Xvfb screen:
+# Wake-ups a second: the voluntary context switches (from
+# /proc/PID/task/TID/status: the thread slept and was woken) of the main
+# thread, and of all threads together, over a 4 s interval that begins 1.5 s
+# after the start, on a 640x480 Xvfb screen. Beside them the main thread's
+# preemptions (nonvoluntary switches): with the program and the X server on
+# one CPU, each thread it hands work to (the server, the decoder) may take
+# the CPU from it; that is no wake-up, the thread was running. The cases:
 #   playing H.264 1280x720 at 25 frames a second over the stage, beside mpv
 #   (--vo=x11 --no-audio --geometry=640x480+0+0) playing the same;
 #   the no-disc notice (no drives.ini);
@@ -29,19 +32,19 @@ settle, interval = 1.5, 4.0
 movie = f"{build}/bench-movies/h264-1280x720.mov"
 
 def switches(pid):
-    """Context switches so far of each thread of the process, by thread id."""
+    """(voluntary, nonvoluntary) context switches so far of each thread of the process, by thread id."""
     counts = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
             text = open(f"/proc/{pid}/task/{tid}/status").read()
         except OSError:
             continue
-        counts[tid] = sum(int(l.split()[1]) for l in text.splitlines()
-                          if l.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
+        field = {l.split(":")[0]: int(l.split()[1]) for l in text.splitlines() if "ctxt_switches" in l}
+        counts[tid] = (field["voluntary_ctxt_switches"], field["nonvoluntary_ctxt_switches"])
     return counts
 
 def rate(x, argv, env):
-    """(main thread's, all threads') wake-ups a second over the interval."""
+    """(main thread's wake-ups, its preemptions, all threads' wake-ups) a second over the interval."""
     p = subprocess.Popen(["taskset", "-c", cpu] + argv, env=x.env(env), stdin=subprocess.DEVNULL,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -55,8 +58,9 @@ def rate(x, argv, env):
         p.terminate()
         p.wait()
     main = str(p.pid)
-    total = sum(after[t] - before[t] for t in after if t in before)
-    return (after[main] - before[main]) / interval, total / interval
+    total = sum(after[t][0] - before[t][0] for t in after if t in before)
+    return ((after[main][0] - before[main][0]) / interval, (after[main][1] - before[main][1]) / interval,
+            total / interval)
 
 x = Xvfb("640x480x24", cpu)
 playing = one_movie_windows(f"{work}/playing", movie, 2)
@@ -74,8 +78,8 @@ for i in range(pairs):
         results[label].append(rate(x, argv, env))
 x.close()
 print(f"Wake-ups a second over {interval:g} s (min median max of {pairs} runs on CPU {cpu}):")
-print(f"  {'case':32} {'main thread':>20} {'all threads':>20}")
+print(f"  {'case':32} {'main thread':>20} {'all threads':>20} {'main preempted':>20}")
 for label, runs in results.items():
-    main, total = zip(*runs)
-    print(f"  {label:32} {spread(main):>20} {spread(total):>20}")
+    main, preempted, total = zip(*runs)
+    print(f"  {label:32} {spread(main):>20} {spread(total):>20} {spread(preempted):>20}")
 PY

@@ -29,7 +29,7 @@ host/headless: host/
 host/null:    host/
 host/ttf:     host/expected.h @SDL
 host/sdl:     host/ @SDL @X11 @wayland
-host/wayland: host/ host/sdl/sdl_host.h @wayland @xkbcommon
+host/wayland: host/ host/sdl/sdl_audio.h @wayland @xkbcommon
 host/real:    host/ host/sdl/ host/wayland/
 '
 

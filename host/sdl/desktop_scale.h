@@ -48,4 +48,7 @@ std::optional<int> parseScale(const std::string& text);
 void repeatPixels(const uint32_t* src, int srcPitch, int width, int height, int scale, uint32_t* dst,
                   int dstPitch);
 
+// Rounds towards minus infinity: a point left of the window stays left of it.
+constexpr int floorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
 }  // namespace qms::host

@@ -11,32 +11,14 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/sdl/sdl_audio.h"
 
 struct wl_display;
 
 namespace qms::host {
 
 class X11DaemonWindow;
-
-class SdlAudio : public AudioOut {
-public:
-    ~SdlAudio() override { close(); }
-    bool open(int rate, int channels) override;
-    void queue(const int16_t* samples, size_t count) override;
-    size_t queuedSamples() const override;
-    void clear() override;
-    void close() override;
-    // Closes the device for good; with `quitDriver` the sound driver too
-    // (which may wait for a hot-plug thread of its own).
-    void release(bool quitDriver);
-
-private:
-
-    SDL_AudioDeviceID device_ = 0;
-    int rate_ = 0;
-    int channels_ = 0;
-    bool failed_ = false;
-};
+class X11Presenter;
 
 class SdlHost : public Host {
 public:
@@ -79,6 +61,7 @@ private:
     // The host over SDL's video, once started.
     static std::unique_ptr<SdlHost> onVideo(std::string& error, bool& noDisplay);
     std::optional<InputEvent> translate(const SDL_Event& ev);
+    struct Translate;  // each kind of SDL event's translation (sdl_input.cpp)
     std::optional<InputEvent> wheelOrTouch(const SDL_Event& ev);
     void keepInput();
     // A thread that turns a shutdown signal into a wake-up, so that a wait
@@ -99,6 +82,7 @@ private:
     // Saver mode: every monitor but the saver's own is covered black, again
     // whenever one is plugged in or out.
     void coverMonitors();
+    static void fillBlack(SDL_Window* w);
     void waitUntilShown();
     // A point of an SDL window's event in screen coordinates.
     void toScreen(Uint32 windowId, int& x, int& y) const;
@@ -125,6 +109,11 @@ private:
     // Copies the area to the window (unless the framebuffer lives there) and
     // shows it; false when SDL refused its surface.
     bool showArea(int left, int top, int right, int bottom);
+    // On X the window shows through a presenter of our own that does not
+    // wait for the server (x11_present.h); null elsewhere, and where the
+    // server shares no memory with us: SDL's window surface serves then.
+    X11Presenter* presenter();
+    void dropPresenter();
 
     Framebuffer fb_;
     Uint32 wakeEvent_ = 0;  // SDL's event type of wake()
@@ -171,6 +160,8 @@ private:
     SdlAudio audio_;
     std::optional<unsigned long> daemonWindow_;
     std::unique_ptr<X11DaemonWindow> daemon_;
+    std::unique_ptr<X11Presenter> presenter_;
+    bool presenterTried_ = false;  // for the window of now
     // SDL's connection to a Wayland compositor, watched for its loss.
     wl_display* wayland_ = nullptr;
     bool compositorGone_ = false;

@@ -17,7 +17,7 @@
 
 #include "host/feed.h"
 #include "host/host.h"
-#include "host/sdl/sdl_host.h"
+#include "host/sdl/sdl_audio.h"
 
 namespace qms::host {
 

@@ -53,16 +53,17 @@ else:
 PY
 }
 
-# own_server WxH: starts an X server of that screen size for this script
-# alone (on a display it picks itself; kept, not reset, between clients, so
-# that resources set stay) and points DISPLAY at it; its process
+# own_server WxH [XVFB-ARGS...]: starts an X server of that screen size for
+# this script alone (on a display it picks itself; kept, not reset, between
+# clients, so that resources set stay) and points DISPLAY at it; its process
 # in $OWN_SERVER, for the script's exit trap to end.
 own_server() {
-  local file
+  local file size=$1
+  shift
   file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$file" >/dev/null 2>&1 &
   OWN_SERVER=$!
-  wait_until 200 test -s "$file" || { echo "FAIL: Xvfb ${1} did not start"; rm -f "$file"; return 1; }
+  wait_until 200 test -s "$file" || { echo "FAIL: Xvfb ${size} did not start"; rm -f "$file"; return 1; }
   export DISPLAY=":$(tr -dc '0-9' <"$file")"
   rm -f "$file"
 }
