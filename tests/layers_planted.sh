@@ -24,6 +24,11 @@ scrnsave/planted.cpp:"saver/scapp.h"
 win/gdi/planted.cpp:"win/user/user.h"
 movies/planted.cpp:<SDL.h>
 win/newroom/planted.cpp:"win/win16.h"
+win/kernel/planted.cpp:"win/win16.h"
+win/planted.cpp:"win/win16.h"
+win/planted.cpp:"win/user/user16.h"
+win/gdi/planted.h:"win/user/user16.h"
+win/help/planted.cpp:"win/mmsystem/mmsystem16.h"
 '
 for plant in $PLANTS; do
   file=${plant%%:*} include=${plant#*:}

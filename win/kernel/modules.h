@@ -3,7 +3,7 @@
 // loaded when the host says so. GetSystemMetrics(SM_PENWINDOWS) answers with
 // this handle, and GetProcAddress (win/pen) finds the module's entry by it.
 #pragma once
-#include "win/win16.h"
+#include "win/kernel/kernel16.h"
 
 namespace qms::win::kernel {
 

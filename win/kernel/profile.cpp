@@ -20,7 +20,7 @@
 #include "win/kernel/drive_file.h"
 #include "win/kernel/drives.h"
 #include "win/kernel/error.h"
-#include "win/win16.h"
+#include "win/kernel/kernel16.h"
 
 namespace qms::win::kernel {
 

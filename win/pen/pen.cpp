@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pen extensions' module, present only when the host says it is loaded:
-// its one entry the program looks up is the application registration.
+// its one entry the program looks up is the application registration, which
+// KERNEL's GetProcAddress finds here.
 #include <cstring>
 
 #include "win/context.h"
+#include "win/kernel/kernel16.h"
 #include "win/kernel/modules.h"
-#include "win/win16.h"
 
 namespace {
 
