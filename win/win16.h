@@ -3,7 +3,7 @@
 // declarations, with 16-bit types and the documented constant values.
 // The application includes this header and nothing else of the layers below;
 // the layers include only the modules' headers their rows allow
-// (docs/architecture.md).
+// (docs/architecture.md), each of which says what of its module is left out.
 #pragma once
 #include "win/types16.h"
 

@@ -3,6 +3,17 @@
 // the system font, filling, text, rectangles, icons. LoadIcon, DrawIcon,
 // FillRect and the rectangle functions are USER's in Windows; here they sit
 // with the icons and device contexts they work on, below USER.
+//
+// Left out, as nothing draws with them: pens and lines (CreatePen, MoveTo,
+// LineTo, Rectangle, Ellipse: the look draws its frames as filled
+// rectangles), objects of one's own (CreateSolidBrush, CreateFont,
+// SelectObject, DeleteObject: the stock brushes and the system font are all
+// there is), bitmaps and memory DCs (CreateCompatibleDC, BitBlt, StretchBlt:
+// a movie draws straight into the framebuffer), palettes (the framebuffer is
+// true colour), mapping modes (MM_TEXT only), regions (a DC clips to a list
+// of rectangles), GetDeviceCaps, GetTextMetrics, ExtTextOut, SetBkMode,
+// printing and metafiles. PatBlt knows BLACKNESS, WHITENESS and PATCOPY and
+// answers FALSE to any other raster operation.
 #pragma once
 #include "win/types16.h"
 

@@ -2,6 +2,20 @@
 // KERNEL: string resources, procedure instances, module entries, the tick
 // count, the string functions (code page 932), private profile files,
 // drives, OpenFile and the error mode.
+//
+// Left out, as the saver does without them: memory (GlobalAlloc, LocalAlloc
+// and their locks: one flat address space), file handles (_lopen, _lread,
+// _lwrite, _lclose: files are read through the profile functions and the
+// movie layer; OpenFile tests that a file is there, OF_EXIST, and fails
+// loudly on any other style), WIN.INI (GetProfileString and
+// WriteProfileString: the settings are in private profile files), modules
+// and tasks (LoadLibrary, GetModuleHandle, GetModuleFileName, WinExec,
+// Yield), resources other than strings (FindResource, LoadResource: dialogs
+// and icons are registered with USER and GDI), atoms, selectors (USER's
+// PtrToLParam carries the far pointers of messages), GetVersion,
+// GetWinFlags, GetWindowsDirectory, lstrcat, AnsiLower, AnsiNext, AnsiPrev.
+// GetProcAddress knows the pen module's one entry and lives with it
+// (win/pen); wsprintf has the types c, d, i, u, x, X and s.
 #pragma once
 #include "win/types16.h"
 

@@ -2,6 +2,11 @@
 // The pen extensions' module, present only when the host says it is loaded:
 // its one entry the program looks up is the application registration, which
 // KERNEL's GetProcAddress finds here.
+//
+// Left out: the rest of the pen extensions (recognition, ink, the pen edit
+// controls and their messages; RegisterPenApp only writes down its call):
+// the program does no more than register itself when they are there, and
+// they are never there on a real machine (GetSystemMetrics(SM_PENWINDOWS)).
 #include <cstring>
 
 #include "win/context.h"

@@ -3,6 +3,40 @@
 // message-filter hook, input, focus, capture and activation, the cursor,
 // metrics, the dialog manager and its controls, message boxes, the system
 // menu, and the far pointers that messages carry.
+//
+// Left out, as the saver's windows do without them:
+// - windows: CreateWindow (CreateWindowEx only), SetWindowLong,
+//   SetWindowWord, GetWindow, EnumWindows, FindWindow, properties,
+//   CallWindowProc and subclassing, minimised and maximised windows
+//   (WS_MINIMIZE, WS_MAXIMIZE), window scroll bars (WS_HSCROLL, WS_VSCROLL),
+//   ScrollWindow, RedrawWindow. A DC clips to the window's parents and the
+//   windows above it, never to its children or siblings, so WS_CLIPCHILDREN
+//   and WS_CLIPSIBLINGS are not read; nor are CS_HREDRAW and CS_VREDRAW, as
+//   nothing is resized.
+// - messages named here that nothing sends: WM_MOVE, WM_SIZE,
+//   WM_GETMINMAXINFO, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED,
+//   WM_NCCALCSIZE (the user moves and sizes no window: SC_MOVE and SC_SIZE
+//   do nothing), WM_NCMOUSEMOVE, WM_NCLBUTTONDOWN, the menu messages
+//   (WM_INITMENU, WM_INITMENUPOPUP, WM_MENUSELECT, WM_ENTERIDLE), WM_DRAWITEM
+//   and WM_CTLCOLOR (controls paint in the look's colours), WM_SETREDRAW,
+//   WM_GETFONT.
+// - the queue: InSendMessage, ReplyMessage, WaitMessage, hooks other than
+//   WH_MSGFILTER (SetWindowsHook refuses them), accelerators, the clipboard,
+//   DDE.
+// - input: CreateCaret (the edit control draws its own), GetAsyncKeyState,
+//   LoadCursor, ShowCursor and ClipCursor (a cursor is the arrow, handle 1,
+//   or none, and the host holds the pointer).
+// - dialogs: modal ones from registered templates only (no CreateDialog,
+//   DialogBoxParam, SetDlgItemText, SetDlgItemInt, CheckRadioButton).
+//   Controls: push buttons, check boxes, group boxes, static text and icons,
+//   single-line edits, drop-down lists and scroll bars; no list box, no
+//   multi-line edit. Radio buttons (BS_RADIOBUTTON, BS_AUTORADIOBUTTON) show
+//   only a frame where they are, and static text is left-aligned whatever
+//   SS_CENTER or SS_RIGHT say.
+// - menus other than the system menu (menu bars, CreateMenu, LoadMenu,
+//   TrackPopupMenu); message boxes other than MB_OK (one OK button, with or
+//   without an icon); DrawText, GetSysColor and SetSysColors (the look,
+//   win/gdi/look.h, has its own colours).
 #pragma once
 #include "win/types16.h"
 
