@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Windows Help: WinHelp shows a topic of a help file in the help window
-// (helpwin.h), or closes it.
+// (helpwin.h), or closes it. WinHelp is USER's call in Windows, which starts
+// the help engine; here the engine is this module, above USER.
 //
 // Left out: every command but HELP_CONTEXT and HELP_QUIT (HELP_INDEX,
 // HELP_CONTENTS, HELP_KEY, HELP_PARTIALKEY, HELP_MULTIKEY, HELP_COMMAND,

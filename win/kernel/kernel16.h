@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // KERNEL: string resources, procedure instances, module entries, the tick
 // count, the string functions (code page 932), private profile files,
-// drives, OpenFile and the error mode.
+// drives, OpenFile and the error mode. LoadString, GetTickCount, wsprintf,
+// lstrcmp, lstrcmpi and AnsiUpper are USER's in Windows 3.1; here they sit
+// with the string table, the clock and code page 932, below GDI and USER.
 //
 // Left out, as the saver does without them: memory (GlobalAlloc, LocalAlloc
 // and their locks: one flat address space), file handles (_lopen, _lread,
