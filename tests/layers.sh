@@ -9,20 +9,27 @@ SRC=${1:?usage: $0 path/to/source-tree}
 cd "$SRC"
 
 # folder: allowed entries. "dir/" allows the headers directly in dir, "dir/**"
-# everything under it, a path one header, "@name" an outside library.
+# everything under it, a path one header, "@name" an outside library;
+# "!path" refuses one header that an entry (or the folder itself) would allow.
+# A row for one file stands for its folder's row for that file.
+# The layers under the application take the Windows declarations module by
+# module (win/kernel/kernel16.h, win/user/user16.h, ...), never all of them
+# at once through win/win16.h.
 ALLOW='
 app:          **
 scrnsave:     win/win16.h win/dos.h res/
 saver:        win/win16.h win/dos.h res/ scrnsave/ movies/toolbox.h
 res:          win/win16.h win/kernel/resources.h win/kernel/language.h win/user/dialog.h win/gdi/icons.h
-win:          host/host.h host/expected.h
-win/kernel:   win/ host/expected.h
-win/user:     win/ win/kernel/ win/gdi/ host/host.h host/keys.h host/ticks.h
-win/gdi:      win/ win/kernel/ host/expected.h host/framebuffer.h host/ttf/face.h @fontconfig
-win/mmsystem: win/ win/kernel/ win/user/ win/gdi/
-win/winnls:   win/ win/kernel/ win/user/ win/gdi/
-win/help:     win/ win/kernel/ win/user/ win/gdi/
-win/pen:      win/ win/kernel/ win/user/ win/gdi/
+win:          host/host.h host/expected.h !win/win16.h
+win/win16.h:  win/kernel/kernel16.h win/gdi/gdi16.h win/user/user16.h win/mmsystem/mmsystem16.h
+              win/winnls/winnls16.h win/help/help16.h
+win/kernel:   win/ !win/win16.h host/expected.h
+win/user:     win/ !win/win16.h win/kernel/ win/gdi/ host/host.h host/keys.h host/ticks.h
+win/gdi:      win/ !win/win16.h win/kernel/ host/expected.h host/framebuffer.h host/ttf/face.h @fontconfig
+win/mmsystem: win/ !win/win16.h win/kernel/ win/user/ win/gdi/
+win/winnls:   win/ !win/win16.h win/kernel/ win/user/ win/gdi/
+win/help:     win/ !win/win16.h win/kernel/ win/user/ win/gdi/
+win/pen:      win/ !win/win16.h win/kernel/ win/user/ win/gdi/
 movies:       win/** host/framebuffer.h host/ticks.h @ffmpeg
 host:         @png
 host/headless: host/
@@ -39,8 +46,9 @@ find app res saver scrnsave movies win host -type f \( -name '*.cpp' -o -name '*
     BEGIN {
       n = split(allow, lines, "\n")
       for (i = 1; i <= n; i++) {
-        if (split(lines[i], w, /[ \t]+/) < 1 || w[1] == "") continue
-        key = w[1]; sub(/:$/, "", key); rows[key] = ""
+        if (split(lines[i], w, /[ \t]+/) < 1) continue
+        if (w[1] != "") { key = w[1]; sub(/:$/, "", key); rows[key] = "" }
+        else if (key == "") continue  # an indented line goes on with the row above
         for (j = 2; j in w; j++) if (w[j] != "") rows[key] = rows[key] " " w[j]
       }
     }
@@ -57,12 +65,14 @@ find app res saver scrnsave movies win host -type f \( -name '*.cpp' -o -name '*
       return angle ? "system" : ""
     }
     function dir(p) { return p ~ /\// ? substr(p, 1, match(p, /\/[^\/]*$/) - 1) : "" }
-    function allowed(folder, h, lib,   list, k, e) {
+    function allowed(folder, row, h, lib,   list, k, e) {
       if (lib == "system") return 1
+      split(rows[row], list, " ")
+      for (k in list) if (list[k] == "!" h) return 0
       if (lib == "" && dir(h) == folder) return 1
-      split(rows[folder], list, " ")
       for (k in list) {
         e = list[k]
+        if (e ~ /^!/) continue
         if (e == "**") return 1
         if (lib != "") { if (e == "@" lib) return 1; continue }
         if (e ~ /\/\*\*$/ && index(h, substr(e, 1, length(e) - 2)) == 1) return 1
@@ -79,7 +89,7 @@ find app res saver scrnsave movies win host -type f \( -name '*.cpp' -o -name '*
       h = substr(text, RSTART + 1, RLENGTH - 2); angle = substr(text, RSTART, 1) == "<"
       folder = dir(file)
       if (!(folder in rows)) { bad[file] = folder; next }
-      if (!allowed(folder, h, library(h, angle)))
+      if (!allowed(folder, file in rows ? file : folder, h, library(h, angle)))
         { print "FAIL: " file ":" line ": " folder "/ may not include " h > "/dev/stderr"; failed = 1 }
     }
     END {

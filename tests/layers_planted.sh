@@ -26,6 +26,11 @@ win/user/planted.cpp:"win/pen/pen.h"
 win/kernel/planted.cpp:"win/pen/pen.h"
 movies/planted.cpp:<SDL.h>
 win/newroom/planted.cpp:"win/win16.h"
+win/kernel/planted.cpp:"win/win16.h"
+win/planted.cpp:"win/win16.h"
+win/planted.cpp:"win/user/user16.h"
+win/gdi/planted.h:"win/user/user16.h"
+win/help/planted.cpp:"win/mmsystem/mmsystem16.h"
 '
 for plant in $PLANTS; do
   file=${plant%%:*} include=${plant#*:}

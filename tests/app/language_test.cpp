@@ -20,6 +20,7 @@
 #include "win/kernel/language.h"
 #include "win/user/dialog.h"
 #include "win/user/user.h"
+#include "win/win16.h"
 
 namespace {
 

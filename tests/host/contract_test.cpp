@@ -256,7 +256,16 @@ struct SdlHost : Maker {
     }
     std::vector<InputEvent> expected() const { return typed(true); }
     Point screen() const { return {x->width(), x->height()}; }
+    // A present does not wait for the server: the picture is there soon
+    // after, with no further call of the host's.
     std::optional<bool> shows(Host& h, const std::vector<Point>& points) {
+        for (int tries = 0; tries < 50; ++tries) {
+            if (showsNow(h, points)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    bool showsNow(Host& h, const std::vector<Point>& points) {
         for (Point p : points)
             if (x->pixel(p.x, p.y) != h.framebuffer().at(p.x, p.y)) return false;
         return true;

@@ -8,7 +8,7 @@
 
 #include "host/framebuffer.h"
 #include "win/context.h"
-#include "win/win16.h"
+#include "win/gdi/gdi16.h"
 
 namespace qms::win::gdi {
 

@@ -8,8 +8,8 @@
 // It has no owner: a modal dialog that asked for help does not disable it,
 // and it takes its own input while the dialog's loop runs.
 #pragma once
+#include "win/help/help16.h"
 #include "win/help/topic.h"
-#include "win/win16.h"
 
 namespace qms::win::help {
 

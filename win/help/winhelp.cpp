@@ -14,11 +14,11 @@
 #include <string>
 
 #include "win/context.h"
+#include "win/help/help16.h"
 #include "win/help/helpwin.h"
 #include "win/help/topic.h"
 #include "win/kernel/cp932.h"
 #include "win/kernel/language.h"
-#include "win/win16.h"
 
 namespace qms::win::help {
 

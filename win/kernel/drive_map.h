@@ -15,8 +15,8 @@
 
 #include "win/kernel/cp932.h"
 #include "win/kernel/drive_file.h"
+#include "win/kernel/kernel16.h"
 #include "win/kernel/videos_drive.h"
-#include "win/win16.h"
 
 namespace qms::win::kernel {
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "win/context.h"
-#include "win/win16.h"
+#include "win/kernel/kernel16.h"
 
 namespace qms::win::kernel {
 

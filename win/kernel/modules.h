@@ -8,7 +8,7 @@
 #pragma once
 #include <string>
 
-#include "win/win16.h"
+#include "win/kernel/kernel16.h"
 
 namespace qms::win::kernel {
 

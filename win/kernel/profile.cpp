@@ -17,13 +17,13 @@
 #include "win/kernel/drive_file.h"
 #include "win/kernel/drives.h"
 #include "win/kernel/error.h"
+#include "win/kernel/kernel16.h"
 #include "win/kernel/profile_files.h"
 #include "win/kernel/profile_text.h"
 #include "win/kernel/profile_trace.h"
 #include "win/kernel/profile_write.h"
 #include "win/kernel/windows_folder.h"
 #include "win/trace.h"
-#include "win/win16.h"
 
 namespace qms::win::kernel {
 

@@ -14,10 +14,10 @@
 #include <filesystem>
 
 #include "win/kernel/error.h"
+#include "win/kernel/kernel16.h"
 #include "win/kernel/profile_files.h"
 #include "win/kernel/profile_text.h"
 #include "win/trace.h"
-#include "win/win16.h"
 
 namespace qms::win::kernel {
 

@@ -7,7 +7,7 @@
 
 #include "win/context.h"
 #include "win/kernel/cp932.h"
-#include "win/win16.h"
+#include "win/kernel/kernel16.h"
 
 namespace qms::win::kernel {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "win/kernel/cp932.h"
-#include "win/win16.h"
+#include "win/kernel/kernel16.h"
 
 namespace {
 

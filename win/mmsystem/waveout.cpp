@@ -2,7 +2,7 @@
 #include "win/mmsystem/waveout.h"
 
 #include "win/context.h"
-#include "win/win16.h"
+#include "win/mmsystem/mmsystem16.h"
 
 namespace qms::win::mmsystem {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Wave-out device 0: the saver's own sound output gain (never the system
-// mixer). waveOutGetVolume/waveOutSetVolume (win16.h) read and set it; the
+// mixer). waveOutGetVolume/waveOutSetVolume (mmsystem16.h) read and set it; the
 // movie layer scales its sound by it.
 //
 // The start value comes from the host (QMS_WAVEOUT when headless). A device

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The pen module's one entry, exported to KERNEL for GetProcAddress.
 #include "win/pen/pen.h"
 
 #include "win/context.h"
+#include "win/kernel/kernel16.h"
 #include "win/kernel/modules.h"
-#include "win/win16.h"
 
 namespace qms::win::pen {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The warning beep: the hosts have no speaker, so it is written down.
 #include "win/context.h"
-#include "win/win16.h"
+#include "win/user/user16.h"
 
 using namespace qms::win;
 

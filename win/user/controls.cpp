@@ -14,6 +14,7 @@
 #include "win/gdi/look.h"
 #include "win/gdi/text.h"
 #include "win/kernel/cp932.h"
+#include "win/kernel/kernel16.h"
 #include "win/screen.h"
 #include "win/user/dialog.h"
 #include "win/user/user.h"

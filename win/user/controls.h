@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The layer's own window classes: the dialog class and the controls.
 #pragma once
-#include "win/win16.h"
+#include "win/user/user16.h"
 
 namespace qms::win::user {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "win/gdi/font.h"
-#include "win/win16.h"
+#include "win/user/user16.h"
 
 namespace qms::win::user {
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "win/kernel/cp932.h"
+#include "win/kernel/kernel16.h"
 #include "win/user/controls.h"
 #include "win/user/dump.h"
 #include "win/user/user.h"

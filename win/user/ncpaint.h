@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The non-client area of top-level windows: the modal frame and the caption.
 #pragma once
-#include "win/win16.h"
+#include "win/user/user16.h"
 
 namespace qms::win::user {
 

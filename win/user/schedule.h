@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "win/win16.h"
+#include "win/user/user16.h"
 
 namespace qms::win::user {
 

@@ -29,7 +29,7 @@
 
 #include "host/host.h"
 #include "win/context.h"
-#include "win/win16.h"
+#include "win/user/user16.h"
 
 namespace qms::win::user {
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <vector>
 
-#include "win/win16.h"
+#include "win/user/user16.h"
 
 namespace qms::win::user {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The input method is the host's text input: on or off for the whole program.
 #include "win/context.h"
-#include "win/win16.h"
+#include "win/winnls/winnls16.h"
 
 BOOL WINNLSEnableIME(HWND hwnd, BOOL enable) {
     auto& c = qms::win::ctx();

@@ -3,7 +3,7 @@
 // the system in a thunk that loads its instance's data segment; in one flat
 // address space the procedure reaches its data as it is, so the instance is
 // the procedure itself and there is nothing to free.
-#include "win/win16.h"
+#include "win/kernel/kernel16.h"
 
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE) { return proc; }
 
