@@ -291,6 +291,23 @@ bool convertSlices(SwsContext& sws, const uint8_t* const data[4], const int line
 
 }  // namespace
 
+bool copyInto(const Picture& whole, const Picture& dst, const Box& box) {
+    const Box clip = box.intersect(Box{0, 0, dst.width, dst.height});
+    if (clip.empty() || whole.width != box.width() || whole.height != box.height()) return false;
+    copyClipped(whole, box, clip, dst);
+    return true;
+}
+
+AVFrame frameOf(const Picture& pic) {
+    AVFrame f{};
+    f.format = AV_PIX_FMT_BGR0;
+    f.width = pic.width;
+    f.height = pic.height;
+    f.data[0] = reinterpret_cast<uint8_t*>(pic.pixels);
+    f.linesize[0] = int(pic.stride * 4);
+    return f;
+}
+
 SwsContext* Blitter::Scaler::get(int srcW, int srcH, AVPixelFormat src, int dstW, int dstH, AVPixelFormat dst,
                                  int flags, const Colour* colour) {
     const int key[kKey] = {srcW,  srcH, int(src), dstW, dstH, int(dst), flags, colour ? int(colour->matrix) : -1,
@@ -313,7 +330,7 @@ bool Blitter::ZeroRows::reserve(int width) {
     return data_ != nullptr;
 }
 
-bool Blitter::Scratch::reserve(int w, int h) {
+bool PixelBuffer::reserve(int w, int h) {
     ptrdiff_t stride = (ptrdiff_t(w) + 2 * kScalerBlock - 1) / kScalerBlock * kScalerBlock;
     size_t need = size_t(stride) * size_t(h + 1);  // and a spare row
     if (need > capacity_) {

@@ -48,6 +48,14 @@ constexpr int kMaxSide = 4096;
 // core, 33 % of each of three, and every thread keeps frames of its own
 // alive (at 4K about 33 MB of heap each).
 constexpr int64_t kThreadedPixels = 1280 * 720;
+// Boxes of at most this many pixels (a 4K screen's) are drawn from pictures
+// converted on the decoding thread; a larger one (a box mostly off the
+// screen) from the decoded frame.
+constexpr int64_t kMaxBoxPixels = 3840 * 2160;
+// Converted pictures kept for reuse: the one being converted into and the
+// one the screen gave back, so that a picture's pages are not handed back
+// and faulted in again for every frame.
+constexpr size_t kSparePictures = 2;
 constexpr unsigned kMaxDecodeThreads = 3;
 // Sound rates we resample from.
 constexpr int kMinSoundRate = 1000;
@@ -428,12 +436,14 @@ size_t frameBytes(const AVFrame& f) {
 class FrameQueue {
 public:
     struct Item {
-        av::Frame frame;
+        av::Frame frame;  // as decoded, when it was not converted for a box
+        std::unique_ptr<BoxPicture> boxed;  // else converted for the box it is drawn in
         uint64_t dueMs = 0;
         bool damaged = false;  // the stream had hit bad data once this was decoded
     };
 
-    explicit FrameQueue(std::unique_ptr<StreamDecoder> decoder) : decoder_(std::move(decoder)) {}
+    FrameQueue(std::unique_ptr<StreamDecoder> decoder, Orientation orientation)
+        : decoder_(std::move(decoder)), orientation_(orientation) {}
     ~FrameQueue() {
         halt();
         if (thread_.joinable()) thread_.join();
@@ -498,7 +508,7 @@ public:
         if (!waitReady(lock) || items_.empty() || items_.front().dueMs > ms) return std::nullopt;
         Item it = std::move(items_.front());
         items_.pop_front();
-        bytes_ -= frameBytes(*it.frame);
+        bytes_ -= itemBytes(it);
         lastDamaged_ = it.damaged;
         room_.notify_one();
         return it;
@@ -534,6 +544,19 @@ public:
     QueueStats stats() {
         std::lock_guard lock(m_);
         return stats_;
+    }
+    // Pictures decoded from now on are converted for a box of this size
+    // (the shown shape); those queued before keep the size they have.
+    void scaleTo(int width, int height) {
+        std::lock_guard lock(m_);
+        boxWidth_ = width;
+        boxHeight_ = height;
+    }
+    // Gives a converted picture that has been shown back for reuse.
+    void recycle(std::unique_ptr<BoxPicture> picture) {
+        if (!picture) return;
+        std::lock_guard lock(m_);
+        if (spare_.size() < kSparePictures) spare_.push_back(std::move(picture));
     }
     // Arms `wake` to be called once, on the decoding thread, when the next
     // picture is queued or the stream ends; false (and not armed) when a
@@ -581,6 +604,19 @@ private:
         }
         return true;
     }
+    static size_t itemBytes(const Item& it) {
+        return it.boxed ? it.boxed->pixels.bytes() : it.frame ? frameBytes(*it.frame) : 0;
+    }
+    // Whether a picture decoded now is converted for its box, and at what size.
+    bool boxable(int& width, int& height) const {
+        width = boxWidth_;
+        height = boxHeight_;
+        return width > 0 && height > 0 && int64_t(width) * height <= kMaxBoxPixels;
+    }
+    // `frame` converted for a box of `width` x `height` into `into` (a spare
+    // picture, or null); on the decoding thread, with the queue unlocked.
+    std::unique_ptr<BoxPicture> convert(const AVFrame& frame, int width, int height,
+                                        std::unique_ptr<BoxPicture> into);
     bool hasRoomFor(size_t bytes) const {
         return items_.empty() || (items_.size() < kQueueFrames && bytes_ + bytes <= kQueueBytes);
     }
@@ -591,6 +627,9 @@ private:
     }
 
     std::unique_ptr<StreamDecoder> decoder_;
+    const Orientation orientation_;
+    Blitter blitter_;  // the decoding thread's own
+    TurnedBlitter turned_;
     std::thread thread_;
     std::atomic<bool> outOfMemory_{false};
     std::atomic<uint64_t> target_{0};
@@ -601,6 +640,9 @@ private:
     std::condition_variable room_;   // a picture was taken, or stop
     std::deque<Item> items_;
     std::function<void()> onReady_;  // armed by callWhenReady
+    std::vector<std::unique_ptr<BoxPicture>> spare_;
+    int boxWidth_ = 0;  // the box pictures are converted for; 0 while not known
+    int boxHeight_ = 0;
     size_t bytes_ = 0;
     bool over_ = false;
     bool stop_ = false;
@@ -646,15 +688,31 @@ void FrameQueue::run() {
         // A picture due by the time already shown for supersedes the one
         // queued before it: that one would never be seen.
         if (!items_.empty() && lastDue <= target_.load()) {
-            bytes_ -= frameBytes(*items_.back().frame);
+            bytes_ -= itemBytes(items_.back());
             items_.pop_back();
             ++stats_.dropped;
         }
-        size_t bytes = frameBytes(*f);
-        room_.wait(lock, [&] { return stop_ || hasRoomFor(bytes); });
+        int width = 0, height = 0;
+        const bool boxed = boxable(width, height);
+        room_.wait(lock, [&] { return stop_ || hasRoomFor(boxed ? size_t(width) * size_t(height) * 4 : frameBytes(*f)); });
         if (stop_) return;
-        items_.push_back(Item{std::move(f), lastDue, d.damaged()});
-        bytes_ += bytes;
+        Item item{nullptr, nullptr, lastDue, d.damaged()};
+        if (boxed) {
+            std::unique_ptr<BoxPicture> into;
+            if (!spare_.empty()) {
+                into = std::move(spare_.back());
+                spare_.pop_back();
+            }
+            lock.unlock();
+            item.boxed = convert(*f, width, height, std::move(into));
+            f.reset();  // its buffers go back to the decoder now, not when it is shown
+            lock.lock();
+            if (stop_) return;
+        } else {
+            item.frame = std::move(f);
+        }
+        bytes_ += itemBytes(item);
+        items_.push_back(std::move(item));
         stats_.peakFrames = std::max(stats_.peakFrames, items_.size());
         stats_.peakBytes = std::max(stats_.peakBytes, bytes_);
         ready_.notify_all();
@@ -663,6 +721,20 @@ void FrameQueue::run() {
             wake();
         }
     }
+}
+
+std::unique_ptr<BoxPicture> FrameQueue::convert(const AVFrame& frame, int width, int height,
+                                                std::unique_ptr<BoxPicture> into) {
+    if (!into) into = std::make_unique<BoxPicture>();
+    if (!into->pixels.reserve(width, height)) {
+        into->how = DrawPath::Failed;
+        return into;
+    }
+    const Picture pic = into->pixels.picture();
+    const Box whole{0, 0, width, height};
+    into->how = orientation_.upright() ? blitter_.draw(frame, pic, whole)
+                                       : turned_.draw(blitter_, frame, orientation_, pic, whole);
+    return into;
 }
 
 const char* describe(OpenResult r) {
@@ -759,7 +831,7 @@ std::unique_ptr<Player> Player::openSource(const std::string& path,
 
     p->current_ = av::makeFrame();
     p->soundFrame_ = av::makeFrame();
-    p->queue_ = std::make_unique<FrameQueue>(std::move(video));
+    p->queue_ = std::make_unique<FrameQueue>(std::move(video), info.orientation);
     if (!p->current_ || !p->soundFrame_) {
         result = OpenResult::OutOfMemory;
         return nullptr;
@@ -844,6 +916,7 @@ void Player::advance(uint32_t now) {
     q.setTarget(e);
     // The last picture due by now; those before it are passed over unseen.
     while (std::optional<FrameQueue::Item> it = q.popDue(e)) {
+        q.recycle(std::exchange(boxed_, std::move(it->boxed)));
         current_ = std::move(it->frame);
         ++serial_;
     }
@@ -887,9 +960,22 @@ uint32_t Player::currentTime(uint32_t now) {
 
 DrawPath Player::draw(host::Framebuffer& fb, const Box& box) {
     if (!serial_) return DrawPath::None;
-    const Orientation o = info_.orientation;
-    DrawPath how = o.upright() ? blitter_.draw(*current_, fb, box)
-                               : turned_.draw(blitter_, *current_, o, Picture::of(fb), box);
+    // The pictures decoded next are converted for this box.
+    queue_->scaleTo(box.width(), box.height());
+    DrawPath how = DrawPath::None;
+    if (boxed_) {
+        const Picture whole = boxed_->pixels.picture();
+        if (boxed_->how == DrawPath::None || boxed_->how == DrawPath::Failed)
+            how = boxed_->how;
+        else if (whole.width == box.width() && whole.height == box.height())
+            how = copyInto(whole, Picture::of(fb), box) ? boxed_->how : DrawPath::None;
+        else
+            how = blitter_.draw(frameOf(whole), fb, box);  // converted for a box of another size: scaled again
+    } else {
+        const Orientation o = info_.orientation;
+        how = o.upright() ? blitter_.draw(*current_, fb, box)
+                          : turned_.draw(blitter_, *current_, o, Picture::of(fb), box);
+    }
     if (how == DrawPath::Failed) fail();
     return how;
 }

@@ -237,7 +237,8 @@ private:
     uint64_t heldMs_ = 0;  // position while stopped
     std::optional<uint32_t> firstWanted_;  // the tick the missing first picture was first wanted at
 
-    av::Frame current_;
+    av::Frame current_;  // the picture shown: as decoded,
+    std::unique_ptr<BoxPicture> boxed_;  // or converted for its box on the decoding thread
     uint64_t serial_ = 0;
 
     int outRate_ = 0;
