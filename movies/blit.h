@@ -84,6 +84,15 @@ public:
 
 private:
     enum class Render { Ok, Unsupported, Failed };
+    static DrawPath failed(Render r);
+    static bool writesStraightInto(const Picture& dst, const Box& box, const Box& clip);
+    // The four ways of drawing into `box`, of which `clip` is visible: at
+    // the frame's own size, at a whole multiple of it (pixels repeated),
+    // scaled, and for a huge box mostly off the screen, the nearest pixel.
+    DrawPath drawSameSize(const AVFrame& frame, const Picture& dst, const Box& box, const Box& clip);
+    DrawPath drawRepeated(const AVFrame& frame, const Picture& dst, const Box& box, const Box& clip);
+    DrawPath drawScaled(const AVFrame& frame, const Picture& dst, const Box& box, const Box& clip);
+    DrawPath drawNearest(const AVFrame& frame, const Picture& dst, const Box& box, const Box& clip);
     // Converts `frame` at `w` x `h` into scratch_.
     Render render(const AVFrame& frame, int w, int h);
     // Converts `frame` at the picture's size into it, every pixel 0x00RRGGBB.
