@@ -83,7 +83,7 @@ void FrameQueue::run() {
             ++stats_.dropped;
         }
         int width = 0, height = 0;
-        const bool boxed = boxable(width, height);
+        const bool boxed = boxable(*f, width, height);
         room_.wait(lock, [&] { return stop_ || hasRoomFor(boxed ? size_t(width) * size_t(height) * 4 : frameBytes(*f)); });
         if (stop_) return;
         Item item{nullptr, nullptr, lastDue, d.damaged()};

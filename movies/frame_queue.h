@@ -197,10 +197,15 @@ private:
     static size_t itemBytes(const Item& it) {
         return it.boxed ? it.boxed->pixels.bytes() : it.frame ? frameBytes(*it.frame) : 0;
     }
-    // Whether a picture decoded now is converted for its box, and at what size.
-    bool boxable(int& width, int& height) const {
+    // Whether `f`, decoded now, is converted for its box, and at what size.
+    // Scaled or turned pictures are; one shown upright at its own size is
+    // queued as decoded: its conversion is a single pass straight into the
+    // screen, no dearer than copying it, and its planes are smaller than
+    // its converted pixels.
+    bool boxable(const AVFrame& f, int& width, int& height) const {
         width = boxWidth_;
         height = boxHeight_;
+        if (orientation_.upright() && width == f.width && height == f.height) return false;
         return width > 0 && height > 0 && int64_t(width) * height <= kMaxBoxPixels;
     }
     // `frame` converted for a box of `width` x `height` into `into` (a spare

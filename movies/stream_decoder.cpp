@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <thread>
 
+#include <sched.h>
+
 namespace qms::movies {
 
 namespace {
@@ -26,6 +28,17 @@ constexpr int64_t kThreadedPixels = 1280 * 720;
 constexpr unsigned kMaxDecodeThreads = 3;
 // The demuxer's read buffer over a drive file.
 constexpr int kIoBuffer = 32 * 1024;
+
+// Frame threads for a large picture: one a CPU the process may run on (a
+// thread more than those only adds its switching and its frames), at most
+// kMaxDecodeThreads.
+int frameThreads() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    unsigned cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
+                                                                  : std::thread::hardware_concurrency();
+    return int(std::clamp(cpus, 1u, kMaxDecodeThreads));
+}
 
 // Why FFmpeg's call failed with `rc`: for want of memory, or the file.
 OpenResult refusal(int rc) { return rc == AVERROR(ENOMEM) ? OpenResult::OutOfMemory : OpenResult::NotAMovie; }
@@ -142,7 +155,7 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path,
         // Frame threading gives the very pictures one thread does, so what
         // is shown is the same on every machine; it only adds a few frames
         // of delay, which the queue's look-ahead absorbs.
-        d->dec_->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDecodeThreads));
+        d->dec_->thread_count = frameThreads();
         d->dec_->thread_type = FF_THREAD_FRAME;
     }
     d->dec_->max_pixels = int64_t(kMaxSide) * kMaxSide;

@@ -2,7 +2,7 @@
 // Pictures converted for their box on the decoding thread show the very
 // pixels the blitter draws from the decoded frame: for every kind of movie
 // (HDR, 10-bit, full chroma, full range, turned), at every way of drawing
-// (own size, repeated pixels, averaged, filtered), and after the box changes
+// (repeated pixels, averaged, filtered, turned at its own size), and after the box changes
 // while pictures of the old size are queued.
 #include <gtest/gtest.h>
 
@@ -153,9 +153,9 @@ std::string corpusFile(const std::string& name) {
 TEST(ConvertedAhead, ShowsTheBlittersPixelsOfEveryFrame) {
     const Case cases[] = {
         {"hevc-pq", 320, 180},            // tone-mapped
-        {"hevc-709-10bit", 640, 360},     // 10-bit, own size
+        {"hevc-709-10bit", 480, 270},     // 10-bit
         {"h264-444-709", 333, 187},       // full chroma, filtered
-        {"vp9-709-full", 640, 360},       // full range
+        {"vp9-709-full", 800, 450},       // full range, grown
         {"h264-709-hd", 640, 360},        // 8-bit averaged down
         {"h264-601-sd", 1440, 960},       // repeated pixels
         {"h264-709-hd", 640, 360, 320, 180},  // the box changes half-way
@@ -173,8 +173,9 @@ TEST(ConvertedAhead, TurnedMoviesToo) {
     test::ShapedMovies movies({"rot90.mp4", "mirror.mp4"});
     unsetenv("RATE");
     unsetenv("SECONDS_LONG");
-    for (const char* name : {"rot90.mp4", "mirror.mp4"}) {
-        SCOPED_TRACE(name);
-        EXPECT_GT(playAndCompare(movies.path(name), Case{name, 90, 160}), 10u);
+    const Case cases[] = {{"rot90.mp4", 90, 160}, {"rot90.mp4", 180, 320}, {"mirror.mp4", 160, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.movie + " into " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        EXPECT_GT(playAndCompare(movies.path(c.movie), c), 10u);
     }
 }
