@@ -92,6 +92,7 @@ struct QueueStats {
     uint64_t decoded = 0;   // pictures the decoder gave
     uint64_t skipped = 0;   // packets handed to the decoder to skip if it can
     uint64_t dropped = 0;   // decoded pictures dropped unseen
+    int decodeThreads = 0;  // frame threads the decoder runs on now (1: none)
 };
 
 // Called on the decoding thread before each packet of picture data goes to

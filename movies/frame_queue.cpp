@@ -67,6 +67,7 @@ void FrameQueue::run() {
         }
         ++stats_.decoded;
         stats_.skipped = d.skipped();
+        stats_.decodeThreads = d.threads();
         // Frames show in decoding order; a time going backwards shows at once.
         int64_t pts = f->best_effort_timestamp;
         uint64_t due = pts == AV_NOPTS_VALUE ? lastDue : d.dueMs(pts);

@@ -2,6 +2,7 @@
 #include "movies/stream_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <thread>
 
@@ -39,6 +40,12 @@ int frameThreads() {
                                                                   : std::thread::hardware_concurrency();
     return int(std::clamp(cpus, 1u, kMaxDecodeThreads));
 }
+
+// A movie decoded on one thread counts as behind, and goes on to frame
+// threads, once this many of the last 32 packets came too late for the
+// clock (a late decoder skips what it can and so is on time in between:
+// one that takes 1.4 frame periods a frame is late for one packet in 4).
+constexpr int kBehindOfLast32 = 8;
 
 // Why FFmpeg's call failed with `rc`: for want of memory, or the file.
 OpenResult refusal(int rc) { return rc == AVERROR(ENOMEM) ? OpenResult::OutOfMemory : OpenResult::NotAMovie; }
@@ -139,28 +146,15 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path,
         why = OpenResult::NotAMovie;
         return nullptr;
     }
-    d->dec_.reset(avcodec_alloc_context3(codec));
-    if (!d->dec_) {
-        why = OpenResult::OutOfMemory;
-        return nullptr;
-    }
-    if (int rc = avcodec_parameters_to_context(d->dec_.get(), par); rc < 0) {
-        why = refusal(rc);
-        return nullptr;
-    }
-    d->dec_->thread_count = 1;
-    if (type == AVMEDIA_TYPE_VIDEO && int64_t(par->width) * par->height >= kThreadedPixels &&
-        (codec->capabilities & AV_CODEC_CAP_FRAME_THREADS)) {
-        // Large pictures are decoded a frame on each of several threads.
-        // Frame threading gives the very pictures one thread does, so what
-        // is shown is the same on every machine; it only adds a few frames
-        // of delay, which the queue's look-ahead absorbs.
-        d->dec_->thread_count = frameThreads();
-        d->dec_->thread_type = FF_THREAD_FRAME;
-    }
-    d->dec_->max_pixels = int64_t(kMaxSide) * kMaxSide;
-    d->dec_->pkt_timebase = raw->streams[index]->time_base;
-    if (int rc = avcodec_open2(d->dec_.get(), codec, nullptr); rc < 0) {
+    // Large pictures are decoded a frame on each of several threads, and
+    // so is a movie that one thread cannot keep up with (see noteLate()).
+    // Frame threading gives the very pictures one thread does, so what is
+    // shown is the same on every machine; it only adds a few frames of
+    // delay, which the queue's look-ahead absorbs.
+    d->mayThread_ = type == AVMEDIA_TYPE_VIDEO && (codec->capabilities & AV_CODEC_CAP_FRAME_THREADS) &&
+                    frameThreads() > 1;
+    const bool large = int64_t(par->width) * par->height >= kThreadedPixels;
+    if (int rc = d->openDecoder(codec, d->mayThread_ && large ? frameThreads() : 1); rc < 0) {
         why = refusal(rc);
         return nullptr;
     }
@@ -171,6 +165,42 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path,
     }
     why = OpenResult::Ok;
     return d;
+}
+
+int StreamDecoder::openDecoder(const AVCodec* codec, int threads) {
+    av::Codec dec(avcodec_alloc_context3(codec));
+    if (!dec) return AVERROR(ENOMEM);
+    if (int rc = avcodec_parameters_to_context(dec.get(), stream()->codecpar); rc < 0) return rc;
+    dec->thread_count = threads;
+    if (threads > 1) dec->thread_type = FF_THREAD_FRAME;
+    dec->max_pixels = int64_t(kMaxSide) * kMaxSide;
+    dec->pkt_timebase = stream()->time_base;
+    if (dec_) dec->skip_loop_filter = dec_->skip_loop_filter;
+    if (int rc = avcodec_open2(dec.get(), codec, nullptr); rc < 0) return rc;
+    dec_ = std::move(dec);
+    return 0;
+}
+
+void StreamDecoder::noteLate(bool late) {
+    lateHistory_ = lateHistory_ << 1 | uint32_t(late);
+    if (std::popcount(lateHistory_) >= kBehindOfLast32 && mayThread_ && dec_->thread_count == 1)
+        wantThreads_ = true;
+}
+
+void StreamDecoder::sendPacket() {
+    if (skip_) {
+        bool skip = decideSkip();
+        if (hook_) hook_(skip);
+        noteLate(skip);
+        // Frames nothing refers to are left out; the decoder decodes
+        // the others as ever.
+        dec_->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    }
+    int rc = avcodec_send_packet(dec_.get(), pkt_.get());
+    if (rc == AVERROR(ENOMEM) || (rc < 0 && rc != AVERROR(EAGAIN) && ++failures_ > kMaxFailures)) {
+        damaged_ = true;
+        done_ = true;
+    }
 }
 
 void StreamDecoder::endInput(bool broken) {
@@ -229,6 +259,20 @@ bool StreamDecoder::next(AVFrame* out) {
             failures_ = 0;
             return true;
         }
+        if (rc == AVERROR_EOF && held_) {
+            // The one thread has given its last frame before the key frame:
+            // the key frame starts the decoder on several threads.
+            if (openDecoder(dec_->codec, frameThreads()) < 0) {
+                damaged_ = true;
+                done_ = true;
+                break;
+            }
+            av_packet_move_ref(pkt_.get(), held_.get());
+            held_.reset();
+            sendPacket();
+            av_packet_unref(pkt_.get());
+            continue;
+        }
         if (rc == AVERROR_EOF) {
             done_ = true;
             break;
@@ -262,18 +306,15 @@ bool StreamDecoder::next(AVFrame* out) {
                 endInput(true);
                 continue;
             }
-            if (skip_) {
-                bool skip = decideSkip();
-                if (hook_) hook_(skip);
-                // Frames nothing refers to are left out; the decoder decodes
-                // the others as ever.
-                dec_->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+            if (wantThreads_ && (pkt_->flags & AV_PKT_FLAG_KEY) && (held_ = av::makePacket())) {
+                // Behind on one thread: it is drained of the frames before
+                // this key frame, which is held for the threaded decoder.
+                wantThreads_ = false;
+                av_packet_move_ref(held_.get(), pkt_.get());
+                avcodec_send_packet(dec_.get(), nullptr);
+                continue;
             }
-            rc = avcodec_send_packet(dec_.get(), pkt_.get());
-            if (rc == AVERROR(ENOMEM) || (rc < 0 && rc != AVERROR(EAGAIN) && ++failures_ > kMaxFailures)) {
-                damaged_ = true;
-                done_ = true;
-            }
+            sendPacket();
         }
         av_packet_unref(pkt_.get());
     }

@@ -61,9 +61,19 @@ public:
     AVFormatContext* format() const { return in_.get(); }
     AVStream* stream() const { return in_->streams[index_]; }
     AVCodecContext* codec() const { return dec_.get(); }
+    // Threads the decoder decodes on now.
+    int threads() const { return dec_->thread_count; }
 
 private:
     StreamDecoder();
+    // A decoder for the stream on `threads` frame threads in place of the
+    // one there is (which keeps its loop filter setting); FFmpeg's error.
+    int openDecoder(const AVCodec* codec, int threads);
+    // The packet in pkt_ to the decoder, asking it to skip it when late.
+    void sendPacket();
+    // Counts the packets that come too late: so many of the last ones, and
+    // the decoder goes on to frame threads at the next key frame.
+    void noteLate(bool late);
     void endInput(bool broken);
     // The next packet of the stream into pkt_, through the look-ahead when
     // frames may be skipped; the read's error code at the end.
@@ -86,6 +96,10 @@ private:
     bool done_ = false;
     bool damaged_ = false;
     int failures_ = 0;
+    bool mayThread_ = false;   // the codec has frame threads, and the process more than one CPU
+    uint32_t lateHistory_ = 0;  // a bit a packet, the last one lowest: too late
+    bool wantThreads_ = false;  // behind: frame threads from the next key frame
+    av::Packet held_;           // that key frame, while the one thread is drained
 };
 
 }  // namespace qms::movies
