@@ -32,10 +32,11 @@ constexpr size_t kQueueBytes = 9 << 19;
 // converted on the decoding thread; a larger one (a box mostly off the
 // screen) from the decoded frame.
 constexpr int64_t kMaxBoxPixels = 3840 * 2160;
-// Converted pictures kept for reuse: the one being converted into and the
-// one the screen gave back, so that a picture's pages are not handed back
-// and faulted in again for every frame.
-constexpr size_t kSparePictures = 2;
+// Converted pictures kept for reuse: the one the screen gave back, to be
+// converted into next, so that a picture's pages are not handed back and
+// faulted in again for every frame. With the one shown and the one queued,
+// at most three are alive.
+constexpr size_t kSparePictures = 1;
 
 // Frame bytes as allocated: what a queued picture keeps from being freed.
 size_t frameBytes(const AVFrame& f);
