@@ -23,6 +23,8 @@ namespace {
 constexpr int64_t kMaxScratchPixels = 2048 * 2048;
 // The scaler's widest block, in pixels of 4 bytes.
 constexpr int kScalerBlock = 16;
+// The byte alignment its vector code wants of the rows it writes.
+constexpr uintptr_t kScalerAlign = 16;
 // Source rows the scaler is given at a time.
 constexpr int kSliceRows = 16;
 // Source rows converted at a time before their pixels are repeated: a
@@ -291,6 +293,23 @@ bool convertSlices(SwsContext& sws, const uint8_t* const data[4], const int line
 
 }  // namespace
 
+bool copyInto(const Picture& whole, const Picture& dst, const Box& box) {
+    const Box clip = box.intersect(Box{0, 0, dst.width, dst.height});
+    if (clip.empty() || whole.width != box.width() || whole.height != box.height()) return false;
+    copyClipped(whole, box, clip, dst);
+    return true;
+}
+
+AVFrame frameOf(const Picture& pic) {
+    AVFrame f{};
+    f.format = AV_PIX_FMT_BGR0;
+    f.width = pic.width;
+    f.height = pic.height;
+    f.data[0] = reinterpret_cast<uint8_t*>(pic.pixels);
+    f.linesize[0] = int(pic.stride * 4);
+    return f;
+}
+
 SwsContext* Blitter::Scaler::get(int srcW, int srcH, AVPixelFormat src, int dstW, int dstH, AVPixelFormat dst,
                                  int flags, const Colour* colour) {
     const int key[kKey] = {srcW,  srcH, int(src), dstW, dstH, int(dst), flags, colour ? int(colour->matrix) : -1,
@@ -313,7 +332,7 @@ bool Blitter::ZeroRows::reserve(int width) {
     return data_ != nullptr;
 }
 
-bool Blitter::Scratch::reserve(int w, int h) {
+bool PixelBuffer::reserve(int w, int h) {
     ptrdiff_t stride = (ptrdiff_t(w) + 2 * kScalerBlock - 1) / kScalerBlock * kScalerBlock;
     size_t need = size_t(stride) * size_t(h + 1);  // and a spare row
     if (need > capacity_) {
@@ -432,103 +451,117 @@ Blitter::Render Blitter::renderHdr(const AVFrame& f, const Colour& colour, const
     return Render::Ok;
 }
 
-DrawPath Blitter::draw(const AVFrame& frame, const Picture& dst, const Box& box) {
-    int bw = box.width(), bh = box.height();
-    int sw = frame.width, sh = frame.height;
-    if (bw <= 0 || bh <= 0 || sw <= 0 || sh <= 0) return DrawPath::None;
-    Box clip{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, dst.width),
-             std::min(box.bottom, dst.height)};
-    if (clip.width() <= 0 || clip.height() <= 0) return DrawPath::None;
-    auto failed = [](Render r) { return r == Render::Failed ? DrawPath::Failed : DrawPath::None; };
-    // The scaler may write straight into a box that is whole on the screen
-    // when its rows are whole blocks of the scaler's and aligned as its
-    // vector code wants them: it then writes exactly the box.
-    bool direct = clip == box && bw % kScalerBlock == 0 && (dst.stride * 4) % 16 == 0 &&
-                  reinterpret_cast<uintptr_t>(dst.row(box.top) + box.left) % 16 == 0;
-    const Picture inBox{direct ? dst.row(box.top) + box.left : nullptr, bw, bh, dst.stride};
+// Whether the scaler may write straight into `box` of `dst`: the box is
+// whole on the screen, its rows are whole blocks of the scaler's and they
+// start aligned as its vector code wants them. It then writes exactly the
+// box.
+bool Blitter::writesStraightInto(const Picture& dst, const Box& box, const Box& clip) {
+    return clip == box && box.width() % kScalerBlock == 0 && (dst.stride * 4) % kScalerAlign == 0 &&
+           reinterpret_cast<uintptr_t>(dst.row(box.top) + box.left) % kScalerAlign == 0;
+}
 
-    if (bw == sw && bh == sh) {
-        // Our own conversions write exactly the box: straight into it.
-        if (clip == box && convertDirect(frame, dst.row(box.top) + box.left, int(dst.stride)))
-            return DrawPath::Copy;
-        if (direct) {
-            if (Render r = render(frame, inBox); r != Render::Ok) return failed(r);
-            return DrawPath::Copy;
-        }
-        if (clip != box && cutsExactly(frame)) {
-            // Only the visible part is converted (a 4K movie on a 1080p
-            // screen: a quarter of it), so that every pixel comes out as in
-            // the whole picture: from a corner on the chroma's grid (a
-            // block's), and as many pixels across and rows, modulo a block,
-            // as the whole has (the scaler picks its way of converting by
-            // those).
-            const int left = (clip.left - box.left) / kScalerBlock * kScalerBlock;
-            const int top = (clip.top - box.top) / kScalerBlock * kScalerBlock;
-            auto grown = [](int from, int to, int whole) { return to + (whole - (to - from)) % kScalerBlock; };
-            const Box cut{box.left + left, box.top + top, grown(left, clip.right - box.left, sw) + box.left,
-                          grown(top, clip.bottom - box.top, sh) + box.top};
-            const AVFrame visible = part(frame, left, top, cut.width(), cut.height());
-            if (Render r = render(visible, cut.width(), cut.height()); r != Render::Ok) return failed(r);
-            copyClipped(scratch_.picture(), cut, clip, dst);
-            return DrawPath::Copy;
-        }
-        if (Render r = render(frame, sw, sh); r != Render::Ok) return failed(r);
-        copyClipped(scratch_.picture(), box, clip, dst);
+DrawPath Blitter::draw(const AVFrame& frame, const Picture& dst, const Box& box) {
+    const int bw = box.width(), bh = box.height(), sw = frame.width, sh = frame.height;
+    if (bw <= 0 || bh <= 0 || sw <= 0 || sh <= 0) return DrawPath::None;
+    const Box clip{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, dst.width),
+                   std::min(box.bottom, dst.height)};
+    if (clip.width() <= 0 || clip.height() <= 0) return DrawPath::None;
+    if (bw == sw && bh == sh) return drawSameSize(frame, dst, box, clip);
+    if (bw % sw == 0 && bh % sh == 0) return drawRepeated(frame, dst, box, clip);
+    if (writesStraightInto(dst, box, clip) || int64_t(bw) * bh <= kMaxScratchPixels)
+        return drawScaled(frame, dst, box, clip);
+    return drawNearest(frame, dst, box, clip);
+}
+
+DrawPath Blitter::failed(Render r) { return r == Render::Failed ? DrawPath::Failed : DrawPath::None; }
+
+DrawPath Blitter::drawSameSize(const AVFrame& frame, const Picture& dst, const Box& box, const Box& clip) {
+    // Our own conversions write exactly the box: straight into it.
+    if (clip == box && convertDirect(frame, dst.row(box.top) + box.left, int(dst.stride))) return DrawPath::Copy;
+    if (writesStraightInto(dst, box, clip)) {
+        const Picture inBox{dst.row(box.top) + box.left, box.width(), box.height(), dst.stride};
+        if (Render r = render(frame, inBox); r != Render::Ok) return failed(r);
         return DrawPath::Copy;
     }
-
-    if (bw % sw == 0 && bh % sh == 0) {
-        // Whole multiples: convert a band of source rows at a time at the
-        // frame's size, then repeat its pixels. A band stays in the cache
-        // between the two, and the scratch holds a band, not the frame.
-        int kx = bw / sw, ky = bh / sh;
-        const int firstRow = (clip.top - box.top) / ky, endRow = (clip.bottom - box.top + ky - 1) / ky;
-        for (int b0 = firstRow / kBandRows * kBandRows; b0 < endRow; b0 += kBandRows) {
-            const int rows = std::min(kBandRows, sh - b0);
-            const AVFrame part = band(frame, b0, rows);
-            // The last band of another height has a scaler of its own, so that
-            // neither is made again for every frame.
-            if (rows != kBandRows) std::swap(sws_, swsTail_);
-            Render r = render(part, sw, rows);
-            if (rows != kBandRows) std::swap(sws_, swsTail_);
-            if (r != Render::Ok) return failed(r);
-            Picture src = scratch_.picture();
-            const int top = std::max(clip.top, box.top + b0 * ky);
-            const int bottom = std::min(clip.bottom, box.top + (b0 + rows) * ky);
-            for (int y = top; y < bottom;) {
-                int sy = (y - box.top) / ky;
-                const uint32_t* s = src.row(sy - b0);
-                uint32_t* d = dst.row(y);
-                int x = clip.left;
-                int sx = (x - box.left) / kx;
-                int run = kx - (x - box.left) % kx;
-                while (x < clip.right) {
-                    int n = std::min(run, clip.right - x);
-                    std::fill_n(d + x, n, s[sx]);
-                    x += n;
-                    ++sx;
-                    run = kx;
-                }
-                int repeats = std::min(box.top + (sy + 1) * ky, bottom) - y - 1;
-                for (int r = 1; r <= repeats; ++r)
-                    std::memcpy(dst.row(y + r) + clip.left, d + clip.left, size_t(clip.width()) * 4);
-                y += 1 + repeats;
-            }
-        }
-        return DrawPath::Replicate;
+    if (clip != box && cutsExactly(frame)) {
+        // Only the visible part is converted (a 4K movie on a 1080p
+        // screen: a quarter of it), so that every pixel comes out as in
+        // the whole picture: from a corner on the chroma's grid (a
+        // block's), and as many pixels across and rows, modulo a block,
+        // as the whole has (the scaler picks its way of converting by
+        // those).
+        const int left = (clip.left - box.left) / kScalerBlock * kScalerBlock;
+        const int top = (clip.top - box.top) / kScalerBlock * kScalerBlock;
+        auto grown = [](int from, int to, int whole) { return to + (whole - (to - from)) % kScalerBlock; };
+        const Box cut{box.left + left, box.top + top, grown(left, clip.right - box.left, frame.width) + box.left,
+                      grown(top, clip.bottom - box.top, frame.height) + box.top};
+        const AVFrame visible = part(frame, left, top, cut.width(), cut.height());
+        if (Render r = render(visible, cut.width(), cut.height()); r != Render::Ok) return failed(r);
+        copyClipped(scratch_.picture(), cut, clip, dst);
+        return DrawPath::Copy;
     }
+    if (Render r = render(frame, frame.width, frame.height); r != Render::Ok) return failed(r);
+    copyClipped(scratch_.picture(), box, clip, dst);
+    return DrawPath::Copy;
+}
 
-    if (direct) {
+DrawPath Blitter::drawRepeated(const AVFrame& frame, const Picture& dst, const Box& box, const Box& clip) {
+    // Whole multiples: convert a band of source rows at a time at the
+    // frame's size, then repeat its pixels. A band stays in the cache
+    // between the two, and the scratch holds a band, not the frame.
+    const int sw = frame.width, sh = frame.height;
+    const int kx = box.width() / sw, ky = box.height() / sh;
+    const int firstRow = (clip.top - box.top) / ky, endRow = (clip.bottom - box.top + ky - 1) / ky;
+    for (int b0 = firstRow / kBandRows * kBandRows; b0 < endRow; b0 += kBandRows) {
+        const int rows = std::min(kBandRows, sh - b0);
+        const AVFrame part = band(frame, b0, rows);
+        // The last band of another height has a scaler of its own, so that
+        // neither is made again for every frame.
+        if (rows != kBandRows) std::swap(sws_, swsTail_);
+        Render r = render(part, sw, rows);
+        if (rows != kBandRows) std::swap(sws_, swsTail_);
+        if (r != Render::Ok) return failed(r);
+        Picture src = scratch_.picture();
+        const int top = std::max(clip.top, box.top + b0 * ky);
+        const int bottom = std::min(clip.bottom, box.top + (b0 + rows) * ky);
+        for (int y = top; y < bottom;) {
+            int sy = (y - box.top) / ky;
+            const uint32_t* s = src.row(sy - b0);
+            uint32_t* d = dst.row(y);
+            int x = clip.left;
+            int sx = (x - box.left) / kx;
+            int run = kx - (x - box.left) % kx;
+            while (x < clip.right) {
+                int n = std::min(run, clip.right - x);
+                std::fill_n(d + x, n, s[sx]);
+                x += n;
+                ++sx;
+                run = kx;
+            }
+            int repeats = std::min(box.top + (sy + 1) * ky, bottom) - y - 1;
+            for (int r = 1; r <= repeats; ++r)
+                std::memcpy(dst.row(y + r) + clip.left, d + clip.left, size_t(clip.width()) * 4);
+            y += 1 + repeats;
+        }
+    }
+    return DrawPath::Replicate;
+}
+
+DrawPath Blitter::drawScaled(const AVFrame& frame, const Picture& dst, const Box& box, const Box& clip) {
+    if (writesStraightInto(dst, box, clip)) {
+        const Picture inBox{dst.row(box.top) + box.left, box.width(), box.height(), dst.stride};
         if (Render r = render(frame, inBox); r != Render::Ok) return failed(r);
         return DrawPath::Scale;
     }
-    if (int64_t(bw) * bh <= kMaxScratchPixels) {
-        if (Render r = render(frame, bw, bh); r != Render::Ok) return failed(r);
-        copyClipped(scratch_.picture(), box, clip, dst);
-        return DrawPath::Scale;
-    }
-    // A huge box mostly off screen: pick the nearest source pixel for the
+    if (Render r = render(frame, box.width(), box.height()); r != Render::Ok) return failed(r);
+    copyClipped(scratch_.picture(), box, clip, dst);
+    return DrawPath::Scale;
+}
+
+DrawPath Blitter::drawNearest(const AVFrame& frame, const Picture& dst, const Box& box, const Box& clip) {
+    // A huge box mostly off screen: the nearest source pixel for the
     // visible part only.
+    const int sw = frame.width, sh = frame.height, bw = box.width(), bh = box.height();
     if (Render r = render(frame, sw, sh); r != Render::Ok) return failed(r);
     Picture src = scratch_.picture();
     for (int y = clip.top; y < clip.bottom; ++y) {

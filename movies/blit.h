@@ -37,6 +37,43 @@ enum class DrawPath {
     Failed,     // no memory for the picture or the scaler: nothing drawn
 };
 
+// Pixels of a picture in memory of its own, in rows the scaler may write
+// into. Its vector code works in blocks of pixels: on a row whose width is
+// not a multiple of the block it writes past the row's end, or leaves the
+// row's last pixels out when the rows are packed tight. Rows here start
+// aligned and have a block to spare. Allocated without throwing; a buffer
+// keeps its memory for a smaller picture.
+class PixelBuffer {
+public:
+    bool reserve(int w, int h);  // false without the memory
+    Picture picture() const { return Picture{data_.get(), width_, height_, stride_}; }
+    size_t bytes() const { return capacity_ * 4; }
+
+private:
+    struct Free {
+        void operator()(uint32_t* p) const { av_free(p); }
+    };
+    std::unique_ptr<uint32_t, Free> data_;
+    size_t capacity_ = 0;  // pixels
+    int width_ = 0;
+    int height_ = 0;
+    ptrdiff_t stride_ = 0;
+};
+
+// A picture converted ahead for the box it is to be drawn in, and the way
+// it was drawn there.
+struct BoxPicture {
+    PixelBuffer pixels;
+    DrawPath how = DrawPath::None;
+};
+
+// Copies `whole`, a picture of `box`'s size, into the part of `box` inside
+// `dst`; false when none of it is.
+bool copyInto(const Picture& whole, const Picture& dst, const Box& box);
+
+// The pixels of `pic` (0x00RRGGBB) as a frame in BGR0, borrowed.
+AVFrame frameOf(const Picture& pic);
+
 class Blitter {
 public:
     // Draws `frame` scaled to fill `box`, clipped to `dst`.
@@ -47,37 +84,25 @@ public:
 
 private:
     enum class Render { Ok, Unsupported, Failed };
+    static DrawPath failed(Render r);
+    static bool writesStraightInto(const Picture& dst, const Box& box, const Box& clip);
+    // The four ways of drawing into `box`, of which `clip` is visible: at
+    // the frame's own size, at a whole multiple of it (pixels repeated),
+    // scaled, and for a huge box mostly off the screen, the nearest pixel.
+    DrawPath drawSameSize(const AVFrame& frame, const Picture& dst, const Box& box, const Box& clip);
+    DrawPath drawRepeated(const AVFrame& frame, const Picture& dst, const Box& box, const Box& clip);
+    DrawPath drawScaled(const AVFrame& frame, const Picture& dst, const Box& box, const Box& clip);
+    DrawPath drawNearest(const AVFrame& frame, const Picture& dst, const Box& box, const Box& clip);
     // Converts `frame` at `w` x `h` into scratch_.
     Render render(const AVFrame& frame, int w, int h);
     // Converts `frame` at the picture's size into it, every pixel 0x00RRGGBB.
     // Our own conversions write exactly the picture; the scaler needs the
-    // rows of a Scratch, or rows of whole blocks (see draw()).
+    // rows of a PixelBuffer, or rows of whole blocks (see draw()).
     Render render(const AVFrame& frame, const Picture& pic);
     // The same for HDR pictures: scaled as YUV, then tone-mapped.
     Render renderHdr(const AVFrame& frame, const Colour& colour, const Picture& pic);
     // yuv_ of this format and size; false without the memory.
     bool reserveYuv(AVPixelFormat format, int w, int h);
-
-    // Pixels the scaler writes into. Its vector code works in blocks of
-    // pixels: on a row whose width is not a multiple of the block it writes
-    // past the row's end, or leaves the row's last pixels out when the rows
-    // are packed tight. Rows here start aligned and have a block to spare;
-    // the box is copied out of them. Allocated without throwing.
-    class Scratch {
-    public:
-        bool reserve(int w, int h);  // false without the memory
-        Picture picture() const { return Picture{data_.get(), width_, height_, stride_}; }
-
-    private:
-        struct Free {
-            void operator()(uint32_t* p) const { av_free(p); }
-        };
-        std::unique_ptr<uint32_t, Free> data_;
-        size_t capacity_ = 0;  // pixels
-        int width_ = 0;
-        int height_ = 0;
-        ptrdiff_t stride_ = 0;
-    };
 
     // A scaler kept for the sizes, formats, flags and colour it was made for.
     // FFmpeg's own cache (sws_getCachedContext) makes a scaler for a JPEG
@@ -120,7 +145,7 @@ private:
     Scaler toRgb_;    // the YUV picture at the box's size to RGB
     av::Frame yuv_;  // that picture
     ToneMap toneMap_;
-    Scratch scratch_;
+    PixelBuffer scratch_;
     ZeroRows zeroAlpha_;
 };
 

@@ -17,7 +17,10 @@
 // Every decode loop is bounded: bad data ends a stream, it never hangs.
 //
 // Pictures are decoded ahead on a thread of the player's own into a small
-// queue, bounded by its bytes as well as by its count. The caller's clock
+// queue, bounded by its bytes as well as by its count. A picture that is
+// scaled or turned on its way to the screen is converted there too, for the
+// box it was last drawn in, so that the queue holds box-size pictures and
+// drawing one is a copy. The caller's clock
 // alone decides what is shown: advance(now) shows the last frame due by
 // `now`, waiting for the decoder when that frame is not decoded yet for as
 // long as the clock stands still (setClock), so a clock that only moves
@@ -92,6 +95,7 @@ struct QueueStats {
     uint64_t decoded = 0;   // pictures the decoder gave
     uint64_t skipped = 0;   // packets handed to the decoder to skip if it can
     uint64_t dropped = 0;   // decoded pictures dropped unseen
+    int decodeThreads = 0;  // frame threads the decoder runs on now (1: none)
 };
 
 // Called on the decoding thread before each packet of picture data goes to
@@ -159,7 +163,8 @@ public:
     bool wakeWhenPicture(std::function<void()> wake);
     // Converts the current frame into `box` of `fb` (the shown shape: turned
     // as the movie's orientation says), clipped to it; a frame that cannot be
-    // converted for want of memory ends the movie.
+    // converted for want of memory ends the movie. The pictures decoded from
+    // then on are converted for a box of this size on the decoding thread.
     DrawPath draw(host::Framebuffer& fb, const Box& box);
     // True once the video or the sound hit bad data, or the movie failed.
     bool damaged() const;
@@ -237,7 +242,8 @@ private:
     uint64_t heldMs_ = 0;  // position while stopped
     std::optional<uint32_t> firstWanted_;  // the tick the missing first picture was first wanted at
 
-    av::Frame current_;
+    av::Frame current_;  // the picture shown: as decoded,
+    std::unique_ptr<BoxPicture> boxed_;  // or converted for its box on the decoding thread
     uint64_t serial_ = 0;
 
     int outRate_ = 0;

@@ -12,7 +12,10 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <set>
 #include <thread>
+
+#include <sched.h>
 
 #include "movie_fixtures.h"
 #include "movies/av_handles.h"
@@ -263,6 +266,67 @@ TEST(DecodeQueue, SameClockShowsTheSameFramesHoweverSlowTheDecoder) {
     std::vector<uint64_t> fast = play(false), slow = play(true);
     ASSERT_GE(fast.size(), 30u);
     EXPECT_EQ(fast, slow);
+}
+
+// A small movie starts on one thread; when that thread falls behind the
+// clock it goes on to frame threads at the next key frame, and every
+// picture shown, before the switch and after it, is one of the movie's own
+// frames (one decoder drained, the next started at a key frame: nothing
+// is decoded from references it lacks).
+TEST(DecodeQueue, ADecoderBehindGoesOnToFrameThreads) {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) < 2)
+        GTEST_SKIP() << "one CPU: frame threads would gain nothing";
+    const std::string& path = bFrameMovie(320, 240, 100, 24);  // a key frame every 25
+    auto hashOf = [](const host::Framebuffer& fb) {
+        uint64_t sum = 0;
+        for (uint32_t v : fb.pixels) sum = sum * 31 + v;
+        return sum;
+    };
+    // Every frame of the movie, shown in turn by a clock that waits for it.
+    std::set<uint64_t> frames;
+    {
+        auto all = mustOpen(path);
+        ASSERT_TRUE(all);
+        all->start(0);
+        host::Framebuffer fb(320, 240);
+        for (uint32_t t = 0; !all->finished(t); t += 40) {
+            all->advance(t);
+            all->draw(fb, Box{0, 0, 320, 240});
+            frames.insert(hashOf(fb));
+        }
+        EXPECT_EQ(all->queueStats().decodeThreads, 1) << "a small movie starts on one thread";
+    }
+    auto p = mustOpen(path);
+    ASSERT_TRUE(p);
+    std::atomic<int> slowPackets{30};  // then the decoder keeps up
+    p->setDecodeHook([&](bool skipping) {
+        // A frame takes 40 ms of the movie's time.
+        if (!skipping && slowPackets.fetch_sub(1) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(70));
+    });
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    auto ms = [&] { return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count()); };
+    p->setClock(ms);
+    p->preroll();
+    p->start(0);
+    host::Framebuffer fb(320, 240);
+    uint64_t serial = 0;
+    int shown = 0, foreign = 0;
+    while (!p->finished(ms()) && ms() < 20000) {
+        p->advance(ms());
+        if (p->frameSerial() != serial) {
+            serial = p->frameSerial();
+            p->draw(fb, Box{0, 0, 320, 240});
+            ++shown;
+            foreign += !frames.count(hashOf(fb));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(p->queueStats().decodeThreads, 1) << "behind, the decoder went on to frame threads";
+    EXPECT_GT(shown, 10);
+    EXPECT_EQ(foreign, 0) << "pictures that are none of the movie's frames";
 }
 
 // Ten minutes of sound on devices whose clocks run slow or fast against
