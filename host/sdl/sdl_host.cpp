@@ -36,6 +36,7 @@ static void setHints() {
 
 std::unique_ptr<SdlHost> SdlHost::createOn(const char* driver, std::string& error) {
     setHints();
+    x11CountErrors();  // before SDL's connections open (x11_desktop.h)
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
@@ -47,6 +48,7 @@ std::unique_ptr<SdlHost> SdlHost::createOn(const char* driver, std::string& erro
 
 std::unique_ptr<SdlHost> SdlHost::create(std::string& error, bool& noDisplay) {
     setHints();
+    x11CountErrors();  // before SDL's connections open (x11_desktop.h)
     noDisplay = true;
     // Only a driver that shows a window will do; SDL would otherwise fall
     // back to an off-screen one and the saver would run invisibly.

@@ -152,8 +152,10 @@ void keepProcess(Display*, void*) {}
 
 }  // namespace
 
+void x11CountErrors() { XSetErrorHandler(countError); }
+
 void x11GuardConnection(void* display) {
-    XSetErrorHandler(countError);
+    x11CountErrors();
     XSetIOErrorHandler(noteLoss);
     XSetIOErrorExitHandler(static_cast<Display*>(display), keepProcess, nullptr);
 }

@@ -58,6 +58,12 @@ bool x11GrabInput(SDL_Window* window, bool on);
 // the run can end with its clean-ups. Xlib's own handlers would print and
 // end the process with 1, the screen left as it was.
 void x11GuardConnection(void* display);
+// The same counting of protocol errors, set before SDL opens its
+// connections: SDL's teardown puts back the handler it found and then
+// closes them, and an error still in flight then (a wake-up SDL sent to a
+// window just destroyed) would otherwise meet Xlib's handler and end the
+// run with 1 after all its clean-ups.
+void x11CountErrors();
 bool x11ConnectionLost();
 // The protocol errors seen since the last call: how many, the last one in words.
 int x11TakeErrors(std::string& last);
