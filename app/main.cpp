@@ -241,7 +241,8 @@ RunSettings runSettings(int argc, char** argv) {
     }
 
     std::string layerShell = env("QMS_LAYER_SHELL", "on");
-    if (layerShell != "on" && layerShell != "off") fail("QMS_LAYER_SHELL must be on or off, not \"" + layerShell + "\"");
+    if (layerShell != "on" && layerShell != "off")
+        fail("QMS_LAYER_SHELL must be on or off, not \"" + layerShell + "\"");
     settings.layerShell = layerShell == "on";
     return settings;
 }
@@ -251,7 +252,8 @@ std::unique_ptr<qms::host::Host> makeHost(const RunSettings& settings, qms::host
     std::string error;
     bool noDisplay = false;
     auto host = qms::host::createRealHost(screenMode, settings.layerShell, settings.scale, error, noDisplay);
-    if (!host && noDisplay) fail("no display: " + error + " (set DISPLAY, or QMS_HOST=headless for a run without one)");
+    if (!host && noDisplay)
+        fail("no display: " + error + " (set DISPLAY, or QMS_HOST=headless for a run without one)");
     if (!host) fail(error);
     return host;
 }

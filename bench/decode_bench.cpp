@@ -40,9 +40,9 @@ struct Movies {
     Movies() {
         // Cinepak encodes slowly: fewer frames of it.
         const std::pair<demo::Video, int> codecs[] = {{demo::Video::Cinepak, 12},
-                                                       {demo::Video::AppleVideo, 48},
-                                                       {demo::Video::Animation, 48},
-                                                       {demo::Video::Graphics, 48}};
+                                                      {demo::Video::AppleVideo, 48},
+                                                      {demo::Video::Animation, 48},
+                                                      {demo::Video::Graphics, 48}};
         for (auto [codec, frames] : codecs) {
             demo::MoviePlan plan{codec, 320, 240, frames, 50, demo::Sound::None, 0, 0, -1, 1, true};
             std::string path = (dir.path() / (std::to_string(int(codec)) + ".mov")).string();

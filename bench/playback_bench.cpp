@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     uint64_t serial = 0;
     int shown = 0;
     uint32_t lastChange = 0, longest = 0;
-    uint32_t limit = uint32_t(uint64_t(p->info().duration) * 1000 / std::max<uint32_t>(p->info().timeScale, 1)) + 10000;
+    uint32_t limit =
+        uint32_t(uint64_t(p->info().duration) * 1000 / std::max<uint32_t>(p->info().timeScale, 1)) + 10000;
     while (ms() < limit) {
         uint32_t now = ms();
         p->advance(now);

@@ -148,8 +148,10 @@ void BM_Scale(benchmark::State& state, const char* name) {
                 swsInto(ffmpeg, *f, SWS_BILINEAR, AV_PIX_FMT_BGR0, theirs);
                 tTheirs += now() - t0;
             };
-            if (oursFirst) drawOurs(), drawTheirs();
-            else drawTheirs(), drawOurs();
+            if (oursFirst)
+                drawOurs(), drawTheirs();
+            else
+                drawTheirs(), drawOurs();
             oursFirst = !oursFirst;
             if (!measured) {
                 swsInto(reference, *f, SWS_LANCZOS | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP | SWS_ACCURATE_RND,

@@ -89,9 +89,10 @@ int main(int argc, char** argv) {
         if (!out.empty()) audio.queue(out.data(), out.size());
         pushed += frames;
     }
-    std::printf("%s: %u s, largest drift over a second %.1f ms, largest at one moment %.1f ms, last %.1f ms "
-                "(sound %s the picture)\n",
-                openLoop ? "open loop" : "closed loop", length / 1000, worstMean * 1000.0 / rate,
-                worst * 1000.0 / rate, last * 1000.0 / rate, last > 0 ? "ahead of" : "behind");
+    std::printf(
+        "%s: %u s, largest drift over a second %.1f ms, largest at one moment %.1f ms, last %.1f ms "
+        "(sound %s the picture)\n",
+        openLoop ? "open loop" : "closed loop", length / 1000, worstMean * 1000.0 / rate, worst * 1000.0 / rate,
+        last * 1000.0 / rate, last > 0 ? "ahead of" : "behind");
     return 0;
 }

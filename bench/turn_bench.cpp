@@ -79,8 +79,10 @@ void BM_Turn(benchmark::State& state, int w, int h) {
                 turner.draw(turnedBlitter, *f, quarterTurn, tall, Box{0, 0, w, h});
                 tTurned += now() - t0;
             };
-            if (uprightFirst) drawUpright(), drawTurned();
-            else drawTurned(), drawUpright();
+            if (uprightFirst)
+                drawUpright(), drawTurned();
+            else
+                drawTurned(), drawUpright();
             uprightFirst = !uprightFirst;
         }
         benchmark::DoNotOptimize(a.data());

@@ -96,14 +96,14 @@ private:
 };
 
 // Keys worth pressing in these dialogs.
-const int kKeys[] = {VK_RETURN, VK_ESCAPE, VK_TAB,  VK_SPACE, VK_BACK,  VK_DELETE, VK_LEFT, VK_RIGHT,
-                     VK_UP,     VK_DOWN,   VK_HOME, VK_END,   VK_PRIOR, VK_NEXT,   VK_F1,   VK_F4,
-                     'O',       'N',       'L',     'V',      'R',      'S',       'H',     'A',
+const int kKeys[] = {VK_RETURN, VK_ESCAPE, VK_TAB,  VK_SPACE, VK_BACK,  VK_DELETE, VK_LEFT,    VK_RIGHT,
+                     VK_UP,     VK_DOWN,   VK_HOME, VK_END,   VK_PRIOR, VK_NEXT,   VK_F1,      VK_F4,
+                     'O',       'N',       'L',     'V',      'R',      'S',       'H',        'A',
                      'B',       'C',       '1',     '0',      VK_MENU,  VK_SHIFT,  VK_CONTROL, 0xDF};
 // Typed texts: letters, a blank, half-width kana (also the dialog's second mnemonics), a double-byte character.
 const char* const kTexts[] = {"a", "B", "abc", "Hello", " ", "ﾛ", "ｾ", "パ", "Ｚ", "12345678901234567890123"};
-const uint16_t kSysCommands[] = {SC_CLOSE, SC_TASKLIST, SC_NEXTWINDOW, SC_PREVWINDOW, SC_HOTKEY, SC_SCREENSAVE,
-                                 SC_KEYMENU, SC_MOVE};
+const uint16_t kSysCommands[] = {SC_CLOSE,  SC_TASKLIST,   SC_NEXTWINDOW, SC_PREVWINDOW,
+                                 SC_HOTKEY, SC_SCREENSAVE, SC_KEYMENU,    SC_MOVE};
 
 void decode(const uint8_t* d, size_t n, qms::host::Feed& out) {
     size_t i = 0;
@@ -154,9 +154,7 @@ void decode(const uint8_t* d, size_t n, qms::host::Feed& out) {
                 e.kind = K::SysCommand;
                 e.syscmd = kSysCommands[next() % (sizeof kSysCommands / sizeof kSysCommands[0])];
                 break;
-            case 8:
-                e.kind = K::Deactivate;
-                break;
+            case 8: e.kind = K::Deactivate; break;
             default:  // the clock runs on (a held scroll arrow repeats, for instance)
                 out.push_back(qms::host::Fed::pause(uint32_t(next()) * 8));
                 continue;
@@ -240,8 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             wc.lpfnWndProc = ownerProc;
             wc.lpszClassName = "FuzzSaver";
             RegisterClass(&wc);
-            HWND saver = CreateWindowEx(WS_EX_TOPMOST, "FuzzSaver", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, 0,
-                                        0, hMainInstance, nullptr);
+            HWND saver = CreateWindowEx(WS_EX_TOPMOST, "FuzzSaver", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
+                                        0, 0, hMainInstance, nullptr);
             if (!saver) abort();
             // The saver asks again at each input until the input is used up.
             do {

@@ -20,7 +20,7 @@ inline const std::string& fuzzFolder(const char* name) {
     static const test::TempDir dir(name, [] {
         std::error_code ec;
         return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                               : std::filesystem::temp_directory_path();
+                                                             : std::filesystem::temp_directory_path();
     }());
     static const std::string path = dir.str();
     return path;

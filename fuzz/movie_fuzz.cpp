@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         GetMovieBox(movie, &box);
         // Twice the movie's size, placed so that it runs off the screen.
         RECT place{INT(-box.right / 2), 10, INT(box.right * 3 / 2), INT(10 + box.bottom * 2)};
-        MovieController mc = NewMovieController(movie, &place, mcTopLeftMovie | mcScaleMovieToFit | mcNotVisible, hwnd);
+        MovieController mc =
+            NewMovieController(movie, &place, mcTopLeftMovie | mcScaleMovieToFit | mcNotVisible, hwnd);
         if (!movie || !mc) abort();
         SetMovieActive(movie, TRUE);
         INT volume = GetMoviePreferredVolume(movie);

@@ -37,11 +37,11 @@ template <class T, class E>
 class Expected {
 public:
     template <class U = T>
-        requires std::is_constructible_v<T, U&&>
-    Expected(U&& value) : v_(std::in_place_index<0>, std::forward<U>(value)) {}
+    requires std::is_constructible_v<T, U&&> Expected(U&& value)
+        : v_(std::in_place_index<0>, std::forward<U>(value)) {}
     template <class G>
-        requires std::is_constructible_v<E, G&&>
-    Expected(Unexpected<G> failure) : v_(std::in_place_index<1>, std::move(failure).error()) {}
+    requires std::is_constructible_v<E, G&&> Expected(Unexpected<G> failure)
+        : v_(std::in_place_index<1>, std::move(failure).error()) {}
 
     bool has_value() const { return v_.index() == 0; }
     explicit operator bool() const { return has_value(); }
@@ -69,8 +69,8 @@ class Expected<void, E> {
 public:
     Expected() = default;
     template <class G>
-        requires std::is_constructible_v<E, G&&>
-    Expected(Unexpected<G> failure) : error_(std::in_place, std::move(failure).error()) {}
+    requires std::is_constructible_v<E, G&&> Expected(Unexpected<G> failure)
+        : error_(std::in_place, std::move(failure).error()) {}
 
     bool has_value() const { return !error_; }
     explicit operator bool() const { return has_value(); }

@@ -44,14 +44,14 @@ struct Named {
 };
 
 // Keys by name (letters, digits and F1-F12 are named by themselves).
-inline constexpr Named<int> kNamedKeys[] = {
-    {"RETURN", Return}, {"ESCAPE", Escape}, {"TAB", Tab},     {"SPACE", Space}, {"BACK", Back},
-    {"DELETE", Delete}, {"LEFT", Left},     {"RIGHT", Right}, {"UP", Up},       {"DOWN", Down},
-    {"HOME", Home},     {"END", End},       {"PRIOR", Prior}, {"NEXT", Next}};
+inline constexpr Named<int> kNamedKeys[] = {{"RETURN", Return}, {"ESCAPE", Escape}, {"TAB", Tab},   {"SPACE", Space},
+                                            {"BACK", Back},     {"DELETE", Delete}, {"LEFT", Left}, {"RIGHT", Right},
+                                            {"UP", Up},         {"DOWN", Down},     {"HOME", Home}, {"END", End},
+                                            {"PRIOR", Prior},   {"NEXT", Next}};
 
 // System commands by name.
-inline constexpr Named<uint16_t> kSysCommands[] = {
-    {"SCREENSAVE", ScreenSave}, {"CLOSE", Close},           {"TASKLIST", TaskList},
-    {"NEXTWINDOW", NextWindow}, {"PREVWINDOW", PrevWindow}, {"HOTKEY", HotKey}};
+inline constexpr Named<uint16_t> kSysCommands[] = {{"SCREENSAVE", ScreenSave}, {"CLOSE", Close},
+                                                   {"TASKLIST", TaskList},     {"NEXTWINDOW", NextWindow},
+                                                   {"PREVWINDOW", PrevWindow}, {"HOTKEY", HotKey}};
 
 }  // namespace qms::host::keys

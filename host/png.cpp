@@ -8,7 +8,8 @@
 
 namespace qms::host {
 
-Expected<void, std::string> writePng(const Framebuffer& fb, const std::string& path, std::span<const uint8_t> opaque) {
+Expected<void, std::string> writePng(const Framebuffer& fb, const std::string& path,
+                                     std::span<const uint8_t> opaque) {
     if (fb.width <= 0 || fb.height <= 0 || (!fb.lent() && fb.pixels.size() != fb.size()))
         return Unexpected("cannot write " + path + ": the framebuffer is empty");
     const bool alpha = !opaque.empty();

@@ -118,8 +118,7 @@ bool cutsExactly(const AVFrame& f) {
 // `dst`.
 void copyClipped(const Picture& src, const Box& box, const Box& clip, const Picture& dst) {
     for (int y = clip.top; y < clip.bottom; ++y)
-        std::memcpy(dst.row(y) + clip.left, src.row(y - box.top) + (clip.left - box.left),
-                    size_t(clip.width()) * 4);
+        std::memcpy(dst.row(y) + clip.left, src.row(y - box.top) + (clip.left - box.left), size_t(clip.width()) * 4);
 }
 
 // 16-bit pixels by two tables of 256 entries, one for each byte: in RGB555
@@ -163,57 +162,56 @@ bool convertDirect(const AVFrame& f, uint32_t* dst, int dstStride) {
         for (int y = 0; y < h; ++y) perRow(src + ptrdiff_t(y) * stride, dst + ptrdiff_t(y) * dstStride);
     };
     switch (f.format) {
-    case AV_PIX_FMT_RGB24:
-        rows([w](const uint8_t* s, uint32_t* d) {
-            for (int x = 0; x < w; ++x, s += 3) d[x] = (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
-        });
-        return true;
-    case AV_PIX_FMT_BGR24:
-        rows([w](const uint8_t* s, uint32_t* d) {
-            for (int x = 0; x < w; ++x, s += 3) d[x] = (uint32_t(s[2]) << 16) | (uint32_t(s[1]) << 8) | s[0];
-        });
-        return true;
-    case AV_PIX_FMT_RGB555LE:
-    case AV_PIX_FMT_RGB555BE:
-    case AV_PIX_FMT_RGB565LE:
-    case AV_PIX_FMT_RGB565BE: {
-        const Table16& t = f.format == AV_PIX_FMT_RGB555LE   ? table16<5, false>()
-                           : f.format == AV_PIX_FMT_RGB555BE ? table16<5, true>()
-                           : f.format == AV_PIX_FMT_RGB565LE ? table16<6, false>()
-                                                             : table16<6, true>();
-        rows([w, &t](const uint8_t* s, uint32_t* d) {
-            for (int x = 0; x < w; ++x) d[x] = t.lo[s[2 * x]] | t.hi[s[2 * x + 1]];
-        });
-        return true;
-    }
-    case AV_PIX_FMT_ARGB:
-        rows([w](const uint8_t* s, uint32_t* d) {
-            for (int x = 0; x < w; ++x, s += 4) d[x] = (uint32_t(s[1]) << 16) | (uint32_t(s[2]) << 8) | s[3];
-        });
-        return true;
-    case AV_PIX_FMT_BGRA:
-    case AV_PIX_FMT_BGR0:
-        rows([w](const uint8_t* s, uint32_t* d) {
-            for (int x = 0; x < w; ++x, s += 4) d[x] = (uint32_t(s[2]) << 16) | (uint32_t(s[1]) << 8) | s[0];
-        });
-        return true;
-    case AV_PIX_FMT_GRAY8:
-        rows([w](const uint8_t* s, uint32_t* d) {
-            for (int x = 0; x < w; ++x) d[x] = uint32_t(s[x]) * 0x010101u;
-        });
-        return true;
-    case AV_PIX_FMT_PAL8: {
-        if (!f.data[1]) return false;
-        uint32_t pal[256];
-        std::memcpy(pal, f.data[1], sizeof pal);
-        for (uint32_t& c : pal) c &= 0x00FFFFFFu;
-        rows([w, &pal](const uint8_t* s, uint32_t* d) {
-            for (int x = 0; x < w; ++x) d[x] = pal[s[x]];
-        });
-        return true;
-    }
-    default:
-        return false;
+        case AV_PIX_FMT_RGB24:
+            rows([w](const uint8_t* s, uint32_t* d) {
+                for (int x = 0; x < w; ++x, s += 3) d[x] = (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+            });
+            return true;
+        case AV_PIX_FMT_BGR24:
+            rows([w](const uint8_t* s, uint32_t* d) {
+                for (int x = 0; x < w; ++x, s += 3) d[x] = (uint32_t(s[2]) << 16) | (uint32_t(s[1]) << 8) | s[0];
+            });
+            return true;
+        case AV_PIX_FMT_RGB555LE:
+        case AV_PIX_FMT_RGB555BE:
+        case AV_PIX_FMT_RGB565LE:
+        case AV_PIX_FMT_RGB565BE: {
+            const Table16& t = f.format == AV_PIX_FMT_RGB555LE   ? table16<5, false>()
+                               : f.format == AV_PIX_FMT_RGB555BE ? table16<5, true>()
+                               : f.format == AV_PIX_FMT_RGB565LE ? table16<6, false>()
+                                                                 : table16<6, true>();
+            rows([w, &t](const uint8_t* s, uint32_t* d) {
+                for (int x = 0; x < w; ++x) d[x] = t.lo[s[2 * x]] | t.hi[s[2 * x + 1]];
+            });
+            return true;
+        }
+        case AV_PIX_FMT_ARGB:
+            rows([w](const uint8_t* s, uint32_t* d) {
+                for (int x = 0; x < w; ++x, s += 4) d[x] = (uint32_t(s[1]) << 16) | (uint32_t(s[2]) << 8) | s[3];
+            });
+            return true;
+        case AV_PIX_FMT_BGRA:
+        case AV_PIX_FMT_BGR0:
+            rows([w](const uint8_t* s, uint32_t* d) {
+                for (int x = 0; x < w; ++x, s += 4) d[x] = (uint32_t(s[2]) << 16) | (uint32_t(s[1]) << 8) | s[0];
+            });
+            return true;
+        case AV_PIX_FMT_GRAY8:
+            rows([w](const uint8_t* s, uint32_t* d) {
+                for (int x = 0; x < w; ++x) d[x] = uint32_t(s[x]) * 0x010101u;
+            });
+            return true;
+        case AV_PIX_FMT_PAL8: {
+            if (!f.data[1]) return false;
+            uint32_t pal[256];
+            std::memcpy(pal, f.data[1], sizeof pal);
+            for (uint32_t& c : pal) c &= 0x00FFFFFFu;
+            rows([w, &pal](const uint8_t* s, uint32_t* d) {
+                for (int x = 0; x < w; ++x) d[x] = pal[s[x]];
+            });
+            return true;
+        }
+        default: return false;
     }
 }
 
@@ -312,7 +310,14 @@ AVFrame frameOf(const Picture& pic) {
 
 SwsContext* Blitter::Scaler::get(int srcW, int srcH, AVPixelFormat src, int dstW, int dstH, AVPixelFormat dst,
                                  int flags, const Colour* colour) {
-    const int key[kKey] = {srcW,  srcH, int(src), dstW, dstH, int(dst), flags, colour ? int(colour->matrix) : -1,
+    const int key[kKey] = {srcW,
+                           srcH,
+                           int(src),
+                           dstW,
+                           dstH,
+                           int(dst),
+                           flags,
+                           colour ? int(colour->matrix) : -1,
                            colour && colour->fullRange};
     if (sws_ && std::equal(key, key + kKey, key_)) return sws_.get();
     sws_.reset(sws_getContext(srcW, srcH, src, dstW, dstH, dst, flags, nullptr, nullptr, nullptr));
@@ -420,7 +425,7 @@ Blitter::Render Blitter::render(const AVFrame& f, const Picture& pic) {
     SwsContext* toRgb = toRgb_.get(w, h, between, w, h, AV_PIX_FMT_BGRA, SWS_POINT, &colour);
     if (!toRgb) return Render::Failed;
     return convertSlices(*toRgb, yuv_->data, yuv_->linesize, h, av_pix_fmt_desc_get(between), pic) ? Render::Ok
-                                                                                                 : Render::Failed;
+                                                                                                   : Render::Failed;
 }
 
 bool Blitter::reserveYuv(AVPixelFormat format, int w, int h) {

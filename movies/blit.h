@@ -143,7 +143,7 @@ private:
     Scaler sws_;
     Scaler swsTail_;  // for the last band of a picture, when its height differs
     Scaler toRgb_;    // the YUV picture at the box's size to RGB
-    av::Frame yuv_;  // that picture
+    av::Frame yuv_;   // that picture
     ToneMap toneMap_;
     PixelBuffer scratch_;
     ZeroRows zeroAlpha_;

@@ -15,25 +15,25 @@ namespace {
 // The matrices we convert with; any other tag counts as none.
 AVColorSpace knownMatrix(AVColorSpace m) {
     switch (m) {
-    case AVCOL_SPC_BT709:
-    case AVCOL_SPC_FCC:
-    case AVCOL_SPC_BT470BG:
-    case AVCOL_SPC_SMPTE170M:
-    case AVCOL_SPC_SMPTE240M:
-    case AVCOL_SPC_BT2020_NCL: return m;
-    case AVCOL_SPC_BT2020_CL: return AVCOL_SPC_BT2020_NCL;  // the nearest we have
-    default: return AVCOL_SPC_UNSPECIFIED;
+        case AVCOL_SPC_BT709:
+        case AVCOL_SPC_FCC:
+        case AVCOL_SPC_BT470BG:
+        case AVCOL_SPC_SMPTE170M:
+        case AVCOL_SPC_SMPTE240M:
+        case AVCOL_SPC_BT2020_NCL: return m;
+        case AVCOL_SPC_BT2020_CL: return AVCOL_SPC_BT2020_NCL;  // the nearest we have
+        default: return AVCOL_SPC_UNSPECIFIED;
     }
 }
 
 bool jpegFormat(int format) {
     switch (format) {
-    case AV_PIX_FMT_YUVJ420P:
-    case AV_PIX_FMT_YUVJ422P:
-    case AV_PIX_FMT_YUVJ444P:
-    case AV_PIX_FMT_YUVJ440P:
-    case AV_PIX_FMT_YUVJ411P: return true;
-    default: return false;
+        case AV_PIX_FMT_YUVJ420P:
+        case AV_PIX_FMT_YUVJ422P:
+        case AV_PIX_FMT_YUVJ444P:
+        case AV_PIX_FMT_YUVJ440P:
+        case AV_PIX_FMT_YUVJ411P: return true;
+        default: return false;
     }
 }
 
@@ -58,8 +58,8 @@ bool hasYuvColour(AVPixelFormat format) {
     if (format == AV_PIX_FMT_XYZ12LE || format == AV_PIX_FMT_XYZ12BE) return false;  // CIE XYZ, the scaler's own
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
     return d && d->nb_components >= 3 &&
-           !(d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM |
-                         AV_PIX_FMT_FLAG_HWACCEL));
+           !(d->flags &
+             (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL));
 }
 
 Colour colourOf(const AVFrame& f, int width, int height) {
@@ -81,12 +81,12 @@ Colour colourOf(const AVFrame& f, int width, int height) {
 
 LumaWeights lumaWeights(AVColorSpace matrix) {
     switch (matrix) {
-    case AVCOL_SPC_BT709: return {0.2126f, 0.0722f};
-    case AVCOL_SPC_FCC: return {0.30f, 0.11f};
-    case AVCOL_SPC_SMPTE240M: return {0.212f, 0.087f};
-    case AVCOL_SPC_BT2020_NCL:
-    case AVCOL_SPC_BT2020_CL: return {0.2627f, 0.0593f};
-    default: return {0.299f, 0.114f};
+        case AVCOL_SPC_BT709: return {0.2126f, 0.0722f};
+        case AVCOL_SPC_FCC: return {0.30f, 0.11f};
+        case AVCOL_SPC_SMPTE240M: return {0.212f, 0.087f};
+        case AVCOL_SPC_BT2020_NCL:
+        case AVCOL_SPC_BT2020_CL: return {0.2627f, 0.0593f};
+        default: return {0.299f, 0.114f};
     }
 }
 
@@ -99,7 +99,11 @@ YuvToRgb yuvToRgb(const Colour& c) {
         // Others from the matrix's weights.
         const LumaWeights w = lumaWeights(c.matrix);
         const double kr = w.red, kb = w.blue, kg = 1 - kr - kb;
-        return YuvToRgb{0, 1 << 16, fixed(2 * (1 - kr)), fixed(2 * kb * (1 - kb) / kg), fixed(2 * kr * (1 - kr) / kg),
+        return YuvToRgb{0,
+                        1 << 16,
+                        fixed(2 * (1 - kr)),
+                        fixed(2 * kb * (1 - kb) / kg),
+                        fixed(2 * kr * (1 - kr) / kg),
                         fixed(2 * (1 - kb))};
     }
     // The scaler's own table, whose numbers are for limited range.

@@ -26,8 +26,7 @@ constexpr AVRational kMovieUnits{1, 600};
 // so 15-bit and 6x6x6-palette codecs lose little).
 constexpr std::array<uint32_t, 8> kBars = {0xF8F8F8, 0xF8F800, 0x00F8F8, 0x00F800,
                                            0xF800F8, 0xF80000, 0x0000F8, 0x282828};
-constexpr std::array<uint32_t, 6> kBand = {0xF88000, 0x8000F8, 0x00F880,
-                                           0xF80080, 0x80F800, 0x0080F8};
+constexpr std::array<uint32_t, 6> kBand = {0xF88000, 0x8000F8, 0x00F880, 0xF80080, 0x80F800, 0x0080F8};
 
 int bounce(int t, int span) {
     if (span <= 0) return 0;
@@ -43,30 +42,30 @@ std::string averr(int code) {
 
 const char* videoEncoderName(Video v) {
     switch (v) {
-    case Video::Cinepak: return "cinepak";
-    case Video::AppleVideo: return "rpza";
-    case Video::Animation: return "qtrle";
-    case Video::Graphics: return "smc";
-    case Video::Raw: return "rawvideo";
-    case Video::None: break;
+        case Video::Cinepak: return "cinepak";
+        case Video::AppleVideo: return "rpza";
+        case Video::Animation: return "qtrle";
+        case Video::Graphics: return "smc";
+        case Video::Raw: return "rawvideo";
+        case Video::None: break;
     }
     return nullptr;
 }
 
 AVPixelFormat videoInputFormat(Video v) {
     switch (v) {
-    case Video::AppleVideo: return AV_PIX_FMT_RGB555LE;
-    case Video::Graphics: return AV_PIX_FMT_PAL8;
-    default: return AV_PIX_FMT_RGB24;
+        case Video::AppleVideo: return AV_PIX_FMT_RGB555LE;
+        case Video::Graphics: return AV_PIX_FMT_PAL8;
+        default: return AV_PIX_FMT_RGB24;
     }
 }
 
 const char* soundEncoderName(Sound s) {
     switch (s) {
-    case Sound::PcmU8: return "pcm_u8";
-    case Sound::PcmS16be: return "pcm_s16be";
-    case Sound::Ima4: return "adpcm_ima_qt";
-    case Sound::None: break;
+        case Sound::PcmU8: return "pcm_u8";
+        case Sound::PcmS16be: return "pcm_s16be";
+        case Sound::Ima4: return "adpcm_ima_qt";
+        case Sound::None: break;
     }
     return nullptr;
 }
@@ -84,18 +83,18 @@ void fillFrame(const MoviePlan& plan, int n, AVFrame& f) {
             uint32_t c = patternPixel(plan, n, x, y);
             uint8_t r = uint8_t(c >> 16), g = uint8_t(c >> 8), b = uint8_t(c);
             switch (f.format) {
-            case AV_PIX_FMT_RGB555LE: {
-                uint16_t v = uint16_t(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-                row[2 * x] = uint8_t(v & 0xFF);
-                row[2 * x + 1] = uint8_t(v >> 8);
-                break;
-            }
-            case AV_PIX_FMT_PAL8: row[x] = uint8_t(cubeIndex(c)); break;
-            default:
-                row[3 * x] = r;
-                row[3 * x + 1] = g;
-                row[3 * x + 2] = b;
-                break;
+                case AV_PIX_FMT_RGB555LE: {
+                    uint16_t v = uint16_t(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+                    row[2 * x] = uint8_t(v & 0xFF);
+                    row[2 * x + 1] = uint8_t(v >> 8);
+                    break;
+                }
+                case AV_PIX_FMT_PAL8: row[x] = uint8_t(cubeIndex(c)); break;
+                default:
+                    row[3 * x] = r;
+                    row[3 * x + 1] = g;
+                    row[3 * x + 2] = b;
+                    break;
             }
         }
     }
@@ -190,16 +189,17 @@ private:
     }
 
     bool openVideo() {
-        videoStream_ = openEncoder(videoEncoderName(plan_.video), "video", video_, [&](AVCodecContext& c, const AVCodec&) {
-            c.width = plan_.width;
-            c.height = plan_.height;
-            c.pix_fmt = videoInputFormat(plan_.video);
-            c.time_base = kMovieUnits;
-            c.framerate = AVRational{600, plan_.frameUnits};
-            c.gop_size = 12;
-            c.thread_count = 1;
-            if (out_->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        });
+        videoStream_ =
+            openEncoder(videoEncoderName(plan_.video), "video", video_, [&](AVCodecContext& c, const AVCodec&) {
+                c.width = plan_.width;
+                c.height = plan_.height;
+                c.pix_fmt = videoInputFormat(plan_.video);
+                c.time_base = kMovieUnits;
+                c.framerate = AVRational{600, plan_.frameUnits};
+                c.gop_size = 12;
+                c.thread_count = 1;
+                if (out_->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+            });
         if (!videoStream_) return false;
         frame_ = av::makeFrame();
         frame_->format = video_->pix_fmt;
@@ -210,12 +210,13 @@ private:
     }
 
     bool openSound() {
-        soundStream_ = openEncoder(soundEncoderName(plan_.sound), "sound", sound_, [&](AVCodecContext& c, const AVCodec& codec) {
-            c.sample_rate = plan_.sampleRate;
-            c.sample_fmt = codec.sample_fmts[0];
-            av_channel_layout_default(&c.ch_layout, plan_.channels);
-            c.time_base = AVRational{1, plan_.sampleRate};
-        });
+        soundStream_ =
+            openEncoder(soundEncoderName(plan_.sound), "sound", sound_, [&](AVCodecContext& c, const AVCodec& codec) {
+                c.sample_rate = plan_.sampleRate;
+                c.sample_fmt = codec.sample_fmts[0];
+                av_channel_layout_default(&c.ch_layout, plan_.channels);
+                c.time_base = AVRational{1, plan_.sampleRate};
+            });
         if (!soundStream_) return false;
         chunk_ = sound_->frame_size > 0 ? sound_->frame_size : 1024;
         return true;
@@ -233,9 +234,8 @@ private:
         const AVCodecContext& c = *sound_;
         int n = int(std::min<int64_t>(chunk_, total - nextSample_));
         // Fixed-size encoders take a full last frame, padded with silence.
-        int size = (c.frame_size > 0 && !(c.codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
-                       ? c.frame_size
-                       : n;
+        int size = (c.frame_size > 0 && !(c.codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)) ? c.frame_size
+                                                                                                     : n;
         av::Frame f = av::makeFrame();
         f->format = c.sample_fmt;
         f->sample_rate = c.sample_rate;
@@ -247,9 +247,9 @@ private:
             for (int k = 0; k < ch; ++k) {
                 int16_t s = i < n ? samples_[size_t((nextSample_ + i) * ch + k)] : 0;
                 switch (c.sample_fmt) {
-                case AV_SAMPLE_FMT_U8: f->data[0][i * ch + k] = uint8_t((s >> 8) + 128); break;
-                case AV_SAMPLE_FMT_S16P: reinterpret_cast<int16_t*>(f->data[k])[i] = s; break;
-                default: reinterpret_cast<int16_t*>(f->data[0])[i * ch + k] = s; break;
+                    case AV_SAMPLE_FMT_U8: f->data[0][i * ch + k] = uint8_t((s >> 8) + 128); break;
+                    case AV_SAMPLE_FMT_S16P: reinterpret_cast<int16_t*>(f->data[k])[i] = s; break;
+                    default: reinterpret_cast<int16_t*>(f->data[0])[i * ch + k] = s; break;
                 }
             }
         }
@@ -318,8 +318,7 @@ uint32_t patternPixel(const MoviePlan& plan, int n, int x, int y) {
     int side = std::max(2, h / 5);
     int sx = bounce(n * std::max(1, w / 24) + plan.pattern * 7, w - side);
     int sy = bounce(n * std::max(1, h / 16) + plan.pattern * 5, h - side);
-    if (x >= sx && x < sx + side && y >= sy && y < sy + side)
-        return plan.pattern % 2 ? 0xF8F8F8 : 0xF84000;
+    if (x >= sx && x < sx + side && y >= sy && y < sy + side) return plan.pattern % 2 ? 0xF8F8F8 : 0xF84000;
     if (y >= h - h / 4) return kBand[size_t((n / 2 + plan.pattern) % int(kBand.size()))];
     int barWidth = std::max(1, w / 8);
     int shift = n * std::max(1, w / 40);
@@ -329,8 +328,7 @@ uint32_t patternPixel(const MoviePlan& plan, int n, int x, int y) {
 
 std::vector<int16_t> patternSound(const MoviePlan& plan) {
     if (plan.sound == Sound::None || plan.sampleRate <= 0 || plan.channels <= 0) return {};
-    double seconds = plan.soundSeconds >= 0 ? plan.soundSeconds
-                                            : double(plan.frames) * plan.frameUnits / 600.0;
+    double seconds = plan.soundSeconds >= 0 ? plan.soundSeconds : double(plan.frames) * plan.frameUnits / 600.0;
     auto count = size_t(std::llround(seconds * plan.sampleRate));
     // A major chord on a root that each pattern moves up a step, with a
     // gentle swell once a second; the right channel leans on the fifth.

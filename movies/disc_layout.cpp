@@ -23,8 +23,8 @@ std::string catalogueText(const std::vector<Hours>& windows) {
     for (size_t i = 0; i < windows.size(); ++i) {
         text += "\r\n[Movie-" + std::to_string(i + 1) + "]\r\n";
         if (windows[i].first > 0)
-            text += "STime=" + std::to_string(windows[i].first) + "\r\nETime=" +
-                    std::to_string(windows[i].last) + "\r\n";
+            text +=
+                "STime=" + std::to_string(windows[i].first) + "\r\nETime=" + std::to_string(windows[i].last) + "\r\n";
     }
     return text;
 }
@@ -64,9 +64,12 @@ bool writeFileReplacing(const std::filesystem::path& path, const std::string& te
     int err = 0;
     for (size_t done = 0; done < text.size() && !err;) {
         ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n > 0) done += size_t(n);
-        else if (n == 0) err = EIO;
-        else if (errno != EINTR) err = errno;
+        if (n > 0)
+            done += size_t(n);
+        else if (n == 0)
+            err = EIO;
+        else if (errno != EINTR)
+            err = errno;
     }
     // A disc is read by whoever runs the saver, not only by its maker.
     if (!err && (fchmod(fd, 0644) != 0 || fsync(fd) != 0)) err = errno;

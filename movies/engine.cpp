@@ -74,11 +74,11 @@ int64_t timelineStart(const AVFormatContext& fmt, const AVStream& video, const A
 
 const char* describe(OpenResult r) {
     switch (r) {
-    case OpenResult::Ok: return "ok";
-    case OpenResult::NotFound: return "file not found";
-    case OpenResult::NotAMovie: return "not a movie";
-    case OpenResult::NoVideo: return "no video track";
-    case OpenResult::OutOfMemory: return "out of memory";
+        case OpenResult::Ok: return "ok";
+        case OpenResult::NotFound: return "file not found";
+        case OpenResult::NotAMovie: return "not a movie";
+        case OpenResult::NoVideo: return "no video track";
+        case OpenResult::OutOfMemory: return "out of memory";
     }
     return "?";
 }
@@ -122,8 +122,7 @@ std::unique_ptr<Player> Player::openSource(const std::string& path,
     if (p->sound_) {
         int rate = p->sound_->codec()->sample_rate;
         int channels = p->sound_->codec()->ch_layout.nb_channels;
-        if (rate < kMinSoundRate || rate > kMaxSoundRate || channels <= 0 ||
-            channels > AV_NUM_DATA_POINTERS)
+        if (rate < kMinSoundRate || rate > kMaxSoundRate || channels <= 0 || channels > AV_NUM_DATA_POINTERS)
             p->sound_.reset();
     }
 
@@ -145,7 +144,9 @@ std::unique_ptr<Player> Player::openSource(const std::string& path,
     video->setOrigin(origin);
     if (p->sound_) p->sound_->setOrigin(origin);
     bool quickTime = std::string_view(fmt->iformat->name).find("mov") != std::string_view::npos;
-    std::optional<MovieHeader> header = !quickTime ? std::nullopt : file ? readMovieHeader(*file) : readMovieHeader(path);
+    std::optional<MovieHeader> header = !quickTime ? std::nullopt
+                                        : file     ? readMovieHeader(*file)
+                                                   : readMovieHeader(path);
     if (header) {
         info.timeScale = header->timeScale;
         info.duration = header->duration;
@@ -157,8 +158,7 @@ std::unique_ptr<Player> Player::openSource(const std::string& path,
         int64_t d = fmt->duration;
         if (d == AV_NOPTS_VALUE || d < 0) {
             const AVStream* st = video->stream();
-            d = st->duration == AV_NOPTS_VALUE ? 0
-                                               : av_rescale_q(st->duration, st->time_base, AV_TIME_BASE_Q);
+            d = st->duration == AV_NOPTS_VALUE ? 0 : av_rescale_q(st->duration, st->time_base, AV_TIME_BASE_Q);
         }
         int64_t units = av_rescale(std::max<int64_t>(d, 0), 600, AV_TIME_BASE);
         info.duration = uint32_t(std::min<int64_t>(units, 0xFFFFFFFF));
@@ -261,9 +261,9 @@ std::optional<uint32_t> Player::nextFrameDue() {
     if (!playing_) return std::nullopt;
     uint64_t next = 0;
     switch (frames().front(next)) {
-    case FrameQueue::Next::End: return std::nullopt;
-    case FrameQueue::Next::Late: return ticks_();  // at once: the decoder is behind
-    case FrameQueue::Next::Picture: break;
+        case FrameQueue::Next::End: return std::nullopt;
+        case FrameQueue::Next::Late: return ticks_();  // at once: the decoder is behind
+        case FrameQueue::Next::Picture: break;
     }
     uint64_t ahead = next > heldMs_ ? next - heldMs_ : 0;
     return uint32_t(startTick_ + uint32_t(std::min<uint64_t>(ahead, 0x7FFFFFFF)));

@@ -50,9 +50,9 @@ namespace qms::movies {
 
 enum class OpenResult {
     Ok,
-    NotFound,   // no such file, or it cannot be read
-    NotAMovie,  // FFmpeg cannot open it as a movie
-    NoVideo,    // a movie without a video track
+    NotFound,     // no such file, or it cannot be read
+    NotAMovie,    // FFmpeg cannot open it as a movie
+    NoVideo,      // a movie without a video track
     OutOfMemory,  // no memory (or no thread) to open it with
 };
 const char* describe(OpenResult r);
@@ -239,10 +239,10 @@ private:
     bool failed_ = false;
     bool everStarted_ = false;
     uint32_t startTick_ = 0;
-    uint64_t heldMs_ = 0;  // position while stopped
+    uint64_t heldMs_ = 0;                  // position while stopped
     std::optional<uint32_t> firstWanted_;  // the tick the missing first picture was first wanted at
 
-    av::Frame current_;  // the picture shown: as decoded,
+    av::Frame current_;                  // the picture shown: as decoded,
     std::unique_ptr<BoxPicture> boxed_;  // or converted for its box on the decoding thread
     uint64_t serial_ = 0;
 

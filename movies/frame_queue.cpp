@@ -25,8 +25,7 @@ void FrameQueue::start(DecodeHook hook) {
     // megabytes of freed pictures beside the main one's.
     static const bool oneArena = mallopt(M_ARENA_MAX, 1) == 1;
     (void)oneArena;
-    decoder_->skipWith([this](uint64_t later) { return later <= target_.load(); },
-                       std::move(hook));
+    decoder_->skipWith([this](uint64_t later) { return later <= target_.load(); }, std::move(hook));
     try {
         thread_ = std::thread([this] {
             try {
@@ -85,7 +84,8 @@ void FrameQueue::run() {
         }
         int width = 0, height = 0;
         const bool boxed = boxable(*f, width, height);
-        room_.wait(lock, [&] { return stop_ || hasRoomFor(boxed ? size_t(width) * size_t(height) * 4 : frameBytes(*f)); });
+        room_.wait(lock,
+                   [&] { return stop_ || hasRoomFor(boxed ? size_t(width) * size_t(height) * 4 : frameBytes(*f)); });
         if (stop_) return;
         Item item{nullptr, nullptr, lastDue, d.damaged()};
         if (boxed) {

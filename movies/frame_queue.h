@@ -48,7 +48,7 @@ size_t frameBytes(const AVFrame& f);
 class FrameQueue {
 public:
     struct Item {
-        av::Frame frame;  // as decoded, when it was not converted for a box
+        av::Frame frame;                    // as decoded, when it was not converted for a box
         std::unique_ptr<BoxPicture> boxed;  // else converted for the box it is drawn in
         uint64_t dueMs = 0;
         bool damaged = false;  // the stream had hit bad data once this was decoded

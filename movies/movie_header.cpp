@@ -34,8 +34,8 @@ struct Atom {
 };
 
 constexpr uint32_t fourcc(const char (&s)[5]) {
-    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
-           (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
+    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
+           uint32_t(uint8_t(s[3]));
 }
 
 // Reads the atom header at `pos` inside [.., limit); false when it does not fit.
@@ -97,8 +97,7 @@ std::optional<MovieHeader> readMovieHeader(DriveFile& f) {
     for (uint64_t pos = 0; budget-- > 0 && readAtom(f, pos, fileEnd, top); pos = top.end) {
         if (top.type == fourcc("moov")) {
             Atom child;
-            for (uint64_t p = top.body; budget-- > 0 && readAtom(f, p, top.end, child);
-                 p = child.end) {
+            for (uint64_t p = top.body; budget-- > 0 && readAtom(f, p, top.end, child); p = child.end) {
                 if (child.type == fourcc("mvhd")) return parseMvhd(f, child);
             }
             return std::nullopt;

@@ -11,8 +11,8 @@
 namespace qms::movies {
 
 struct MovieHeader {
-    uint32_t timeScale = 0;          // units per second; may be 0 in a bad file
-    uint32_t duration = 0;           // in timeScale units (64-bit durations clamped)
+    uint32_t timeScale = 0;            // units per second; may be 0 in a bad file
+    uint32_t duration = 0;             // in timeScale units (64-bit durations clamped)
     int16_t preferredVolume = 0x0100;  // 8.8 fixed point, 0x0100 = full
 };
 

@@ -36,8 +36,8 @@ std::string Orientation::describe() const {
     return names[transpose][flipX][flipY];
 }
 
-void turnInto(const Picture& src, int sx0, int sy0, int w, int h, Orientation o, const Picture& dst,
-              const Box& box, const Box& clip) {
+void turnInto(const Picture& src, int sx0, int sy0, int w, int h, Orientation o, const Picture& dst, const Box& box,
+              const Box& clip) {
     // Along a shown row the stored pixel moves by one across (upright rows)
     // or by one row (rows that were columns), backwards where mirrored.
     const ptrdiff_t step = o.transpose ? (o.flipY ? -src.stride : src.stride) : (o.flipX ? -1 : 1);

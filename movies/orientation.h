@@ -50,7 +50,7 @@ private:
 // Turns `src`, the part of a w x h stored picture that starts at (sx0, sy0),
 // into the part `clip` of `box` in `dst`: each pixel of `clip` from the
 // stored pixel that `o` names (which `src` must hold).
-void turnInto(const Picture& src, int sx0, int sy0, int w, int h, Orientation o, const Picture& dst,
-              const Box& box, const Box& clip);
+void turnInto(const Picture& src, int sx0, int sy0, int w, int h, Orientation o, const Picture& dst, const Box& box,
+              const Box& clip);
 
 }  // namespace qms::movies

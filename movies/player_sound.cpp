@@ -88,8 +88,8 @@ bool Player::decodeSound() {
             AVChannelLayout out{};
             av_channel_layout_default(&out, outChannels_);
             SwrContext* s = nullptr;
-            int rc = swr_alloc_set_opts2(&s, &out, AV_SAMPLE_FMT_S16, outRate_, &in,
-                                         AVSampleFormat(f.format), f.sample_rate, 0, nullptr);
+            int rc = swr_alloc_set_opts2(&s, &out, AV_SAMPLE_FMT_S16, outRate_, &in, AVSampleFormat(f.format),
+                                         f.sample_rate, 0, nullptr);
             av_channel_layout_uninit(&in);
             av_channel_layout_uninit(&out);
             swr_.reset(s);
@@ -107,8 +107,8 @@ bool Player::decodeSound() {
         }
         pending_.resize(size_t(outMax) * size_t(outChannels_));
         outPlane = reinterpret_cast<uint8_t*>(pending_.data());
-        int n = swr_convert(swr_.get(), &outPlane, outMax,
-                            const_cast<const uint8_t**>(f.extended_data), f.nb_samples);
+        int n =
+            swr_convert(swr_.get(), &outPlane, outMax, const_cast<const uint8_t**>(f.extended_data), f.nb_samples);
         av_frame_unref(&f);
         if (n < 0) {
             // The frame's format changed under the resampler: the sound ends.

@@ -116,10 +116,10 @@ void filterRow(const uint8_t* const rows[], const int weight[], uint8_t* out, in
 template <int K>
 void filterRow(const uint8_t* const rows[], const Taps& t, uint8_t* out, int width) {
     switch (t.count) {
-    case 1: return filterRow<K, 1>(rows, t.weight, out, width);
-    case 2: return filterRow<K, 2>(rows, t.weight, out, width);
-    case 3: return filterRow<K, 3>(rows, t.weight, out, width);
-    default: return filterRow<K, 4>(rows, t.weight, out, width);
+        case 1: return filterRow<K, 1>(rows, t.weight, out, width);
+        case 2: return filterRow<K, 2>(rows, t.weight, out, width);
+        case 3: return filterRow<K, 3>(rows, t.weight, out, width);
+        default: return filterRow<K, 4>(rows, t.weight, out, width);
     }
 }
 
@@ -127,7 +127,8 @@ void filterRow(const uint8_t* const rows[], const Taps& t, uint8_t* out, int wid
 const AVPixFmtDescriptor* planarYuv8(int format) {
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(format));
     if (!d || !(d->flags & AV_PIX_FMT_FLAG_PLANAR) || d->nb_components < 3 ||
-        (d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL)))
+        (d->flags &
+         (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL)))
         return nullptr;
     for (int c = 0; c < 3; ++c)
         if (d->comp[c].plane != c || d->comp[c].depth != 8 || d->comp[c].step != 1 || d->comp[c].shift != 0)

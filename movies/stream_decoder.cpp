@@ -37,7 +37,7 @@ int frameThreads() {
     cpu_set_t set;
     CPU_ZERO(&set);
     unsigned cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
-                                                                  : std::thread::hardware_concurrency();
+                                                                : std::thread::hardware_concurrency();
     return int(std::clamp(cpus, 1u, kMaxDecodeThreads));
 }
 
@@ -88,10 +88,10 @@ private:
         if (whence & AVSEEK_SIZE) return size;
         int64_t base = 0;
         switch (whence & ~AVSEEK_FORCE) {
-        case SEEK_SET: base = 0; break;
-        case SEEK_CUR: base = int64_t(io->pos_); break;
-        case SEEK_END: base = size; break;
-        default: return AVERROR(EINVAL);
+            case SEEK_SET: base = 0; break;
+            case SEEK_CUR: base = int64_t(io->pos_); break;
+            case SEEK_END: base = size; break;
+            default: return AVERROR(EINVAL);
         }
         if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) return AVERROR(EINVAL);
         io->pos_ = uint64_t(base + offset);
@@ -183,8 +183,7 @@ int StreamDecoder::openDecoder(const AVCodec* codec, int threads) {
 
 void StreamDecoder::noteLate(bool late) {
     lateHistory_ = lateHistory_ << 1 | uint32_t(late);
-    if (std::popcount(lateHistory_) >= kBehindOfLast32 && mayThread_ && dec_->thread_count == 1)
-        wantThreads_ = true;
+    if (std::popcount(lateHistory_) >= kBehindOfLast32 && mayThread_ && dec_->thread_count == 1) wantThreads_ = true;
 }
 
 void StreamDecoder::sendPacket() {

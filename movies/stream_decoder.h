@@ -44,9 +44,7 @@ public:
     }
     // The movie's time starts at `originUs` (microseconds of the file's
     // timeline): a timestamp there is due at 0. Set before the first frame.
-    void setOrigin(int64_t originUs) {
-        origin_ = av_rescale_q(originUs, AV_TIME_BASE_Q, stream()->time_base);
-    }
+    void setOrigin(int64_t originUs) { origin_ = av_rescale_q(originUs, AV_TIME_BASE_Q, stream()->time_base); }
     // A frame's due time on the movie's clock; 0 for one at or before the origin.
     uint64_t dueMs(int64_t pts) const;
     // Where a timestamp of the stream falls on the movie's clock, in `unit`s
@@ -87,7 +85,7 @@ private:
     std::function<bool(uint64_t)> skip_;
     DecodeHook hook_;
     std::deque<av::Packet> ahead_;
-    int readError_ = 0;                 // the read that ended the look-ahead
+    int readError_ = 0;                    // the read that ended the look-ahead
     int64_t maxSentPts_ = AV_NOPTS_VALUE;  // latest frame handed to the decoder
     int64_t origin_ = 0;                   // the movie's time 0, in the stream's time base
     uint64_t skipped_ = 0;
@@ -96,7 +94,7 @@ private:
     bool done_ = false;
     bool damaged_ = false;
     int failures_ = 0;
-    bool mayThread_ = false;   // the codec has frame threads, and the process more than one CPU
+    bool mayThread_ = false;    // the codec has frame threads, and the process more than one CPU
     uint32_t lateHistory_ = 0;  // a bit a packet, the last one lowest: too late
     bool wantThreads_ = false;  // behind: frame threads from the next key frame
     av::Packet held_;           // that key frame, while the one thread is drained

@@ -19,7 +19,7 @@ constexpr float kDesaturateAbove = 2;  // luminance (200 cd/m2) above which colo
 // ratio (0.1 %) from 2^-20 (black, to the screen) up to 4.
 constexpr int kMantissaBits = 10;
 constexpr int kShift = 23 - kMantissaBits;
-constexpr uint32_t kDarkest = (127u - 20) << 23;  // the float bits of 2^-20
+constexpr uint32_t kDarkest = (127u - 20) << 23;     // the float bits of 2^-20
 constexpr int kSignalEntries = 22 << kMantissaBits;  // 2^-20 to 2^2
 
 using F4 = float __attribute__((vector_size(16)));

@@ -39,9 +39,9 @@ constexpr uint32_t kSoundLeadMs = 250;
 constexpr uint32_t kSoundPumpMs = 100;
 
 struct FileEntry {
-    std::string path;     // the Linux file, or where in a disc image
+    std::string path;                                      // the Linux file, or where in a disc image
     std::shared_ptr<qms::win::kernel::DriveFile> inImage;  // the file in a disc image, if it is one
-    std::unique_ptr<Player> player;  // opened by OpenMovieFile, taken by NewMovieFromFile
+    std::unique_ptr<Player> player;                        // opened by OpenMovieFile, taken by NewMovieFromFile
 };
 
 struct MovieEntry {
@@ -109,19 +109,19 @@ std::string show(LPCSTR path) { return path ? printable(cp932::toUtf8(path)) : s
 // standard error (the saver's own box says only that it failed).
 OSErr openError(OpenResult why) {
     switch (why) {
-    case OpenResult::Ok: return noErr;
-    case OpenResult::NotFound: return fnfErr;
-    case OpenResult::OutOfMemory: return memFullErr;
-    case OpenResult::NotAMovie:
-    case OpenResult::NoVideo: return noMovieFound;
+        case OpenResult::Ok: return noErr;
+        case OpenResult::NotFound: return fnfErr;
+        case OpenResult::OutOfMemory: return memFullErr;
+        case OpenResult::NotAMovie:
+        case OpenResult::NoVideo: return noMovieFound;
     }
     return noMovieFound;
 }
 
 void reportOpenFailure(const char* call, LPCSTR path, OSErr err, OpenResult why, const std::string* file) {
     std::string name = show(path), where = file ? printable(*file) : std::string();
-    trace("%s \"%s\" = %ld (%s%s%s)", call, name.c_str(), static_cast<long>(err), describe(why),
-          file ? ": " : "", where.c_str());
+    trace("%s \"%s\" = %ld (%s%s%s)", call, name.c_str(), static_cast<long>(err), describe(why), file ? ": " : "",
+          where.c_str());
     std::fprintf(stderr, "qmsmov: cannot play the movie %s%s%s%s: %s\n", name.c_str(), file ? " (" : "",
                  where.c_str(), file ? ")" : "", describe(why));
 }
@@ -190,11 +190,11 @@ Box pictureBox(const ControllerEntry& c, const Player& p, const Box& b) {
 
 const char* pathName(DrawPath p) {
     switch (p) {
-    case DrawPath::Copy: return "copy";
-    case DrawPath::Replicate: return "pixel repeat";
-    case DrawPath::Scale: return "scaling";
-    case DrawPath::Failed: return "nothing (out of memory)";
-    case DrawPath::None: break;
+        case DrawPath::Copy: return "copy";
+        case DrawPath::Replicate: return "pixel repeat";
+        case DrawPath::Scale: return "scaling";
+        case DrawPath::Failed: return "nothing (out of memory)";
+        case DrawPath::None: break;
     }
     return "nothing";
 }
@@ -303,9 +303,9 @@ void service(ToolboxState& s, MovieController id, ControllerEntry& c) {
             win::invalidateScreenArea(area.left, area.top, area.right, area.bottom);
             if (!c.tracedDraw) {
                 c.tracedDraw = true;
-                trace("controller %lu draws movie %lu into (%d, %d, %d, %d) by %s",
-                      static_cast<unsigned long>(id), static_cast<unsigned long>(c.movie), picture.left,
-                      picture.top, picture.right, picture.bottom, pathName(how));
+                trace("controller %lu draws movie %lu into (%d, %d, %d, %d) by %s", static_cast<unsigned long>(id),
+                      static_cast<unsigned long>(c.movie), picture.left, picture.top, picture.right, picture.bottom,
+                      pathName(how));
             }
         }
         pumpSound(s, c, p);
@@ -320,8 +320,7 @@ void service(ToolboxState& s, MovieController id, ControllerEntry& c) {
         if (p.failed())
             trace("movie %lu: out of memory, the movie ends here", static_cast<unsigned long>(c.movie));
         else
-            trace("movie %lu: damaged data, the movie ends where its data ends",
-                  static_cast<unsigned long>(c.movie));
+            trace("movie %lu: damaged data, the movie ends where its data ends", static_cast<unsigned long>(c.movie));
     }
 
     std::optional<uint32_t> due = p.nextFrameDue();
@@ -428,8 +427,8 @@ OSErr OpenMovieFile(LPCSTR path, MovieFile* ref, INT) {
             inImage.reset();
         } else if (inImage) {
             file = inImage->where();
-        }
-        else if (!unreadable.empty()) trace("%s", printable(unreadable).c_str());
+        } else if (!unreadable.empty())
+            trace("%s", printable(unreadable).c_str());
     }
     if (!file) {
         reportOpenFailure("OpenMovieFile", path, fnfErr, OpenResult::NotFound, nullptr);
@@ -492,12 +491,13 @@ OSErr NewMovieFromFile(Movie* movie, MovieFile ref, INT*, LPSTR, INT, BOOL* data
         shown = ", shown " + std::to_string(info.width) + "x" + std::to_string(info.height);
         if (!info.orientation.upright()) shown += " " + info.orientation.describe();
     }
-    trace("NewMovieFromFile file %d = movie %lu: %dx%d %s%s%s%s, time scale %lu, duration %lu, "
-          "volume 0x%04X",
-          int(ref), static_cast<unsigned long>(id), info.codedWidth, info.codedHeight, info.videoCodec.c_str(),
-          info.hasSound ? " with " : "", info.soundCodec.c_str(), shown.c_str(),
-          static_cast<unsigned long>(info.timeScale), static_cast<unsigned long>(info.duration),
-          unsigned(uint16_t(info.preferredVolume)));
+    trace(
+        "NewMovieFromFile file %d = movie %lu: %dx%d %s%s%s%s, time scale %lu, duration %lu, "
+        "volume 0x%04X",
+        int(ref), static_cast<unsigned long>(id), info.codedWidth, info.codedHeight, info.videoCodec.c_str(),
+        info.hasSound ? " with " : "", info.soundCodec.c_str(), shown.c_str(),
+        static_cast<unsigned long>(info.timeScale), static_cast<unsigned long>(info.duration),
+        unsigned(uint16_t(info.preferredVolume)));
     s.movies[id] = MovieEntry{std::move(player), false};
     *movie = id;
     return noErr;
@@ -526,8 +526,7 @@ void GetMovieBox(Movie movie, RECT* box) {
     if (!p) return;
     box->right = INT(p->info().width);
     box->bottom = INT(p->info().height);
-    trace("GetMovieBox movie %lu = (0, 0, %d, %d)", static_cast<unsigned long>(movie), box->right,
-          box->bottom);
+    trace("GetMovieBox movie %lu = (0, 0, %d, %d)", static_cast<unsigned long>(movie), box->right, box->bottom);
 }
 
 void SetMovieActive(Movie movie, BOOL active) {
@@ -612,33 +611,32 @@ ComponentResult MCDoAction(MovieController mc, INT action, void* param) {
     if (!c) return invalidController;
     MovieEntry* m = findMovie(s, c->movie);
     switch (action) {
-    case mcActionPlay: {
-        auto rate = Fixed(reinterpret_cast<intptr_t>(param));
-        if (!m) return invalidMovie;
-        uint32_t t = now();
-        if (rate == 0) {
-            m->player->stop(t);
-            trace("controller %lu stops", static_cast<unsigned long>(mc));
+        case mcActionPlay: {
+            auto rate = Fixed(reinterpret_cast<intptr_t>(param));
+            if (!m) return invalidMovie;
+            uint32_t t = now();
+            if (rate == 0) {
+                m->player->stop(t);
+                trace("controller %lu stops", static_cast<unsigned long>(mc));
+                return noErr;
+            }
+            // One speed only: any rate plays forwards at 1.0.
+            m->player->start(t);
+            trace("controller %lu plays movie %lu, rate 0x%08lX", static_cast<unsigned long>(mc),
+                  static_cast<unsigned long>(c->movie), static_cast<unsigned long>(uint32_t(rate)));
+            schedule(s, mc, *c, t);
             return noErr;
         }
-        // One speed only: any rate plays forwards at 1.0.
-        m->player->start(t);
-        trace("controller %lu plays movie %lu, rate 0x%08lX", static_cast<unsigned long>(mc),
-              static_cast<unsigned long>(c->movie), static_cast<unsigned long>(uint32_t(rate)));
-        schedule(s, mc, *c, t);
-        return noErr;
-    }
-    case mcActionSetVolume:
-        if (!param) return paramErr;
-        c->volume = *static_cast<const int16_t*>(param);
-        trace("controller %lu volume 0x%04X", static_cast<unsigned long>(mc), unsigned(uint16_t(c->volume)));
-        return noErr;
-    case mcActionGetVolume:
-        if (!param) return paramErr;
-        *static_cast<int16_t*>(param) = c->volume;
-        return noErr;
-    default:
-        return noErr;
+        case mcActionSetVolume:
+            if (!param) return paramErr;
+            c->volume = *static_cast<const int16_t*>(param);
+            trace("controller %lu volume 0x%04X", static_cast<unsigned long>(mc), unsigned(uint16_t(c->volume)));
+            return noErr;
+        case mcActionGetVolume:
+            if (!param) return paramErr;
+            *static_cast<int16_t*>(param) = c->volume;
+            return noErr;
+        default: return noErr;
     }
 }
 

@@ -20,11 +20,11 @@
 
 typedef LONG OSErr;
 typedef LONG ComponentResult;
-typedef LONG Fixed;         // 16.16 fixed point
-typedef DWORD TimeValue;    // in the movie's time scale
-typedef LONG TimeScale;     // units a second
-typedef INT MovieFile;      // an open movie file's reference number
-typedef DWORD Movie;        // a movie, 0 = none
+typedef LONG Fixed;             // 16.16 fixed point
+typedef DWORD TimeValue;        // in the movie's time scale
+typedef LONG TimeScale;         // units a second
+typedef INT MovieFile;          // an open movie file's reference number
+typedef DWORD Movie;            // a movie, 0 = none
 typedef DWORD MovieController;  // a controller, 0 = none
 
 // Results.
@@ -40,13 +40,13 @@ constexpr OSErr noMovieFound = -2048;               // the file is not a playabl
 constexpr OSErr qtiFailed = 1;
 
 // NewMovieController flags.
-constexpr LONG mcTopLeftMovie = 1;     // the movie sits at the box's top left
+constexpr LONG mcTopLeftMovie = 1;  // the movie sits at the box's top left
 // The movie is scaled to fit the box: as large as the box allows in the
 // movie's own shape, centred, the rest of the box black (a movie of the
 // box's shape fills it).
 constexpr LONG mcScaleMovieToFit = 2;
 constexpr LONG mcWithBadge = 4;
-constexpr LONG mcNotVisible = 8;       // no controller bar
+constexpr LONG mcNotVisible = 8;  // no controller bar
 
 // MCDoAction actions.
 constexpr INT mcActionPlay = 8;        // param: the rate itself (16.16), 0 stops
@@ -66,8 +66,7 @@ void ExitMovies();
 OSErr OpenMovieFile(LPCSTR path, MovieFile* ref, INT flags);
 OSErr CloseMovieFile(MovieFile ref);
 // Stores the movie in *movie (0 when none could be made).
-OSErr NewMovieFromFile(Movie* movie, MovieFile ref, INT* resId, LPSTR resName, INT flags,
-                       BOOL* dataRefWasChanged);
+OSErr NewMovieFromFile(Movie* movie, MovieFile ref, INT* resId, LPSTR resName, INT flags, BOOL* dataRefWasChanged);
 void DisposeMovie(Movie movie);
 
 // The movie's own rectangle at (0, 0): the shape it is shown in (its coded

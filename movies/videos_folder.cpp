@@ -77,17 +77,16 @@ win::kernel::VideosListing listVideosFolder(const std::string& folder) {
         }
         std::string path = (fs::path(folder) / names[i]).string();
         windows.emplace_back();
-        listing.files.push_back({std::string(disc::kMovieFolder) + "\\" + disc::movieFileName(int(windows.size())),
-                                 std::move(path), {}});
+        listing.files.push_back(
+            {std::string(disc::kMovieFolder) + "\\" + disc::movieFileName(int(windows.size())), std::move(path), {}});
     }
     if (i < names.size()) {
         size_t more = names.size() - i - 1;
-        listing.leftOut.push_back(
-            win::traceQuoted(names[i]) +
-            (more == 0   ? std::string(" is")
-             : more == 1 ? std::string(" and the file after it are")
-                         : " and the " + std::to_string(more) + " files after it are") +
-            " left out: a disc holds at most " + std::to_string(disc::kMaxMovies) + " movies");
+        listing.leftOut.push_back(win::traceQuoted(names[i]) +
+                                  (more == 0   ? std::string(" is")
+                                   : more == 1 ? std::string(" and the file after it are")
+                                               : " and the " + std::to_string(more) + " files after it are") +
+                                  " left out: a disc holds at most " + std::to_string(disc::kMaxMovies) + " movies");
     }
     if (!windows.empty())
         listing.files.insert(listing.files.begin(), {disc::kCatalogueName, {}, disc::catalogueText(windows)});

@@ -78,7 +78,7 @@ struct SettingInfo {
     UINT absent;
 };
 constexpr SettingInfo kSettings[SettingCount] = {
-    {"order", IDS_SEQ, 0},        {"placement", IDS_LOC, 0},         {"volume", IDS_VOLUME, 5},
+    {"order", IDS_SEQ, 0},     {"placement", IDS_LOC, 0},         {"volume", IDS_VOLUME, 5},
     {"movie", IDS_MOVIENO, 0}, {"protection", IDS_ISPASSWORD, 0},
 };
 
@@ -100,13 +100,15 @@ Settings defaultSettings() {
 Settings readSettings() {
     Settings s;
     for (int i = 0; i < SettingCount; ++i)
-        s.value[i] = GetPrivateProfileInt(appSection(), text(kSettings[i].keyId), INT(kSettings[i].absent), iniFile());
+        s.value[i] =
+            GetPrivateProfileInt(appSection(), text(kSettings[i].keyId), INT(kSettings[i].absent), iniFile());
     return s;
 }
 
 bool passwordStored() {
     char stored[21];
-    return GetPrivateProfileString(text(IDS_SCREENSAVER), text(IDS_PASSWORD), "", stored, sizeof stored, iniFile()) > 0;
+    return GetPrivateProfileString(text(IDS_SCREENSAVER), text(IDS_PASSWORD), "", stored, sizeof stored, iniFile()) >
+           0;
 }
 
 std::string word(std::span<const std::string_view> words, UINT v) {
@@ -118,8 +120,10 @@ void show(const Settings& s, bool password) {
     std::printf("order %s\n", word(kOrders, s.value[Order]).c_str());
     std::printf("movie %u\n", unsigned(s.value[Movie]));
     std::printf("placement %s\n", word(kPlacements, s.value[Placement]).c_str());
-    if (s.value[Volume] <= 7) std::printf("volume %u\n", unsigned(s.value[Volume]));
-    else std::printf("volume %u (plays as 7)\n", unsigned(s.value[Volume]));
+    if (s.value[Volume] <= 7)
+        std::printf("volume %u\n", unsigned(s.value[Volume]));
+    else
+        std::printf("volume %u (plays as 7)\n", unsigned(s.value[Volume]));
     std::printf("protection %s\n", s.value[Protection] ? "on" : "off");
     std::printf("password %s\n", password ? "set" : "not set");
 }
@@ -144,25 +148,25 @@ std::optional<UINT> number(std::string_view v, unsigned most) {
 
 std::optional<UINT> parseValue(Setting which, std::string_view v) {
     switch (which) {
-    case Order: return wordValue(kOrders, v);
-    case Placement: return wordValue(kPlacements, v);
-    case Volume: return number(v, 7);
-    case Movie: return number(v, 65535);
-    case Protection:
-        if (v == "on") return 1;
-        if (v == "off") return 0;
-        return std::nullopt;
-    default: return std::nullopt;
+        case Order: return wordValue(kOrders, v);
+        case Placement: return wordValue(kPlacements, v);
+        case Volume: return number(v, 7);
+        case Movie: return number(v, 65535);
+        case Protection:
+            if (v == "on") return 1;
+            if (v == "off") return 0;
+            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 
 const char* allowed(Setting which) {
     switch (which) {
-    case Order: return "in-order, random, by-hour or fixed";
-    case Placement: return "centre, quarter, stage or screen";
-    case Volume: return "0 to 7";
-    case Movie: return "0 to 65535";
-    default: return "on or off";
+        case Order: return "in-order, random, by-hour or fixed";
+        case Placement: return "centre, quarter, stage or screen";
+        case Volume: return "0 to 7";
+        case Movie: return "0 to 65535";
+        default: return "on or off";
     }
 }
 
@@ -252,34 +256,34 @@ int parseChanges(const std::vector<std::string_view>& words, Changes& changes) {
 int settingsFolder(const Options& opt, std::string& windir, std::vector<std::string>& systemFolders) {
     systemFolders = qms::win::kernel::systemFoldersFrom(env("XDG_CONFIG_DIRS"));
     switch (opt.where) {
-    case Options::Where::User: {
-        auto dir = qms::win::kernel::windowsFolderFrom(env("QMS_WINDIR"), env("XDG_CONFIG_HOME"), env("HOME"));
-        if (!dir) {
-            std::fprintf(stderr, "qmsmov-config: neither QMS_WINDIR nor HOME is set\n");
-            return kUsage;
-        }
-        windir = *dir;
-        break;
-    }
-    case Options::Where::Folder:
-        windir = opt.folder;
-        systemFolders.clear();
-        if (!isFolder(windir)) {
-            std::fprintf(stderr, "qmsmov-config: %s is no folder\n", windir.c_str());
-            return kRefused;
-        }
-        break;
-    case Options::Where::System:
-        // The file every user reads: the first there is, else the first folder's.
-        windir = systemFolders.front();
-        for (const std::string& f : systemFolders) {
-            if (::access((f + "/control.ini").c_str(), F_OK) == 0) {
-                windir = f;
-                break;
+        case Options::Where::User: {
+            auto dir = qms::win::kernel::windowsFolderFrom(env("QMS_WINDIR"), env("XDG_CONFIG_HOME"), env("HOME"));
+            if (!dir) {
+                std::fprintf(stderr, "qmsmov-config: neither QMS_WINDIR nor HOME is set\n");
+                return kUsage;
             }
+            windir = *dir;
+            break;
         }
-        systemFolders.clear();
-        break;
+        case Options::Where::Folder:
+            windir = opt.folder;
+            systemFolders.clear();
+            if (!isFolder(windir)) {
+                std::fprintf(stderr, "qmsmov-config: %s is no folder\n", windir.c_str());
+                return kRefused;
+            }
+            break;
+        case Options::Where::System:
+            // The file every user reads: the first there is, else the first folder's.
+            windir = systemFolders.front();
+            for (const std::string& f : systemFolders) {
+                if (::access((f + "/control.ini").c_str(), F_OK) == 0) {
+                    windir = f;
+                    break;
+                }
+            }
+            systemFolders.clear();
+            break;
     }
     return kGoOn;
 }
@@ -347,8 +351,10 @@ int main(int argc, char** argv) {
     if (showing) {
         // The profile functions would make a missing folder; the system's
         // is made by `set` alone, readable by every user.
-        if (system && !isFolder(windir)) show(defaultSettings(), false);
-        else show(readSettings(), passwordStored());
+        if (system && !isFolder(windir))
+            show(defaultSettings(), false);
+        else
+            show(readSettings(), passwordStored());
         return kOk;
     }
     return set(windir, system, changes);

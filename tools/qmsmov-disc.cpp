@@ -177,9 +177,12 @@ std::optional<std::string> copyFile(const fs::path& from, const fs::path& to) {
         }
         for (ssize_t done = 0; done < n && !err;) {
             ssize_t w = write(out, buf.data() + done, size_t(n - done));
-            if (w > 0) done += w;
-            else if (w < 0 && errno != EINTR) err = errno;
-            else if (w == 0) err = ENOSPC;  // nothing more fits
+            if (w > 0)
+                done += w;
+            else if (w < 0 && errno != EINTR)
+                err = errno;
+            else if (w == 0)
+                err = ENOSPC;  // nothing more fits
         }
     }
     close(in);
@@ -315,7 +318,8 @@ std::optional<int> refuseUsedOut(const std::string& out) {
     if (!fs::exists(out, ec)) return std::nullopt;
     if (!fs::is_directory(out, ec)) return usageError(out + " exists and is not a folder");
     if (!fs::is_empty(out, ec) || ec)
-        return usageError(out + " is not an empty folder; give a new or empty one "
+        return usageError(out +
+                          " is not an empty folder; give a new or empty one "
                           "(to remake a disc, remove the old one first)");
     return std::nullopt;
 }
@@ -405,8 +409,9 @@ void tellDisc(const Made& made, const std::vector<disc::Hours>& windows) {
         say("the folder's name cannot stand in drives.ini as it is; move the disc to a plainer name");
     // The configure dialog offers only the in-order and random orders.
     if (std::any_of(windows.begin(), windows.end(), [](const disc::Hours& w) { return w.first > 0; }))
-        std::printf("The hour windows count in the by-hour order only: "
-                    "表示順=2 in control.ini (see docs/disc.md).\n");
+        std::printf(
+            "The hour windows count in the by-hour order only: "
+            "表示順=2 in control.ini (see docs/disc.md).\n");
     std::printf("drives.ini line (under [Drives], any free letter):\n%s\n", drivesLine.c_str());
 }
 

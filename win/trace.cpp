@@ -10,9 +10,9 @@
 namespace qms::win {
 
 const std::set<std::string, std::less<>>& Trace::knownChannels() {
-    static const std::set<std::string, std::less<>> names = {
-        "host", "win", "msg", "timer", "hook", "ime", "wave", "profile",
-        "drive", "movie", "dialog", "help", "pen", "input", "dump"};
+    static const std::set<std::string, std::less<>> names = {"host",   "win",  "msg",     "timer", "hook",
+                                                             "ime",    "wave", "profile", "drive", "movie",
+                                                             "dialog", "help", "pen",     "input", "dump"};
     return names;
 }
 

@@ -147,9 +147,7 @@ std::optional<InputEvent> HeadlessHost::runStep() {
         case K::Dump:
             if (dumpProvider_) dumpProvider_();
             break;
-        case K::End:
-            next_ = settings_.script.size();
-            return ending(InputEvent::Kind::ScriptEnd);
+        case K::End: next_ = settings_.script.size(); return ending(InputEvent::Kind::ScriptEnd);
     }
     return std::nullopt;
 }

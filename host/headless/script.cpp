@@ -41,10 +41,14 @@ bool number(std::string_view s, T& out, T lo, T hi) {
 
 bool buttonOf(std::string_view s, Button& b) {
     std::string u = upper(s);
-    if (u == "LEFT") b = Button::Left;
-    else if (u == "RIGHT") b = Button::Right;
-    else if (u == "MIDDLE") b = Button::Middle;
-    else return false;
+    if (u == "LEFT")
+        b = Button::Left;
+    else if (u == "RIGHT")
+        b = Button::Right;
+    else if (u == "MIDDLE")
+        b = Button::Middle;
+    else
+        return false;
     return true;
 }
 
@@ -92,10 +96,14 @@ Reason readKey(const Words& w, std::string_view, ScriptStep& s) {
     std::string_view name = w[1];
     for (;;) {
         std::string u = upper(name);
-        if (u.rfind("ALT+", 0) == 0) s.alt = true;
-        else if (u.rfind("SHIFT+", 0) == 0) s.shift = true;
-        else if (u.rfind("CTRL+", 0) == 0) s.ctrl = true;
-        else break;
+        if (u.rfind("ALT+", 0) == 0)
+            s.alt = true;
+        else if (u.rfind("SHIFT+", 0) == 0)
+            s.shift = true;
+        else if (u.rfind("CTRL+", 0) == 0)
+            s.ctrl = true;
+        else
+            break;
         name.remove_prefix(name.find('+') + 1);
     }
     s.vk = virtualKeyOf(name);

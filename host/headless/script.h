@@ -15,13 +15,13 @@ namespace qms::host {
 struct ScriptStep {
     enum class Kind { Wait, Move, Click, DblClick, Down, Up, Key, Type, Deactivate, SysCommand, Snap, Dump, End };
     Kind kind = Kind::End;
-    int line = 0;        // 1-based line number in the script
-    uint32_t ms = 0;     // wait
-    int x = 0, y = 0;    // move, click, down, up
+    int line = 0;      // 1-based line number in the script
+    uint32_t ms = 0;   // wait
+    int x = 0, y = 0;  // move, click, down, up
     Button button = Button::Left;
-    int vk = 0;          // key
+    int vk = 0;  // key
     bool alt = false, shift = false, ctrl = false;
-    std::string text;    // type: UTF-8; snap: the file
+    std::string text;  // type: UTF-8; snap: the file
     uint16_t syscmd = 0;
 };
 

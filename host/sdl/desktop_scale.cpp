@@ -68,8 +68,7 @@ ScaleChoice chooseScale(const ScaleSources& s) {
     return c;
 }
 
-void repeatPixels(const uint32_t* src, int srcPitch, int width, int height, int scale, uint32_t* dst,
-                  int dstPitch) {
+void repeatPixels(const uint32_t* src, int srcPitch, int width, int height, int scale, uint32_t* dst, int dstPitch) {
     if (scale == 1) {
         for (int y = 0; y < height; ++y)
             std::memcpy(dst + size_t(y) * size_t(dstPitch), src + size_t(y) * size_t(srcPitch),
@@ -81,7 +80,8 @@ void repeatPixels(const uint32_t* src, int srcPitch, int width, int height, int 
         uint32_t* first = dst + size_t(y) * size_t(scale) * size_t(dstPitch);
         for (int x = 0; x < width; ++x) std::fill_n(first + size_t(x) * size_t(scale), scale, from[x]);
         for (int r = 1; r < scale; ++r)
-            std::memcpy(first + size_t(r) * size_t(dstPitch), first, size_t(width) * size_t(scale) * sizeof(uint32_t));
+            std::memcpy(first + size_t(r) * size_t(dstPitch), first,
+                        size_t(width) * size_t(scale) * sizeof(uint32_t));
     }
 }
 

@@ -14,11 +14,11 @@ namespace qms::host {
 constexpr int kMaxScale = 8;
 
 struct ScaleSources {
-    std::optional<int> asked;       // QMS_SCALE: taken as it is
-    std::string gdkScale;           // GDK_SCALE as set ("" when unset)
-    std::optional<int> outputScale; // the output's own scale, where the display tells it
-    std::string resources;          // the X resources (RESOURCE_MANAGER), for Xft.dpi
-    int screenWidth = 0;            // the monitor the windows show on, in its pixels
+    std::optional<int> asked;        // QMS_SCALE: taken as it is
+    std::string gdkScale;            // GDK_SCALE as set ("" when unset)
+    std::optional<int> outputScale;  // the output's own scale, where the display tells it
+    std::string resources;           // the X resources (RESOURCE_MANAGER), for Xft.dpi
+    int screenWidth = 0;             // the monitor the windows show on, in its pixels
     int screenHeight = 0;
 };
 
@@ -45,8 +45,7 @@ std::optional<int> parseScale(const std::string& text);
 
 // Copies a width x height block of pixels from `src` to `dst`, each pixel
 // repeated into a scale x scale square (pitches in pixels).
-void repeatPixels(const uint32_t* src, int srcPitch, int width, int height, int scale, uint32_t* dst,
-                  int dstPitch);
+void repeatPixels(const uint32_t* src, int srcPitch, int width, int height, int scale, uint32_t* dst, int dstPitch);
 
 // Rounds towards minus infinity: a point left of the window stays left of it.
 constexpr int floorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }

@@ -20,7 +20,6 @@ public:
     void release(bool quitDriver);
 
 private:
-
     SDL_AudioDeviceID device_ = 0;
     int rate_ = 0;
     int channels_ = 0;

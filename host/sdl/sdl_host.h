@@ -116,12 +116,12 @@ private:
     void dropPresenter();
 
     Framebuffer fb_;
-    Uint32 wakeEvent_ = 0;  // SDL's event type of wake()
+    Uint32 wakeEvent_ = 0;                  // SDL's event type of wake()
     std::atomic<bool> wakeWaiting_{false};  // one such event is in SDL's queue
     std::thread signalWatch_;
     int stopWatch_ = -1;  // an eventfd that ends signalWatch_
     SDL_Window* window_ = nullptr;
-    SDL_Surface* lentTo_ = nullptr;  // the window's surface while fb_ lives in it
+    SDL_Surface* lentTo_ = nullptr;       // the window's surface while fb_ lives in it
     std::vector<SDL_Window*> blackouts_;  // the other monitors, covered black
     // The saver's screen on the desktop: the primary monitor.
     SDL_Rect primary_{};
@@ -136,7 +136,7 @@ private:
     std::optional<int> askedScale_;
     std::vector<TopLevel> tops_;
     bool dragging_ = false;
-    SDL_Point grip_{};  // the point of the window a caption drag holds
+    SDL_Point grip_{};     // the point of the window a caption drag holds
     bool atGrip_ = false;  // the pointer stands there since the drag last moved the window
     Mode mode_ = Mode::Configure;
     bool plain_ = false;  // saver windows are override-redirect

@@ -179,10 +179,18 @@ struct SdlHost::Translate {
     // others are dropped.
     static Translator of(Uint32 type) {
         static const std::pair<Uint32, Translator> translators[] = {
-            {SDL_MOUSEMOTION, motion}, {SDL_MOUSEBUTTONDOWN, button}, {SDL_MOUSEBUTTONUP, button},
-            {SDL_KEYDOWN, key},        {SDL_KEYUP, key},               {SDL_TEXTINPUT, text},
-            {SDL_WINDOWEVENT, window}, {SDL_SYSWMEVENT, x11},          {SDL_DISPLAYEVENT, display},
-            {SDL_QUIT, close},         {SDL_MOUSEWHEEL, wheelOrTouch}, {SDL_FINGERDOWN, wheelOrTouch},
+            {SDL_MOUSEMOTION, motion},
+            {SDL_MOUSEBUTTONDOWN, button},
+            {SDL_MOUSEBUTTONUP, button},
+            {SDL_KEYDOWN, key},
+            {SDL_KEYUP, key},
+            {SDL_TEXTINPUT, text},
+            {SDL_WINDOWEVENT, window},
+            {SDL_SYSWMEVENT, x11},
+            {SDL_DISPLAYEVENT, display},
+            {SDL_QUIT, close},
+            {SDL_MOUSEWHEEL, wheelOrTouch},
+            {SDL_FINGERDOWN, wheelOrTouch},
         };
         for (const auto& [t, translator] : translators)
             if (t == type) return translator;
@@ -198,8 +206,8 @@ std::optional<InputEvent> SdlHost::translate(const SDL_Event& ev) {
         return e;
     }
     if (daemonOwns(ev)) return std::nullopt;
-    const bool touchButton =
-        (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) && ev.button.which == SDL_TOUCH_MOUSEID;
+    const bool touchButton = (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) &&
+                             ev.button.which == SDL_TOUCH_MOUSEID;
     if (touchButton && mode_ == Mode::Saver) return std::nullopt;
     const bool wheelOrTouch = ev.type == SDL_MOUSEWHEEL || ev.type == SDL_FINGERDOWN;
     if (!wheelOrTouch && dragCaption(ev)) return std::nullopt;

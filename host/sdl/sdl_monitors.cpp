@@ -63,8 +63,8 @@ void SdlHost::coverMonitors() {
     blackouts_.clear();
     SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", plain_ ? "1" : "0");
     auto cover = [&](int x, int y, int w, int h, Uint32 extra) {
-        SDL_Window* win = SDL_CreateWindow("qmsmov", x, y, w, h,
-                                           SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | extra);
+        SDL_Window* win = SDL_CreateWindow(
+            "qmsmov", x, y, w, h, SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | extra);
         if (!win) return;
         fillBlack(win);
         blackouts_.push_back(win);
@@ -103,8 +103,8 @@ void SdlHost::coverMonitors() {
     }
     SDL_SetHint("SDL_X11_FORCE_OVERRIDE_REDIRECT", "0");
     log(std::to_string(blackouts_.size()) + " other monitors covered black" +
-        (others ? ", " + std::to_string(others) + (heads.empty() ? " displays over the first" : " inside the primary") +
-                      " left alone"
+        (others ? ", " + std::to_string(others) +
+                      (heads.empty() ? " displays over the first" : " inside the primary") + " left alone"
                 : ""));
     // The saver's own window stays above the black ones.
     if (window_) SDL_RaiseWindow(window_);
@@ -119,11 +119,13 @@ void SdlHost::waitUntilShown() {
     for (SDL_Window* w : blackouts_) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_WAYLAND) surfaces.push_back(info.info.wl.surface);
+        if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_WAYLAND)
+            surfaces.push_back(info.info.wl.surface);
     }
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_WAYLAND) surfaces.push_back(info.info.wl.surface);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_WAYLAND)
+        surfaces.push_back(info.info.wl.surface);
     WaylandFrames frames(wayland_, surfaces);
     auto draw = [this] {
         for (SDL_Window* w : blackouts_) fillBlack(w);

@@ -55,9 +55,8 @@ SDL_Surface* SdlHost::windowSurface() {
 // program draws is shown without a copy.
 bool SdlHost::showsWholeScreen(const SDL_Surface* s) const {
     return mode_ == Mode::Saver && s->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(s) && s->pixels &&
-           s->w == fb_.width && s->h == fb_.height && s->pitch == fb_.width * int(sizeof(uint32_t)) &&
-           view_.x == 0 && view_.y == 0 && view_.w == fb_.width && view_.h == fb_.height && at_.x == 0 &&
-           at_.y == 0;
+           s->w == fb_.width && s->h == fb_.height && s->pitch == fb_.width * int(sizeof(uint32_t)) && view_.x == 0 &&
+           view_.y == 0 && view_.w == fb_.width && view_.h == fb_.height && at_.x == 0 && at_.y == 0;
 }
 
 void SdlHost::takeBackScreen() {
@@ -124,8 +123,8 @@ bool SdlHost::showArea(int left, int top, int right, int bottom) {
                      static_cast<uint32_t*>(surface->pixels) + size_t(dst.y) * size_t(pitch) + size_t(dst.x), pitch);
         SDL_UnlockSurface(surface);
     } else {
-        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(fb_.data(), fb_.width, fb_.height, 32,
-                                                              fb_.width * int(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
+        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
+            fb_.data(), fb_.width, fb_.height, 32, fb_.width * int(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
         if (src) {
             // SDL's stretch repeats pixels (nearest), as repeatPixels does.
             if (scale_ == 1)

@@ -28,8 +28,7 @@ std::vector<unsigned long> property(Display* d, Window w, Atom name, Atom type) 
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::vector<unsigned long> out;
-    if (XGetWindowProperty(d, w, name, 0, 4096, False, type, &actual, &format, &count, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(d, w, name, 0, 4096, False, type, &actual, &format, &count, &after, &data) == Success &&
         actual == type && format == 32 && data) {
         auto* items = reinterpret_cast<unsigned long*>(data);  // format 32 comes as longs
         out.assign(items, items + count);
@@ -137,8 +136,8 @@ bool connectionLost = false;
 int countError(Display* d, XErrorEvent* e) {
     char text[96] = "";
     XGetErrorText(d, e->error_code, text, sizeof text);
-    snprintf(lastError, sizeof lastError, "%s (request %d.%d, resource 0x%lx)", text, e->request_code,
-             e->minor_code, e->resourceid);
+    snprintf(lastError, sizeof lastError, "%s (request %d.%d, resource 0x%lx)", text, e->request_code, e->minor_code,
+             e->resourceid);
     ++protocolErrors;
     return 0;
 }
@@ -228,8 +227,8 @@ void addMonitor(std::vector<DesktopRect>& out, const DesktopRect& m) {
 // the primary output; the server's own order (Xinerama's) may put any first.
 bool randrMonitors(Display* d, std::vector<DesktopRect>& out) {
     int event = 0, error = 0, major = 0, minor = 0;
-    if (!XRRQueryExtension(d, &event, &error) || !XRRQueryVersion(d, &major, &minor) ||
-        (major == 1 && minor < 5) || major < 1)
+    if (!XRRQueryExtension(d, &event, &error) || !XRRQueryVersion(d, &major, &minor) || (major == 1 && minor < 5) ||
+        major < 1)
         return false;
     Window root = DefaultRootWindow(d);
     int count = 0;
@@ -243,7 +242,9 @@ bool randrMonitors(Display* d, std::vector<DesktopRect>& out) {
         for (int o = 0; o < monitors[i].noutput; ++o)
             if (primaryOutput != None && monitors[i].outputs[o] == primaryOutput) first = i;
     if (first < 0) first = 0;
-    auto rect = [&](int i) { return DesktopRect{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height}; };
+    auto rect = [&](int i) {
+        return DesktopRect{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+    };
     if (count > 0) addMonitor(out, rect(first));
     for (int i = 0; i < count; ++i)
         if (i != first) addMonitor(out, rect(i));

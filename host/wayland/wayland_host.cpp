@@ -88,7 +88,7 @@ struct Output {
     Area damage;                   // to show at the next frame
     bool saverScreen = false;      // shows the framebuffer; the others are black
     bool shown = false;            // the compositor has shown a frame of it
-    void release();  // its surface let go
+    void release();                // its surface let go
     ~Output();
 };
 
@@ -247,7 +247,8 @@ void layerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, u
         o->surfaceH = int(h);
         o->configured = true;
         for (Buffer& b : o->buffers)
-            if (!makeBuffer(o->state->shm, b, o->surfaceW, o->surfaceH)) o->state->log("no shared memory for a screen");
+            if (!makeBuffer(o->state->shm, b, o->surfaceW, o->surfaceH))
+                o->state->log("no shared memory for a screen");
         o->damage = Area{0, 0, o->surfaceW, o->surfaceH};
     }
     if (!o->frame) o->state->draw(*o);
@@ -373,8 +374,8 @@ void keyboardModifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, u
     if (s->keys) xkb_state_update_mask(s->keys, depressed, latched, locked, 0, 0, group);
 }
 void keyboardRepeat(void*, wl_keyboard*, int32_t, int32_t) {}
-const wl_keyboard_listener keyboardListener{keyboardKeymap, keyboardEnter, keyboardLeave, keyboardKey,
-                                            keyboardModifiers, keyboardRepeat};
+const wl_keyboard_listener keyboardListener{keyboardKeymap, keyboardEnter,     keyboardLeave,
+                                            keyboardKey,    keyboardModifiers, keyboardRepeat};
 
 // ---- The pointer -------------------------------------------------------------------
 
@@ -405,7 +406,9 @@ void pointerEnter(void* data, wl_pointer*, uint32_t serial, wl_surface* surface,
     s->setCursor();
     toScreen(s, sx, sy);
 }
-void pointerLeave(void* data, wl_pointer*, uint32_t, wl_surface*) { static_cast<WaylandHost::State*>(data)->under = nullptr; }
+void pointerLeave(void* data, wl_pointer*, uint32_t, wl_surface*) {
+    static_cast<WaylandHost::State*>(data)->under = nullptr;
+}
 void pointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t sx, wl_fixed_t sy) {
     auto* s = static_cast<WaylandHost::State*>(data);
     toScreen(s, sx, sy);
@@ -440,10 +443,9 @@ void pointerFrame(void*, wl_pointer*) {}
 void pointerAxisSource(void*, wl_pointer*, uint32_t) {}
 void pointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
 void pointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
-const wl_pointer_listener pointerListener{pointerEnter,      pointerLeave,    pointerMotion,
-                                          pointerButton,     pointerAxis,     pointerFrame,
-                                          pointerAxisSource, pointerAxisStop, pointerAxisDiscrete,
-                                          pointerAxisDiscrete};
+const wl_pointer_listener pointerListener{pointerEnter,        pointerLeave,       pointerMotion,     pointerButton,
+                                          pointerAxis,         pointerFrame,       pointerAxisSource, pointerAxisStop,
+                                          pointerAxisDiscrete, pointerAxisDiscrete};
 
 void seatCapabilities(void* data, wl_seat* seat, uint32_t caps) {
     auto* s = static_cast<WaylandHost::State*>(data);
@@ -477,7 +479,9 @@ void addOutput(WaylandHost::State* s, uint32_t name) {
 
 void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
     auto* s = static_cast<WaylandHost::State*>(data);
-    auto bind = [&](const wl_interface* i, uint32_t v) { return wl_registry_bind(registry, name, i, std::min(version, v)); };
+    auto bind = [&](const wl_interface* i, uint32_t v) {
+        return wl_registry_bind(registry, name, i, std::min(version, v));
+    };
     if (std::strcmp(interface, wl_compositor_interface.name) == 0)
         s->compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
     else if (std::strcmp(interface, wl_shm_interface.name) == 0)
@@ -607,7 +611,8 @@ WaylandHost::~WaylandHost() {
 void WaylandHost::wake() {
     woken_.raise();
     const uint64_t one = 1;
-    if (wakeFd_ >= 0) [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
+    if (wakeFd_ >= 0) [[maybe_unused]]
+        ssize_t n = write(wakeFd_, &one, sizeof one);
 }
 
 std::unique_ptr<WaylandHost> WaylandHost::create(std::string& error) {
@@ -646,7 +651,8 @@ std::unique_ptr<WaylandHost> WaylandHost::create(std::string& error) {
                 locale = v;
                 break;
             }
-        s.composeTable = xkb_compose_table_new_from_locale(s.xkb, locale ? locale : "C", XKB_COMPOSE_COMPILE_NO_FLAGS);
+        s.composeTable =
+            xkb_compose_table_new_from_locale(s.xkb, locale ? locale : "C", XKB_COMPOSE_COMPILE_NO_FLAGS);
         if (s.composeTable) s.compose = xkb_compose_state_new(s.composeTable, XKB_COMPOSE_STATE_NO_FLAGS);
     }
     // The saver's screen is the first output, as the compositor lists them.
@@ -707,7 +713,8 @@ bool WaylandHost::dispatch(int timeoutMs) {
     // The wake-up and the signal are taken as flags (woken_, the pending
     // signal); their descriptors only end the wait.
     uint64_t drain = 0;
-    if (fds[1].revents & POLLIN) [[maybe_unused]] ssize_t n = read(wakeFd_, &drain, sizeof drain);
+    if (fds[1].revents & POLLIN) [[maybe_unused]]
+        ssize_t n = read(wakeFd_, &drain, sizeof drain);
     if (fds[2].revents & POLLIN) {
         char bytes[16];
         while (read(fds[2].fd, bytes, sizeof bytes) > 0) {

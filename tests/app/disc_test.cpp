@@ -18,8 +18,8 @@ namespace {
 // One drive of a case: its drives.ini type and what its folder holds.
 struct DriveSpec {
     char letter;
-    const char* type;      // as drives.ini writes it
-    const char* catalogue; // the catalogue's bytes, or nullptr for none
+    const char* type;       // as drives.ini writes it
+    const char* catalogue;  // the catalogue's bytes, or nullptr for none
     const char* name = "QMMV.SD";
 };
 
@@ -51,7 +51,11 @@ TEST(SerchMyDrive, WalkTable) {
         {"a type above 4", {{'G', "9", kThree}}, 1, 'G', 3},
         {"a type 2 by number", {{'G', "2", kThree}, {'H', "3", kFive}}, 1, 'H', 5},
         {"a lower-case catalogue name", {{'E', "cdrom", kFive, "qmmv.sd"}}, 1, 'E', 5},
-        {"a folder of that name is no catalogue", {{'D', "cdrom", nullptr, "QMMV.SD/"}, {'E', "cdrom", kThree}}, 1, 'E', 3},
+        {"a folder of that name is no catalogue",
+         {{'D', "cdrom", nullptr, "QMMV.SD/"}, {'E', "cdrom", kThree}},
+         1,
+         'E',
+         3},
         {"Z: is the last letter", {{'Z', "fixed", kThree}}, 1, 'Z', 3},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {

@@ -46,7 +46,7 @@ struct Probe {
     std::string entry;          // the password-entry field's text
     bool promptShown = false, saverEnabled = false;
     bool cursorShown = false;  // the host shows the cursor
-    int dumpable = -1;  // whether a core dump could be made at that moment
+    int dumpable = -1;         // whether a core dump could be made at that moment
 };
 
 int dumpable() { return prctl(PR_GET_DUMPABLE, 0, 0, 0, 0); }
@@ -208,7 +208,6 @@ struct Passwords : qms::test::SaverWorld {
     }
 };
 
-
 TEST(GetPassword, ProtectionOffAnswersAtOnce) {
     Passwords w;
     w.storePassword("secret");
@@ -360,9 +359,10 @@ TEST(GetPassword, SwallowsTaskSwitchingAndCloseButEscCancels) {
     EXPECT_EQ(w.count("revert"), 1u) << "Cancel restores the system menu";
     ASSERT_EQ(w.feeder.watched().size(), 1u);
     // Nothing but Esc's Cancel comes of them; the field's focus goes with the dialog.
-    EXPECT_TRUE(sameSequence(w.log.of(w.feeder.watched()[0], {WM_SYSCOMMAND, WM_COMMAND}),
-                             commands + std::vector<Msg>{{WM_COMMAND, sent | wparam, IDCANCEL},
-                                                         {WM_COMMAND, sent | wparam | lparam_hi, IDC_PW, MAKELPARAM(0, EN_KILLFOCUS)}}));
+    EXPECT_TRUE(sameSequence(
+        w.log.of(w.feeder.watched()[0], {WM_SYSCOMMAND, WM_COMMAND}),
+        commands + std::vector<Msg>{{WM_COMMAND, sent | wparam, IDCANCEL},
+                                    {WM_COMMAND, sent | wparam | lparam_hi, IDC_PW, MAKELPARAM(0, EN_KILLFOCUS)}}));
 }
 
 // The field has no ES_AUTOHSCROLL: it takes what it shows, 19 masking
@@ -386,9 +386,9 @@ TEST(PasswordDialogs, EachFieldTakesTwentyBytesAndNoMore) {
     ASSERT_EQ(twenty.size(), 20u);
     struct Field {
         const char* name;
-        bool entry;     // the password-entry dialog's field, else the change dialog's
-        bool stored;    // a password stored: the change dialog asks for the old one first
-        int tabs;       // Tab presses from where the focus starts to the field
+        bool entry;   // the password-entry dialog's field, else the change dialog's
+        bool stored;  // a password stored: the change dialog asks for the old one first
+        int tabs;     // Tab presses from where the focus starts to the field
         std::string Probe::*text;
     };
     const Field kFields[] = {
@@ -425,17 +425,9 @@ struct Unlock {
 };
 const Unlock kUnlocks[] = {
     {"as", "a0", false},  // stored "Pz", typed "pZ"
-    {"a0", "as", false},
-    {"ap", "a3", false},
-    {"bs", "b3", false},
-    {"aaz", "99z", false},
-    {"abx", "ark", false},
-    {"aa8", "228", false},
-    {"as", "AS", true},
-    {"as", "aS", true},
-    {"abx", "ABX", true},
-    {"Aa8", "aA8", true},
-    {"a0", "a0", true},
+    {"a0", "as", false},   {"ap", "a3", false},   {"bs", "b3", false}, {"aaz", "99z", false},
+    {"abx", "ark", false}, {"aa8", "228", false}, {"as", "AS", true},  {"as", "aS", true},
+    {"abx", "ABX", true},  {"Aa8", "aA8", true},  {"a0", "a0", true},
 };
 
 TEST(GetPassword, OnlyThePasswordItselfInAnyLetterCaseEndsTheSaver) {
@@ -626,7 +618,8 @@ TEST(ChangePassword, APasswordThatCannotBeStoredIsToldAndTheOldOneStays) {
         EXPECT_EQ(result, FALSE) << "open until Esc";
         EXPECT_EQ(w.stored(), w.converted("old"));
         EXPECT_EQ(w.count("MessageBox \"設定ファイル control.ini に書き込めませんでした。\\x0A\\x0A理由: " +
-                          std::string(r.reason) + "\\x0A\\x0A変更は保存されていません。\" caption \"パスワード変更\" "
+                          std::string(r.reason) +
+                          "\\x0A\\x0A変更は保存されていません。\" caption \"パスワード変更\" "
                           "type 0x0010"),
                   1u)
             << w.traceText;

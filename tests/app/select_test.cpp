@@ -129,9 +129,9 @@ TEST(GetNextMoviesName, InOrder) {
     SaverWorld w;
     drive = 'E';
     const OrderRow rows[] = {
-        {0, 5, 5, 1}, {0, 5, 0, 1}, {0, 5, 2, 3}, {0, 5, 9, 1}, {0, 5, 4, 5}, {0, 5, 65535, 1},
-        {7, 5, 2, 3},   // any other order acts as in order
-        {0, 0, 0, 1},   // no movie count: movie 1
+        {0, 5, 5, 1}, {0, 5, 0, 1},     {0, 5, 2, 3}, {0, 5, 9, 1},
+        {0, 5, 4, 5}, {0, 5, 65535, 1}, {7, 5, 2, 3},  // any other order acts as in order
+        {0, 0, 0, 1},                                  // no movie count: movie 1
         {0, 1, 1, 1},
     };
     expectRows(rows, std::size(rows), 1);
@@ -156,9 +156,11 @@ TEST(GetNextMoviesName, PathsOnTheDisc) {
     seq = 3;
     drive = 'E';
     MovieNum = 2000;
-    const std::pair<UINT, const char*> rows[] = {
-        {7, "E:\\MOVIE\\007.MOV"}, {42, "E:\\MOVIE\\042.MOV"}, {123, "E:\\MOVIE\\123.MOV"},
-        {1000, "E:\\MOVIE\\1000.MOV"}, {1, "E:\\MOVIE\\001.MOV"}};
+    const std::pair<UINT, const char*> rows[] = {{7, "E:\\MOVIE\\007.MOV"},
+                                                 {42, "E:\\MOVIE\\042.MOV"},
+                                                 {123, "E:\\MOVIE\\123.MOV"},
+                                                 {1000, "E:\\MOVIE\\1000.MOV"},
+                                                 {1, "E:\\MOVIE\\001.MOV"}};
     for (auto& r : rows) {
         MovieNo = r.first;
         EXPECT_EQ(GetNextMoviesName(0), fname);
@@ -249,16 +251,25 @@ struct HourCase {
 
 const HourCase kHourCases[] = {
     // Movie-1 is passed over without its ETime; Movie-3 is never looked at.
-    {"14:30: the first matching window wins", "2026-12-20T14:30:00", kCatalogue, 2,
+    {"14:30: the first matching window wins",
+     "2026-12-20T14:30:00",
+     kCatalogue,
+     2,
      {"(\"Movie-1\", \"STime\", 0, \"E:\\QMMV.SD\") = 0", "(\"Movie-2\", \"ETime\", 0, \"E:\\QMMV.SD\") = 17"},
-     {"(\"Movie-1\", \"ETime\"", "Movie-3"}, "E:\\MOVIE\\002.MOV", 3},
+     {"(\"Movie-1\", \"ETime\"", "Movie-3"},
+     "E:\\MOVIE\\002.MOV",
+     3},
     {"the window's last second", "2026-12-20T17:59:59", kCatalogue, 2},
     {"the window's first hour", "2026-12-20T09:00:00", kCatalogue, 2},
     {"Movie-3 matches too but comes later", "2026-12-20T13:10:00", kCatalogue, 2},
     {"no window at 18:00", "2026-12-20T18:00:00", kCatalogue, 38 % 3 + 1, {"(\"Movie-3\", \"ETime\""}},
     {"no window at 20:10", "2026-12-20T20:10:00", kCatalogue, 38 % 3 + 1, {"(\"Movie-3\", \"ETime\""}},
     {"no window at 00:30", "2026-12-21T00:30:00", kCatalogue, 38 % 3 + 1, {"(\"Movie-3\", \"ETime\""}},
-    {"bad hours never match", "2026-12-20T23:15:00", kPastMidnight, 4, {},
+    {"bad hours never match",
+     "2026-12-20T23:15:00",
+     kPastMidnight,
+     4,
+     {},
      {"(\"Movie-2\", \"ETime\"", "(\"Movie-3\", \"ETime\""}},
     {"22 to 2 never matches", "2026-12-20T01:15:00", kPastMidnight, 38 % 4 + 1},
     {"sections above NumMovie are never read", "2026-12-20T12:00:00", kAboveNumMovie, 38 % 2 + 1, {}, {"Movie-3"}},

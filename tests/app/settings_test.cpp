@@ -44,7 +44,8 @@ TEST(StringTable, HoldsTheProgramsTextsInCodePage932) {
     // The messages: real line breaks, and "。." ending the first sentence of 1006 and 1008.
     EXPECT_EQ(qms::win::cp932::toUtf8(loaded(1004)),
               "新しいパスワードと再入力した新しいパスワードが一致していません。\n\n入力し直してください。");
-    EXPECT_EQ(qms::win::cp932::toUtf8(loaded(1006)), "古いパスワードが正しくありませんでした。.\n\n正しいパスワードを入力してください。");
+    EXPECT_EQ(qms::win::cp932::toUtf8(loaded(1006)),
+              "古いパスワードが正しくありませんでした。.\n\n正しいパスワードを入力してください。");
     EXPECT_NE(loaded(1006).find("\x81\x42.\n\n"), std::string::npos);
     EXPECT_EQ(qms::win::cp932::toUtf8(loaded(1008)),
               "ヘルプを起動するのに必要なメモリが足りません。.\n\n"
@@ -100,8 +101,8 @@ struct IniSettingsCase {
 };
 
 const std::string kOtherSections = "[Screen Saver]\r\nPassword=x\r\n[ScreenSaver.Other]\r\n" + kSeq + "=3\r\n";
-const std::string kAllValues = "[boot]\r\nshell=progman.exe\r\n" + kSection + kSeq + "=7\r\n" + kLoc + "=2\r\n" + kVolume +
-                               "=9\r\nMovieNo=12\r\nPWProtected=1\r\n";
+const std::string kAllValues = "[boot]\r\nshell=progman.exe\r\n" + kSection + kSeq + "=7\r\n" + kLoc + "=2\r\n" +
+                               kVolume + "=9\r\nMovieNo=12\r\nPWProtected=1\r\n";
 const std::string kFlagAllOnes = kSection + "PWProtected=65535\r\n";
 
 const IniSettingsCase kIniSettingsCases[] = {
@@ -147,7 +148,8 @@ TEST(WriteProfileInt, WritesUnsignedDecimal) {
 
 TEST(WriteProfileInt, TheDialogsFiveKeysReadBackTheSame) {
     SaverWorld w;
-    w.windir.write("control.ini", "; mine\r\n[Screen Saver]\r\n\x83\x70\x83\x58\x83\x8F\x81\x5B\x83\x68=\x91\x92\r\n");
+    w.windir.write("control.ini",
+                   "; mine\r\n[Screen Saver]\r\n\x83\x70\x83\x58\x83\x8F\x81\x5B\x83\x68=\x91\x92\r\n");
     WriteProfileInt(szAppName, szSeq, 1);
     WriteProfileInt(szAppName, szLoc, 2);
     WriteProfileInt(szAppName, szVolume, 7);

@@ -89,8 +89,12 @@ const std::vector<Msg> kPaint = {{WM_PAINT, posted}, {WM_NCPAINT, sent}, {WM_ERA
 // The accepted end: the posted close destroys the window, which lets its
 // activation go and ends the loop.
 const std::vector<Msg> kClosing = {
-    {WM_CLOSE, posted},      {WM_SHOWWINDOW, sent | wparam, FALSE}, {WM_KILLFOCUS, sent},
-    {WM_NCACTIVATE, sent | wparam, FALSE}, {WM_ACTIVATE, sent | wparam, WA_INACTIVE}, {WM_DESTROY, sent},
+    {WM_CLOSE, posted},
+    {WM_SHOWWINDOW, sent | wparam, FALSE},
+    {WM_KILLFOCUS, sent},
+    {WM_NCACTIVATE, sent | wparam, FALSE},
+    {WM_ACTIVATE, sent | wparam, WA_INACTIVE},
+    {WM_DESTROY, sent},
     {WM_NCDESTROY, sent},
 };
 
@@ -155,9 +159,9 @@ TEST(Shell, AKeyEndsTheSaverAndPutsTheInputMethodBackOnlyWhenItWasOn) {
         s.key('A');
         EXPECT_TRUE(s.pump());
         EXPECT_FALSE(IsWindow(w));
-        EXPECT_TRUE(sameSequence(s.taken(), std::vector<Msg>{{WM_KEYDOWN, posted | wparam, 'A'},
-                                                             {WM_CHAR, posted | wparam, 'a'}} +
-                                                kClosing));
+        EXPECT_TRUE(sameSequence(
+            s.taken(),
+            std::vector<Msg>{{WM_KEYDOWN, posted | wparam, 'A'}, {WM_CHAR, posted | wparam, 'a'}} + kClosing));
         EXPECT_EQ(s.world.host.ime, imeWasOn);
         bool restored = s.world.traceText.find("WINNLSEnableIME 0x0000 on") != std::string::npos;
         EXPECT_EQ(restored, imeWasOn);
@@ -177,16 +181,16 @@ TEST(Shell, AltKeyIsATriggerAndTheSystemsCloseAndSaverCommandsAreSwallowed) {
                                             kPaint));
     s.key('X', true);
     EXPECT_TRUE(s.pump());
-    EXPECT_TRUE(sameSequence(s.taken(), std::vector<Msg>{{WM_SYSKEYDOWN, posted | wparam, 'X'},
-                                                         {WM_SYSCHAR, posted | wparam, 'x'}} +
-                                            kClosing));
+    EXPECT_TRUE(sameSequence(
+        s.taken(),
+        std::vector<Msg>{{WM_SYSKEYDOWN, posted | wparam, 'X'}, {WM_SYSCHAR, posted | wparam, 'x'}} + kClosing));
 }
 
 TEST(Shell, ClickNudgesTheCursorThenEnds) {
     struct Case {
         int x, y, endX, endY;
     } cases[] = {
-        {100, 100, 101, 99},  // one step right and up
+        {100, 100, 101, 99},   // one step right and up
         {639, 479, 638, 478},  // the corner: the cursor can go neither right nor down
         {639, 200, 639, 199},  // right edge: it could still go down, so x keeps its +1 (clipped)
     };

@@ -31,7 +31,8 @@ struct SaverRun : qms::test::SaverWorld {
     qms::test::ScriptFeeder feeder{host, log, "WindowsScreenSaverClass"};
     SaverRun() {
         feeder.endScript = true;
-        for (const char* channel : {"win", "ime", "host", "dialog", "hook", "wave", "movie"}) context->trace().enable(channel);
+        for (const char* channel : {"win", "ime", "host", "dialog", "hook", "wave", "movie"})
+            context->trace().enable(channel);
         RegisterDialogTemplates();
         WritePrivateProfileString(szAppName, "PWProtected", "1", "control.ini");
         host.ime = true;

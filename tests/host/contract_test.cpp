@@ -95,15 +95,9 @@ std::vector<InputEvent> given() {
 std::vector<InputEvent> typed(bool shiftKey) {
     using qms::host::keys::F1;
     using qms::host::keys::Shift;
-    std::vector<InputEvent> events{event(K::MouseMove, 10, 20),
-                                   key(K::KeyDown, F1),
-                                   key(K::KeyUp, F1),
-                                   key(K::KeyDown, 'A'),
-                                   text("a"),
-                                   key(K::KeyUp, 'A'),
-                                   key(K::KeyDown, 'B'),
-                                   text("b"),
-                                   key(K::KeyUp, 'B')};
+    std::vector<InputEvent> events{event(K::MouseMove, 10, 20), key(K::KeyDown, F1), key(K::KeyUp, F1),
+                                   key(K::KeyDown, 'A'),        text("a"),           key(K::KeyUp, 'A'),
+                                   key(K::KeyDown, 'B'),        text("b"),           key(K::KeyUp, 'B')};
     if (shiftKey) events.push_back(key(K::KeyDown, Shift, true));
     for (const InputEvent& e : {key(K::KeyDown, 'C', true), text("C"), key(K::KeyUp, 'C', true)}) events.push_back(e);
     if (shiftKey) events.push_back(key(K::KeyUp, Shift, false));
@@ -760,8 +754,8 @@ TYPED_TEST(HostContract, TheDialogsShowWhereTheProgramPutsThem) {
     qms::host::Framebuffer& fb = h.framebuffer();
     for (int y = 0; y < fb.height; ++y)
         for (int x = 0; x < fb.width; ++x)
-            fb.row(y)[x] =
-                x >= 100 && x < 300 && y >= 80 && y < 230 ? qms::host::rgb(uint8_t(x), uint8_t(y), 0x80) : 0xC0FFEE;
+            fb.row(y)[x] = x >= 100 && x < 300 && y >= 80 && y < 230 ? qms::host::rgb(uint8_t(x), uint8_t(y), 0x80)
+                                                                     : 0xC0FFEE;
     qms::host::TopLevel dialog;
     dialog.left = 100;
     dialog.top = 80;

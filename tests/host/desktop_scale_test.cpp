@@ -83,8 +83,8 @@ TEST(DesktopScale, QmsScaleValues) {
     struct Case {
         const char* text;
         std::optional<int> scale;
-    } cases[] = {{"1", 1}, {"2", 2}, {"8", 8}, {"0", {}}, {"9", {}}, {"", {}}, {"-2", {}},
-                 {"2x", {}}, {" 2", {}}, {"1.5", {}}, {"02", 2}, {"100", {}}};
+    } cases[] = {{"1", 1},   {"2", 2},   {"8", 8},   {"0", {}},   {"9", {}}, {"", {}},
+                 {"-2", {}}, {"2x", {}}, {" 2", {}}, {"1.5", {}}, {"02", 2}, {"100", {}}};
     for (const Case& c : cases) EXPECT_EQ(qms::host::parseScale(c.text), c.scale) << '"' << c.text << '"';
 }
 

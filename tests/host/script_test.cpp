@@ -17,8 +17,8 @@ namespace keys = qms::host::keys;
 
 // Every field of a step, so that a field set where it should not be shows.
 std::string describe(const ScriptStep& s) {
-    static const char* const kinds[] = {"wait",       "move",       "click", "dblclick", "down", "up",  "key",
-                                        "type",       "deactivate", "syscommand", "snap", "dump", "end"};
+    static const char* const kinds[] = {"wait", "move",       "click",      "dblclick", "down", "up", "key",
+                                        "type", "deactivate", "syscommand", "snap",     "dump", "end"};
     static const char* const buttons[] = {"left", "right", "middle"};
     std::string d = "line " + std::to_string(s.line) + ": " + kinds[int(s.kind)];
     if (s.ms) d += " ms=" + std::to_string(s.ms);

@@ -59,7 +59,8 @@ X11Screen::Free X11Screen::free() const {
     Display* d = c_->display;
     Window root = DefaultRootWindow(d);
     bool keyboard = XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
-    bool mouse = XGrabPointer(d, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    bool mouse = XGrabPointer(d, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==
+                 GrabSuccess;
     XUngrabKeyboard(d, CurrentTime);
     XUngrabPointer(d, CurrentTime);
     XSync(d, False);

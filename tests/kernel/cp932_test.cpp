@@ -17,16 +17,28 @@ TEST(Cp932, UpperCasesAsciiLettersOnly) {
 
 TEST(Cp932, TrailBytesAreNeverFolded) {
     // 0x83 0x61 (a katakana) has an ASCII 'a' as its trail byte.
-    char s[] = "a\x83\x61" "b\x81\x7A" "c";
+    char s[] =
+        "a\x83\x61"
+        "b\x81\x7A"
+        "c";
     cp932::upperInPlace(s);
-    EXPECT_EQ(std::string(s), "A\x83\x61" "B\x81\x7A" "C");
+    EXPECT_EQ(std::string(s),
+              "A\x83\x61"
+              "B\x81\x7A"
+              "C");
 }
 
 TEST(Cp932, HalfWidthKatakanaAreSingleBytes) {
     // 0xB1 is a single byte: the 'a' after it is a character of its own.
-    char s[] = "\xB1" "a\xDF" "b";
+    char s[] =
+        "\xB1"
+        "a\xDF"
+        "b";
     cp932::upperInPlace(s);
-    EXPECT_EQ(std::string(s), "\xB1" "A\xDF" "B");
+    EXPECT_EQ(std::string(s),
+              "\xB1"
+              "A\xDF"
+              "B");
 }
 
 TEST(Cp932, LoneLeadByteAtTheEnd) {
@@ -37,7 +49,9 @@ TEST(Cp932, LoneLeadByteAtTheEnd) {
 }
 
 TEST(Cp932, UpperCopyMatchesInPlace) {
-    std::string in = "pw\x83\x61z\x95\x5C" "q";
+    std::string in =
+        "pw\x83\x61z\x95\x5C"
+        "q";
     std::string copy = in;
     cp932::upperInPlace(copy.data());
     EXPECT_EQ(cp932::upperCopy(in), copy);
@@ -57,7 +71,11 @@ TEST(Cp932, CompareKeepsTrailBytesApart) {
     // ASCII letter in either case.
     EXPECT_NE(cp932::compareNoCase("\x83\x41", "\x83\x61"), 0);
     // The same letters as single bytes do match.
-    EXPECT_EQ(cp932::compareNoCase("\xB1" "A", "\xB1" "a"), 0);
+    EXPECT_EQ(cp932::compareNoCase("\xB1"
+                                   "A",
+                                   "\xB1"
+                                   "a"),
+              0);
     // A 0x5C trail byte is part of the character.
     EXPECT_EQ(cp932::compareNoCase("\x95\x5C\x8E\xA6", "\x95\x5C\x8E\xA6"), 0);
     EXPECT_NE(cp932::compareNoCase("\x95\x5C", "\x95\x5D"), 0);
@@ -80,7 +98,10 @@ TEST(Cp932, ToUtf8ReplacesWhatDoesNotConvert) {
     const std::string bad = "\xEF\xBF\xBD";
     EXPECT_EQ(cp932::toUtf8("\x80"), bad);
     EXPECT_EQ(cp932::toUtf8("\xA0"), bad);
-    EXPECT_EQ(cp932::toUtf8("a\xFD" "b\xFE\xFF" "c"), "a" + bad + "b" + bad + bad + "c");
+    EXPECT_EQ(cp932::toUtf8("a\xFD"
+                            "b\xFE\xFF"
+                            "c"),
+              "a" + bad + "b" + bad + bad + "c");
     // A lone lead byte at the end, and one followed by a byte that cannot trail.
     EXPECT_EQ(cp932::toUtf8("x\x83"), "x" + bad);
     EXPECT_EQ(cp932::toUtf8("\x83\n"), bad + "\n");
@@ -97,9 +118,9 @@ TEST(Cp932, FromUtf8) {
 
 TEST(Cp932, FromUtf8ReplacesWhatDoesNotConvert) {
     EXPECT_EQ(cp932::fromUtf8("a😀b"), "a?b");       // no CP932 code
-    EXPECT_EQ(cp932::fromUtf8("a\xC3(b"), "a?(b");    // broken sequence
-    EXPECT_EQ(cp932::fromUtf8("\xFF"), "?");          // not UTF-8 at all
-    EXPECT_EQ(cp932::fromUtf8("z\xE3\x81"), "z?");    // cut at the end
+    EXPECT_EQ(cp932::fromUtf8("a\xC3(b"), "a?(b");  // broken sequence
+    EXPECT_EQ(cp932::fromUtf8("\xFF"), "?");        // not UTF-8 at all
+    EXPECT_EQ(cp932::fromUtf8("z\xE3\x81"), "z?");  // cut at the end
 }
 
 TEST(Cp932, RoundTripOfTheProgramsTexts) {

@@ -86,8 +86,9 @@ std::string isoImage() {
     std::memcpy(&term[1], "CD001", 5);
     term[6] = 1;
     img.replace(17 * kBlock, kBlock, term);
-    std::string rootDir = record(std::string(1, '\0'), 18, kBlock, true) + record(std::string(1, '\1'), 18, kBlock, true) +
-                          record("MOVIE", 19, kBlock, true) + record("QMMV.SD;1", 20, uint32_t(kCatalogue.size()), false) +
+    std::string rootDir = record(std::string(1, '\0'), 18, kBlock, true) +
+                          record(std::string(1, '\1'), 18, kBlock, true) + record("MOVIE", 19, kBlock, true) +
+                          record("QMMV.SD;1", 20, uint32_t(kCatalogue.size()), false) +
                           record("README.;1", 23, 5, false);
     img.replace(18 * kBlock, rootDir.size(), rootDir);
     std::string movieDir = record(std::string(1, '\0'), 19, kBlock, true) +
@@ -200,7 +201,9 @@ constexpr uint32_t kNamedSectors = 28;
 std::string namedImage(Names names, std::string notesSysUse = "", std::string continuation = "") {
     const bool rr = names == Names::RockRidge;
     std::string img(kNamedSectors * kBlock, '\0');
-    auto put = [&](size_t lba, size_t offset, const std::string& bytes) { img.replace(lba * kBlock + offset, bytes.size(), bytes); };
+    auto put = [&](size_t lba, size_t offset, const std::string& bytes) {
+        img.replace(lba * kBlock + offset, bytes.size(), bytes);
+    };
     put(16, 0, volumeDescriptor(1, 19, kNamedSectors));
     if (rr) {
         put(17, 0, volumeDescriptor(255, 0, 0));
@@ -213,25 +216,28 @@ std::string namedImage(Names names, std::string notesSysUse = "", std::string co
     if (continuation.empty()) continuation = notesTail;
     put(23, 100, continuation);
     auto rrOnly = [&](const std::string& sysUse) { return rr ? sysUse : std::string(); };
-    std::string root = record(std::string(1, '\0'), 19, kBlock, true,
-                              rrOnly(entry("SP", "\xBE\xEF\0"s) + entry("NM", "\2"))) +
-                       record(std::string(1, '\1'), 19, kBlock, true, rrOnly(entry("NM", "\4"))) +
-                       record("MOVIE", 20, kBlock, true, rrOnly(nm("Movie"))) +
-                       record("QMMV.SD;1", 24, uint32_t(kCatalogue.size()), false, rrOnly(nm("QMMV.SD"))) +
-                       record("NOTESOFT.TXT;1", 25, 5, false, rrOnly(notesSysUse)) +
-                       record("_.TXT;1", 26, 4, false, rrOnly(nm("\xE3\x83\xA0\xE3\x83\xBC\xE3\x83\x93\xE3\x83\xBC.txt")));
+    std::string root =
+        record(std::string(1, '\0'), 19, kBlock, true, rrOnly(entry("SP", "\xBE\xEF\0"s) + entry("NM", "\2"))) +
+        record(std::string(1, '\1'), 19, kBlock, true, rrOnly(entry("NM", "\4"))) +
+        record("MOVIE", 20, kBlock, true, rrOnly(nm("Movie"))) +
+        record("QMMV.SD;1", 24, uint32_t(kCatalogue.size()), false, rrOnly(nm("QMMV.SD"))) +
+        record("NOTESOFT.TXT;1", 25, 5, false, rrOnly(notesSysUse)) +
+        record("_.TXT;1", 26, 4, false, rrOnly(nm("\xE3\x83\xA0\xE3\x83\xBC\xE3\x83\x93\xE3\x83\xBC.txt")));
     put(19, 0, root);
-    put(20, 0, record(std::string(1, '\0'), 20, kBlock, true) + record(std::string(1, '\1'), 19, kBlock, true) +
-                   record("001.MOV;1", 27, 5, false, rrOnly(nm("001.mov"))));
+    put(20, 0,
+        record(std::string(1, '\0'), 20, kBlock, true) + record(std::string(1, '\1'), 19, kBlock, true) +
+            record("001.MOV;1", 27, 5, false, rrOnly(nm("001.mov"))));
     if (!rr) {
-        put(21, 0, record(std::string(1, '\0'), 21, kBlock, true) + record(std::string(1, '\1'), 21, kBlock, true) +
-                       record(ucs2(u"MOVIE"), 22, kBlock, true) +
-                       record(ucs2(u"QMMV.SD;1"), 24, uint32_t(kCatalogue.size()), false) +
-                       record(ucs2(u"Notes of the Moor.txt;1"), 25, 5, false) +
-                       record(ucs2(u"\u30E0\u30FC\u30D3\u30FC.txt;1"), 26, 4, false) +
-                       record(ucs2(u"\U0001F3AC \xDC00.txt;1"), 25, 5, false));
-        put(22, 0, record(std::string(1, '\0'), 22, kBlock, true) + record(std::string(1, '\1'), 21, kBlock, true) +
-                       record(ucs2(u"001.MOV;1"), 27, 5, false));
+        put(21, 0,
+            record(std::string(1, '\0'), 21, kBlock, true) + record(std::string(1, '\1'), 21, kBlock, true) +
+                record(ucs2(u"MOVIE"), 22, kBlock, true) +
+                record(ucs2(u"QMMV.SD;1"), 24, uint32_t(kCatalogue.size()), false) +
+                record(ucs2(u"Notes of the Moor.txt;1"), 25, 5, false) +
+                record(ucs2(u"\u30E0\u30FC\u30D3\u30FC.txt;1"), 26, 4, false) +
+                record(ucs2(u"\U0001F3AC \xDC00.txt;1"), 25, 5, false));
+        put(22, 0,
+            record(std::string(1, '\0'), 22, kBlock, true) + record(std::string(1, '\1'), 21, kBlock, true) +
+                record(ucs2(u"001.MOV;1"), 27, 5, false));
     }
     put(24, 0, kCatalogue);
     put(25, 0, "notes");
@@ -295,7 +301,8 @@ std::string linkRunsPastTheFolder(const std::string& img, size_t lba) {
     std::string px(32, '\0');
     both32(px, 0, 0120777);
     both32(px, 8, 1);
-    return endedBy(img, lba, record("Z.;1", 26, 4, false, entry("PX", px) + entry("SL", "\0\0\xC8"s + std::string(15, 'c'))));
+    return endedBy(img, lba,
+                   record("Z.;1", 26, 4, false, entry("PX", px) + entry("SL", "\0\0\xC8"s + std::string(15, 'c'))));
 }
 
 }  // namespace
@@ -390,8 +397,8 @@ TEST(DiscImage, BehindADriveLetter) {
     TempDir dir;
     dir.write("disc.iso", isoImage());
     dir.write("cut.iso", isoImage().substr(0, 10 * kBlock));
-    w.windir.write("drives.ini", "[Drives]\r\nE=cdrom," + dir.str() + "/disc.iso\r\nF=cdrom," + dir.str() +
-                                     "/cut.iso\r\n");
+    w.windir.write("drives.ini",
+                   "[Drives]\r\nE=cdrom," + dir.str() + "/disc.iso\r\nF=cdrom," + dir.str() + "/cut.iso\r\n");
     OFSTRUCT of;
     EXPECT_EQ(GetDriveType(4), UINT(DRIVE_REMOTE));
     EXPECT_EQ(OpenFile("E:\\QMMV.SD", &of, OF_EXIST), 5);
@@ -414,12 +421,8 @@ TEST(DiscImage, RockRidgeAndJolietNames) {
         const char* path;
         std::string content;  // empty: not found
     } rows[] = {
-        {"QMMV.SD", kCatalogue},
-        {"\\notes of the moor.txt", "notes"},
-        {"Notes of the Moor.txt", "notes"},
-        {kKana.c_str(), "kana"},
-        {"MOVIE\\001.MOV", "movie"},
-        {"NOTESOFT.TXT", ""},
+        {"QMMV.SD", kCatalogue}, {"\\notes of the moor.txt", "notes"}, {"Notes of the Moor.txt", "notes"},
+        {kKana.c_str(), "kana"}, {"MOVIE\\001.MOV", "movie"},          {"NOTESOFT.TXT", ""},
         {"Notes of ", ""},
     };
     // A Joliet name beyond U+FFFF (a surrogate pair) and with a lone surrogate.
@@ -450,40 +453,70 @@ TEST(DiscImage, RockRidgeAndJolietNames) {
 TEST(DiscImage, CraftedDirectoriesGiveTheirFilesAndNoMore) {
     TestWorld w;
     TempDir dir;
-    const std::string nmTooShort = "NM\x07\x01\x00" "ABNM\x03X\x01"s;
-    const std::string linkTooLong = nm("LINK") + entry("SL", "\0\0\xC8" "abc"s);
+    const std::string nmTooShort =
+        "NM\x07\x01\x00"
+        "ABNM\x03X\x01"s;
+    const std::string linkTooLong = nm("LINK") + entry("SL",
+                                                       "\0\0\xC8"
+                                                       "abc"s);
     const std::string notesHead = nm("Notes of ", true);
     using Found = std::vector<std::pair<std::string, std::string>>;
     struct Row {
         const char* name;
         std::string image;
-        Found found;      // path and content
-        Found notFound;   // paths that must not open
+        Found found;     // path and content
+        Found notFound;  // paths that must not open
     } rows[] = {
-        {"NM of length 3, plain", lastRecordRewritten(isoImage(), 18, nmTooShort),
-         {{"README", "hello"}, {"QMMV.SD", kCatalogue}, {"MOVIE\\001.MOV", movieBytes()}}, {{"AB", ""}}},
-        {"NM of length 3, Rock Ridge", lastRecordRewritten(namedImage(Names::RockRidge), 19, nmTooShort),
-         {{"AB", "kana"}, {"Notes of the Moor.txt", "notes"}, {"MOVIE\\001.MOV", "movie"}}, {{kKana, ""}}},
-        {"NM of length 4", lastRecordRewritten(namedImage(Names::RockRidge), 19, "NM\x04\x01"s + nm("Z")),
-         {{"_.TXT", "kana"}}, {{"Z", ""}}},
-        {"a name past the folder, plain", nameRunsPastTheFolder(isoImage(), 18),
-         {{"README", "hello"}, {"QMMV.SD", kCatalogue}, {"MOVIE\\001.MOV", movieBytes()}}, {{"X", ""}}},
-        {"a name past the folder, Rock Ridge", nameRunsPastTheFolder(namedImage(Names::RockRidge), 19),
-         {{kKana, "kana"}, {"Notes of the Moor.txt", "notes"}}, {{"X", ""}}},
-        {"an SL component longer than its entry", lastRecordRewritten(namedImage(Names::RockRidge), 19, linkTooLong),
-         {{"LINK", "kana"}, {"QMMV.SD", kCatalogue}}, {}},
-        {"an SL component past the folder", linkRunsPastTheFolder(namedImage(Names::RockRidge), 20),
-         {{"MOVIE\\Z", "kana"}, {"MOVIE\\001.MOV", "movie"}}, {}},
-        {"a continuation past the image", namedImage(Names::RockRidge, notesHead + ce(9999, 0, 20)),
-         {{"NOTESOFT.TXT", "notes"}}, {{"Notes of ", ""}}},
-        {"a continuation past its sector", namedImage(Names::RockRidge, notesHead + ce(23, 2040, 20)),
-         {{"NOTESOFT.TXT", "notes"}}, {}},
-        {"a continuation that continues into itself", namedImage(Names::RockRidge, notesHead + ce(23, 100, 28), ce(23, 100, 28)),
-         {{"NOTESOFT.TXT", "notes"}}, {}},
-        {"a name continued to nowhere", namedImage(Names::RockRidge, notesHead),
-         {{"NOTESOFT.TXT", "notes"}}, {{"Notes of ", ""}}},
-        {"an entry past its area", namedImage(Names::RockRidge, "NM\x20\x01\x00" "abc"s),
-         {{"NOTESOFT.TXT", "notes"}}, {}},
+        {"NM of length 3, plain",
+         lastRecordRewritten(isoImage(), 18, nmTooShort),
+         {{"README", "hello"}, {"QMMV.SD", kCatalogue}, {"MOVIE\\001.MOV", movieBytes()}},
+         {{"AB", ""}}},
+        {"NM of length 3, Rock Ridge",
+         lastRecordRewritten(namedImage(Names::RockRidge), 19, nmTooShort),
+         {{"AB", "kana"}, {"Notes of the Moor.txt", "notes"}, {"MOVIE\\001.MOV", "movie"}},
+         {{kKana, ""}}},
+        {"NM of length 4",
+         lastRecordRewritten(namedImage(Names::RockRidge), 19, "NM\x04\x01"s + nm("Z")),
+         {{"_.TXT", "kana"}},
+         {{"Z", ""}}},
+        {"a name past the folder, plain",
+         nameRunsPastTheFolder(isoImage(), 18),
+         {{"README", "hello"}, {"QMMV.SD", kCatalogue}, {"MOVIE\\001.MOV", movieBytes()}},
+         {{"X", ""}}},
+        {"a name past the folder, Rock Ridge",
+         nameRunsPastTheFolder(namedImage(Names::RockRidge), 19),
+         {{kKana, "kana"}, {"Notes of the Moor.txt", "notes"}},
+         {{"X", ""}}},
+        {"an SL component longer than its entry",
+         lastRecordRewritten(namedImage(Names::RockRidge), 19, linkTooLong),
+         {{"LINK", "kana"}, {"QMMV.SD", kCatalogue}},
+         {}},
+        {"an SL component past the folder",
+         linkRunsPastTheFolder(namedImage(Names::RockRidge), 20),
+         {{"MOVIE\\Z", "kana"}, {"MOVIE\\001.MOV", "movie"}},
+         {}},
+        {"a continuation past the image",
+         namedImage(Names::RockRidge, notesHead + ce(9999, 0, 20)),
+         {{"NOTESOFT.TXT", "notes"}},
+         {{"Notes of ", ""}}},
+        {"a continuation past its sector",
+         namedImage(Names::RockRidge, notesHead + ce(23, 2040, 20)),
+         {{"NOTESOFT.TXT", "notes"}},
+         {}},
+        {"a continuation that continues into itself",
+         namedImage(Names::RockRidge, notesHead + ce(23, 100, 28), ce(23, 100, 28)),
+         {{"NOTESOFT.TXT", "notes"}},
+         {}},
+        {"a name continued to nowhere",
+         namedImage(Names::RockRidge, notesHead),
+         {{"NOTESOFT.TXT", "notes"}},
+         {{"Notes of ", ""}}},
+        {"an entry past its area",
+         namedImage(Names::RockRidge,
+                    "NM\x20\x01\x00"
+                    "abc"s),
+         {{"NOTESOFT.TXT", "notes"}},
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

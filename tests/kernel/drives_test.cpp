@@ -36,8 +36,10 @@ public:
         ::setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
 
 private:
@@ -55,13 +57,21 @@ TEST(DrivesIni, TypesAndLetters) {
                    "[Drives]\r\n"
                    "A=removable\r\n"
                    "B=1\r\n"
-                   "C=fixed," + c.str() + "\r\n"
-                   "d = remote , " + d.str() + " \r\n"
-                   "E=CDROM," + e.str() + "\r\n"
-                   "F=7," + f.str() + "\r\n"
-                   "G=0\r\n"
-                   "[Other]\r\n"
-                   "H=fixed,/\r\n");
+                   "C=fixed," +
+                       c.str() +
+                       "\r\n"
+                       "d = remote , " +
+                       d.str() +
+                       " \r\n"
+                       "E=CDROM," +
+                       e.str() +
+                       "\r\n"
+                       "F=7," +
+                       f.str() +
+                       "\r\n"
+                       "G=0\r\n"
+                       "[Other]\r\n"
+                       "H=fixed,/\r\n");
     const UINT expected[26] = {2, 1, 3, 4, 4, 7, 0};
     for (int i = 0; i < 26; ++i) {
         SCOPED_TRACE(std::string(1, char('A' + i)) + ":");
@@ -88,18 +98,24 @@ TEST(DrivesIni, MalformedLinesAreSkippedWithAWarning) {
     w.windir.write("drives.ini",
                    "stray line\r\n"
                    "[Drives]\r\n"
-                   "C=fixed," + c.str() + "\r\n"
-                   "CD=fixed,/tmp\r\n"
-                   "D=floppy,/tmp\r\n"
-                   "E=cdrom," + e.str() + "\r\n"
-                   "F=256\r\n"
-                   "G=fixed,relative/path\r\n"
-                   "no equals sign\r\n"
-                   "C=remote,/tmp\r\n"
-                   "H=remote," + h.str() + "\r\n"
-                   "5=fixed,/tmp\r\n"
-                   "[Drives]\r\n"
-                   "I=fixed,/tmp\r\n");
+                   "C=fixed," +
+                       c.str() +
+                       "\r\n"
+                       "CD=fixed,/tmp\r\n"
+                       "D=floppy,/tmp\r\n"
+                       "E=cdrom," +
+                       e.str() +
+                       "\r\n"
+                       "F=256\r\n"
+                       "G=fixed,relative/path\r\n"
+                       "no equals sign\r\n"
+                       "C=remote,/tmp\r\n"
+                       "H=remote," +
+                       h.str() +
+                       "\r\n"
+                       "5=fixed,/tmp\r\n"
+                       "[Drives]\r\n"
+                       "I=fixed,/tmp\r\n");
     testing::internal::CaptureStderr();
     EXPECT_EQ(GetDriveType(2), 3u);  // C: from its first line
     std::string err = testing::internal::GetCapturedStderr();
@@ -109,8 +125,8 @@ TEST(DrivesIni, MalformedLinesAreSkippedWithAWarning) {
     EXPECT_EQ(GetDriveType(6), 0u);
     EXPECT_EQ(GetDriveType(7), 4u);  // the rest of the file still counts
     EXPECT_EQ(GetDriveType(8), 0u);  // a second [Drives] section is ignored
-    const char* lines[] = {"line 1:", "line 4:", "line 5:", "line 7:", "line 8:",
-                           "line 9:", "line 10:", "line 12:", "line 13:"};
+    const char* lines[] = {
+        "line 1:", "line 4:", "line 5:", "line 7:", "line 8:", "line 9:", "line 10:", "line 12:", "line 13:"};
     for (const char* l : lines) {
         SCOPED_TRACE(l);
         EXPECT_NE(w.traceText.find(std::string("drive: drives.ini ") + l), std::string::npos) << w.traceText;
@@ -239,8 +255,7 @@ TEST(OpenFileExist, FindsFilesAndFillsTheStructure) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(OpenFile("C:\\QMMV.SD", &of, OF_READ), HFILE_ERROR);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("only OF_EXIST"), std::string::npos);
-    EXPECT_NE(w.traceText.find("drive: OpenFile(\"c:\\qmmv.sd\", 0x4000) = 5\n"), std::string::npos)
-        << w.traceText;
+    EXPECT_NE(w.traceText.find("drive: OpenFile(\"c:\\qmmv.sd\", 0x4000) = 5\n"), std::string::npos) << w.traceText;
     EXPECT_NE(w.traceText.find("drive: OpenFile(\"E:\\QMMV.SD\", 0x4000) = -1\n"), std::string::npos);
 }
 
@@ -320,13 +335,25 @@ TEST(DrivesIni, MissingFoldersAndMoviesWithoutACatalogueAreSaid) {
     copy.write("MOVIE/001.MOV", "m");    // the catalogue was lost
     loose.write("clip.Mov", "m");        // movies in the root
     floppy.write("MOVIE/001.MOV", "m");  // a floppy is never searched
-    w.windir.write("drives.ini", "[Drives]\r\n"
-                                 "A=removable," + floppy.str() + "\r\n"
-                                 "C=fixed," + disc.str() + "\r\n"
-                                 "D=cdrom," + copy.str() + "\r\n"
-                                 "E=remote," + loose.str() + "\r\n"
-                                 "F=fixed," + empty.str() + "\r\n"
-                                 "G=cdrom," + empty.str() + "/not-there\r\n");
+    w.windir.write("drives.ini",
+                   "[Drives]\r\n"
+                   "A=removable," +
+                       floppy.str() +
+                       "\r\n"
+                       "C=fixed," +
+                       disc.str() +
+                       "\r\n"
+                       "D=cdrom," +
+                       copy.str() +
+                       "\r\n"
+                       "E=remote," +
+                       loose.str() +
+                       "\r\n"
+                       "F=fixed," +
+                       empty.str() +
+                       "\r\n"
+                       "G=cdrom," +
+                       empty.str() + "/not-there\r\n");
     testing::internal::CaptureStderr();
     EXPECT_EQ(GetDriveType(6), 4u) << "G: exists with its type";
     std::string err = testing::internal::GetCapturedStderr();

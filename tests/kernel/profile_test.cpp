@@ -31,9 +31,9 @@ using qms::test::TestWorld;
 namespace {
 
 // Keys of the settings in code page 932.
-const char kSeq[] = "\x95\x5C\x8E\xA6\x8F\x87";              // 表示順
-const char kLoc[] = "\x95\x5C\x8E\xA6\x88\xCA\x92\x75";      // 表示位置
-const char kVolume[] = "\x8D\xC4\x90\xB6\x89\xB9\x97\xCA";   // 再生音量
+const char kSeq[] = "\x95\x5C\x8E\xA6\x8F\x87";                       // 表示順
+const char kLoc[] = "\x95\x5C\x8E\xA6\x88\xCA\x92\x75";               // 表示位置
+const char kVolume[] = "\x8D\xC4\x90\xB6\x89\xB9\x97\xCA";            // 再生音量
 const char kPassword[] = "\x83\x70\x83\x58\x83\x8F\x81\x5B\x83\x68";  // パスワード
 
 std::string readString(const char* section, const char* key, const char* def, int size, const char* file,
@@ -111,27 +111,27 @@ TEST(ProfileRead, ConformanceTable) {
         /*  0 */ {"Sect", "key1", "dflt", 64, 9, "value one"},
         /*  1 */ {"SECT", "KEY1", "dflt", 64, 9, "value one"},
         /*  2 */ {"  Sect\t", " key1 ", "dflt", 64, 9, "value one"},
-        /*  3 */ {"Sect", "key2", "dflt", 64, 2, "v2"},           // the first duplicate wins
-        /*  4 */ {"Sect", "quoted", "dflt", 64, 5, "  q  "},      // one pair of quotes removed
+        /*  3 */ {"Sect", "key2", "dflt", 64, 2, "v2"},       // the first duplicate wins
+        /*  4 */ {"Sect", "quoted", "dflt", 64, 5, "  q  "},  // one pair of quotes removed
         /*  5 */ {"Sect", "single", "dflt", 64, 1, "s"},
         /*  6 */ {"Sect", "mismatch", "dflt", 64, 3, "\"m'"},
         /*  7 */ {"Sect", "onequote", "dflt", 64, 1, "\""},
-        /*  8 */ {"Sect", "empty", "dflt", 64, 0, ""},            // present, empty: not the default
-        /*  9 */ {"Sect", "noequals", "dflt", 64, 4, "dflt"},     // a line without "=" is no key
-        /* 10 */ {"Sect", "semi", "dflt", 64, 7, "a;b ; c"},      // ";" inside a value is text
-        /* 11 */ {"Sect", ";commented", "dflt", 64, 4, "dflt"},   // a comment line is no key
+        /*  8 */ {"Sect", "empty", "dflt", 64, 0, ""},           // present, empty: not the default
+        /*  9 */ {"Sect", "noequals", "dflt", 64, 4, "dflt"},    // a line without "=" is no key
+        /* 10 */ {"Sect", "semi", "dflt", 64, 7, "a;b ; c"},     // ";" inside a value is text
+        /* 11 */ {"Sect", ";commented", "dflt", 64, 4, "dflt"},  // a comment line is no key
         /* 12 */ {"Sect", "tabs", "dflt", 64, 1, "x"},
         /* 13 */ {"Spaced", "k", "dflt", 64, 6, "spaced"},
-        /* 14 */ {"Sect", "only", "dflt", 64, 4, "dflt"},         // later duplicate section unreachable
+        /* 14 */ {"Sect", "only", "dflt", 64, 4, "dflt"},  // later duplicate section unreachable
         /* 15 */ {"nosuch", "key1", "dflt", 64, 4, "dflt"},
         /* 16 */ {"Sect", "nosuch", "dflt", 64, 4, "dflt"},
-        /* 17 */ {"", "orphan", "dflt", 64, 4, "dflt"},           // lines before the first section
+        /* 17 */ {"", "orphan", "dflt", 64, 4, "dflt"},  // lines before the first section
         /* 18 */ {"Sect", "", "dflt", 64, 4, "dflt"},
-        /* 19 */ {"Sect", "key1", "dflt", 4, 3, "val"},           // truncated to size - 1
-        /* 20 */ {"Sect", "key1", "dflt", 10, 9, "value one"},    // exactly fits
+        /* 19 */ {"Sect", "key1", "dflt", 4, 3, "val"},         // truncated to size - 1
+        /* 20 */ {"Sect", "key1", "dflt", 10, 9, "value one"},  // exactly fits
         /* 21 */ {"Sect", "key1", "dflt", 9, 8, "value on"},
         /* 22 */ {"Sect", "key1", "dflt", 1, 0, ""},
-        /* 23 */ {"Sect", "nosuch", "dflt  \t", 64, 4, "dflt"},   // trailing blanks of the default go
+        /* 23 */ {"Sect", "nosuch", "dflt  \t", 64, 4, "dflt"},  // trailing blanks of the default go
         /* 24 */ {"Sect", "nosuch", "  two words ", 64, 11, "  two words"},
         /* 25 */ {"Sect", "nosuch", nullptr, 64, 0, ""},
         /* 26 */ {"Sect", "nosuch", "default", 4, 3, "def"},
@@ -213,13 +213,13 @@ TEST(ProfileRead, IntegerTable) {
                    "sign=-\r\n");
     const IntRow rows[] = {
         /*  0 */ {"lead", 0, 12},
-        /*  1 */ {"minus", 0, 65531},   // -5 as a 16-bit UINT
-        /*  2 */ {"empty", 9, 0},       // present but empty: 0 (Windows 3.1), not the default
-        /*  3 */ {"big", 0, 65535},     // above 65535: 65535
+        /*  1 */ {"minus", 0, 65531},  // -5 as a 16-bit UINT
+        /*  2 */ {"empty", 9, 0},      // present but empty: 0 (Windows 3.1), not the default
+        /*  3 */ {"big", 0, 65535},    // above 65535: 65535
         /*  4 */ {"max", 0, 65535},
         /*  5 */ {"min", 0, 32768},
-        /*  6 */ {"below", 0, 32768},   // below -32768: -32768
-        /*  7 */ {"word", 9, 0},        // no leading digit: 0
+        /*  6 */ {"below", 0, 32768},  // below -32768: -32768
+        /*  7 */ {"word", 9, 0},       // no leading digit: 0
         /*  8 */ {"quoted", 0, 7},
         /*  9 */ {"plus", 0, 3},
         /* 10 */ {"hex", 0, 0},
@@ -228,7 +228,7 @@ TEST(ProfileRead, IntegerTable) {
         /* 13 */ {"inner", 0, 1},
         /* 14 */ {"sign", 5, 0},
         /* 15 */ {"missing", 42, 42},
-        /* 16 */ {"missing", -1, 65535}, // the default as a 16-bit UINT
+        /* 16 */ {"missing", -1, 65535},  // the default as a 16-bit UINT
         /* 17 */ {"MINUS", 0, 65531},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -262,8 +262,15 @@ TEST(ProfileRead, TrailByteLettersStayDistinct) {
     EXPECT_EQ(readString("S", "\x83\x41", "", 32, "control.ini"), "upper");
     EXPECT_EQ(readString("S", "\x83\x61", "", 32, "control.ini"), "lower");
     // Single-byte letters after a half-width katakana do fold.
-    ASSERT_TRUE(WritePrivateProfileString("S", "\xB1" "b", "kana", "control.ini"));
-    EXPECT_EQ(readString("s", "\xB1" "B", "", 32, "control.ini"), "kana");
+    ASSERT_TRUE(WritePrivateProfileString("S",
+                                          "\xB1"
+                                          "b",
+                                          "kana", "control.ini"));
+    EXPECT_EQ(readString("s",
+                         "\xB1"
+                         "B",
+                         "", 32, "control.ini"),
+              "kana");
 }
 
 TEST(ProfileRead, LineEndings) {
@@ -313,8 +320,7 @@ TEST(ProfileRead, BinaryJunkAndHugeLines) {
     char list[64];
     GetPrivateProfileString(nullptr, nullptr, "", list, sizeof list, "junk.ini");  // no crash
 
-    std::string huge = "[A]\r\nbig=" + std::string(100000, 'v') + "\r\n" + std::string(100000, '[') +
-                       "\r\nx=5\r\n";
+    std::string huge = "[A]\r\nbig=" + std::string(100000, 'v') + "\r\n" + std::string(100000, '[') + "\r\nx=5\r\n";
     w.windir.write("huge.ini", huge);
     EXPECT_EQ(GetPrivateProfileInt("A", "x", 0, "huge.ini"), 5u);
     int ret = 0;
@@ -454,7 +460,9 @@ struct LineBreakCase {
 };
 
 const LineBreakCase kLineBreakCases[] = {
-    {"lf file", "[A]\nx=1\n\n; note\n[B]\ny=2\n", {{"A", "z", "3"}, {"C", "w", "4"}},
+    {"lf file",
+     "[A]\nx=1\n\n; note\n[B]\ny=2\n",
+     {{"A", "z", "3"}, {"C", "w", "4"}},
      "[A]\nx=1\nz=3\n\n; note\n[B]\ny=2\n[C]\nw=4\n"},
     {"no end: new key", "[A]\r\nx=1", {{"A", "y", "2"}}, "[A]\r\nx=1\r\ny=2\r\n"},
     {"no end: new section", "[A]\r\nx=1", {{"B", "y", "2"}}, "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
@@ -596,9 +604,12 @@ TEST(ProfileWrite, KilledWriterLeavesTheFileWhole) {
         while ((seenA < 3 || seenB < 3) && std::chrono::steady_clock::now() < deadline) {
             std::string now = w.windir.read("control.ini");
             ++reads;
-            if (now == withA) ++seenA;
-            else if (now == withB) ++seenB;
-            else ADD_FAILURE() << "a reader saw " << now.size() << " bytes, neither version";
+            if (now == withA)
+                ++seenA;
+            else if (now == withB)
+                ++seenB;
+            else
+                ADD_FAILURE() << "a reader saw " << now.size() << " bytes, neither version";
             if (HasFailure()) break;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500 * attempt));
@@ -859,8 +870,9 @@ TEST(ProfileRead, AByteOrderMarkHidesTheFirstSectionAndTheTraceSaysSo) {
     EXPECT_EQ(GetPrivateProfileInt("First", "k", 0, "control.ini"), 0u);
     EXPECT_EQ(GetPrivateProfileInt("Second", "k", 0, "control.ini"), 2u);
     EXPECT_EQ(GetPrivateProfileInt("First", "k", 0, "plain.ini"), 1u);
-    EXPECT_EQ(countOf(w.traceText, "starts with a UTF-8 byte-order mark, which hides its first line, the section "
-                                   "\"[First]\""),
+    EXPECT_EQ(countOf(w.traceText,
+                      "starts with a UTF-8 byte-order mark, which hides its first line, the section "
+                      "\"[First]\""),
               1u)
         << w.traceText;
     EXPECT_EQ(countOf(w.traceText, "byte-order mark"), 1u) << "said when the file is read, not at every call";

@@ -51,10 +51,12 @@ TEST(LoadString, CopiesWhatFitsWithoutSplittingACharacter) {
         EXPECT_EQ(LoadString(0, c.id, c.nullBuffer ? nullptr : buf, c.bufferMax), c.expectedLength);
         size_t untouchedFrom = 0;
         if (c.expected) {
-            EXPECT_EQ(std::string(buf, std::strlen(c.expected) + 1), std::string(c.expected, std::strlen(c.expected) + 1));
+            EXPECT_EQ(std::string(buf, std::strlen(c.expected) + 1),
+                      std::string(c.expected, std::strlen(c.expected) + 1));
             untouchedFrom = std::strlen(c.expected) + 1;
         }
-        EXPECT_EQ(std::string(buf + untouchedFrom, sizeof buf - untouchedFrom), std::string(sizeof buf - untouchedFrom, 'z'))
+        EXPECT_EQ(std::string(buf + untouchedFrom, sizeof buf - untouchedFrom),
+                  std::string(sizeof buf - untouchedFrom, 'z'))
             << "written past the terminating zero";
     }
 }

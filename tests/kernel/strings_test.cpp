@@ -64,7 +64,8 @@ const WsprintfCase kWsprintfCases[] = {
     {"long", [](char* b) { return wsprintf(b, "%lu %ld", DWORD(4000000000u), LONG(-100000)); }, "4000000000 -100000"},
     {"strings", [](char* b) { return wsprintf(b, "%s and %s", "this", "\x83\x70"); }, "this and \x83\x70"},
     {"percent", [](char* b) { return wsprintf(b, "100%%"); }, "100%"},
-    {"widths", [](char* b) { return wsprintf(b, "[%5d|%-4d|%5s|%-3s]", 42, 7, "ab", "x"); }, "[   42|7   |   ab|x  ]"},
+    {"widths", [](char* b) { return wsprintf(b, "[%5d|%-4d|%5s|%-3s]", 42, 7, "ab", "x"); },
+     "[   42|7   |   ab|x  ]"},
     {"long hex and prefix", [](char* b) { return wsprintf(b, "%lx %#x", DWORD(0xDEADBEEF), 0x1F); }, "deadbeef 0x1f"},
     {"null string", [](char* b) { return wsprintf(b, "%s", static_cast<const char*>(nullptr)); }, "(null)"},
     // not a conversion: copied as it stands

@@ -32,9 +32,7 @@ std::string readValue(const char* section, const char* key, const char* file = "
     return std::string(buf, size_t(n));
 }
 
-std::string fileBytes(const fs::path& p) {
-    return kernel::readProfileBytes(p.string()).value_or(std::string());
-}
+std::string fileBytes(const fs::path& p) { return kernel::readProfileBytes(p.string()).value_or(std::string()); }
 
 }  // namespace
 
@@ -103,7 +101,8 @@ TEST(SystemDefaults, TheFirstWriteStartsFromTheSystemFileAndLeavesItAlone) {
     WritePrivateProfileString("App", "x", "2", "control.ini");
     WritePrivateProfileString("App", "new", "3", "control.ini");
     ASSERT_TRUE(EndProfileWrites("control.ini"));
-    EXPECT_EQ(w.windir.read("control.ini"), "; the site's settings\r\n[App]\r\nx=2\r\nnew=3\r\n[Other]\r\nkeep=yes\r\n");
+    EXPECT_EQ(w.windir.read("control.ini"),
+              "; the site's settings\r\n[App]\r\nx=2\r\nnew=3\r\n[Other]\r\nkeep=yes\r\n");
     struct stat st;
     ASSERT_EQ(::stat((w.windir.path() / "control.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u) << "the user's file is the user's alone, whatever the system file's mode";

@@ -61,8 +61,7 @@ constexpr size_t kGuardPixels = 4096;  // more than any overrun by a row's worth
 struct GuardedPicture {
     int width, height;
     std::vector<uint32_t> memory;
-    GuardedPicture(int w, int h)
-        : width(w), height(h), memory(kGuardPixels * 2 + size_t(w) * size_t(h), 0) {
+    GuardedPicture(int w, int h) : width(w), height(h), memory(kGuardPixels * 2 + size_t(w) * size_t(h), 0) {
         std::fill_n(memory.begin(), kGuardPixels, kGuard);
         std::fill_n(memory.end() - kGuardPixels, kGuardPixels, kGuard);
     }
@@ -77,12 +76,11 @@ struct GuardedPicture {
 
 // Every pixel format the saver's decoders give, and a few more.
 const AVPixelFormat kFormats[] = {
-    AV_PIX_FMT_RGB24,    AV_PIX_FMT_BGR24,    AV_PIX_FMT_RGB555BE, AV_PIX_FMT_RGB555LE,
-    AV_PIX_FMT_ARGB,     AV_PIX_FMT_BGRA,     AV_PIX_FMT_PAL8,     AV_PIX_FMT_GRAY8,
-    AV_PIX_FMT_YUV420P,  AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P,  AV_PIX_FMT_YUVJ422P,
-    AV_PIX_FMT_YUV444P,  AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV410P,  AV_PIX_FMT_UYVY422,
-    AV_PIX_FMT_YUYV422,  AV_PIX_FMT_NV12,     AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_YUVA420P,
-    AV_PIX_FMT_MONOWHITE, AV_PIX_FMT_MONOBLACK, AV_PIX_FMT_RGB48BE, AV_PIX_FMT_BGR0,
+    AV_PIX_FMT_RGB24,     AV_PIX_FMT_BGR24,     AV_PIX_FMT_RGB555BE, AV_PIX_FMT_RGB555LE,    AV_PIX_FMT_ARGB,
+    AV_PIX_FMT_BGRA,      AV_PIX_FMT_PAL8,      AV_PIX_FMT_GRAY8,    AV_PIX_FMT_YUV420P,     AV_PIX_FMT_YUVJ420P,
+    AV_PIX_FMT_YUV422P,   AV_PIX_FMT_YUVJ422P,  AV_PIX_FMT_YUV444P,  AV_PIX_FMT_YUVJ444P,    AV_PIX_FMT_YUV410P,
+    AV_PIX_FMT_UYVY422,   AV_PIX_FMT_YUYV422,   AV_PIX_FMT_NV12,     AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_YUVA420P,
+    AV_PIX_FMT_MONOWHITE, AV_PIX_FMT_MONOBLACK, AV_PIX_FMT_RGB48BE,  AV_PIX_FMT_BGR0,
 };
 
 }  // namespace
@@ -97,8 +95,9 @@ TEST(Blitter, WritesOnlyInsideItsBox) {
     const auto& formats = kFormats;
     struct Size {
         int w, h;
-    } sizes[] = {{161, 121}, {563, 320}, {568, 320}, {570, 476}, {636, 357}, {641, 480}, {17, 3}, {320, 240},
-                   {640, 360}};  // the last twice the width of a quarter of the stage
+    } sizes[] = {
+        {161, 121}, {563, 320}, {568, 320}, {570, 476}, {636, 357},
+        {641, 480}, {17, 3},    {320, 240}, {640, 360}};  // the last twice the width of a quarter of the stage
     struct Placement {
         const char* what;
         // The destination's size and the box, from the movie's size.
@@ -107,28 +106,46 @@ TEST(Blitter, WritesOnlyInsideItsBox) {
         Box (*box)(int w, int h);
     } placements[] = {
         {"own size, exact picture", [](int w) { return w; }, [](int h) { return h; },
-         [](int w, int h) { return Box{0, 0, w, h}; }},
+         [](int w, int h) {
+             return Box{0, 0, w, h};
+         }},
         {"own size, centred on the stage", [](int) { return 640; }, [](int) { return 480; },
          [](int w, int h) {
              int x = (640 - w) / 2, y = (480 - h) / 2;
              return Box{x, y, x + w, y + h};
          }},
         {"double size, exact picture", [](int w) { return 2 * w; }, [](int h) { return 2 * h; },
-         [](int w, int h) { return Box{0, 0, 2 * w, 2 * h}; }},
+         [](int w, int h) {
+             return Box{0, 0, 2 * w, 2 * h};
+         }},
         {"scaled to the whole stage", [](int) { return 640; }, [](int) { return 480; },
-         [](int, int) { return Box{0, 0, 640, 480}; }},
+         [](int, int) {
+             return Box{0, 0, 640, 480};
+         }},
         {"scaled into a quarter", [](int) { return 640; }, [](int) { return 480; },
-         [](int, int) { return Box{320, 240, 640, 480}; }},
+         [](int, int) {
+             return Box{320, 240, 640, 480};
+         }},
         {"scaled into the middle, whole blocks", [](int) { return 640; }, [](int) { return 480; },
-         [](int, int) { return Box{160, 120, 480, 360}; }},
+         [](int, int) {
+             return Box{160, 120, 480, 360};
+         }},
         {"odd scaled size, exact picture", [](int w) { return w * 3 / 2 + 1; }, [](int h) { return h * 3 / 2 + 1; },
-         [](int w, int h) { return Box{0, 0, w * 3 / 2 + 1, h * 3 / 2 + 1}; }},
+         [](int w, int h) {
+             return Box{0, 0, w * 3 / 2 + 1, h * 3 / 2 + 1};
+         }},
         {"own size, cut by the bottom right", [](int) { return 640; }, [](int) { return 480; },
-         [](int w, int h) { return Box{640 - w / 2, 480 - h / 2, 640 - w / 2 + w, 480 - h / 2 + h}; }},
+         [](int w, int h) {
+             return Box{640 - w / 2, 480 - h / 2, 640 - w / 2 + w, 480 - h / 2 + h};
+         }},
         {"scaled, cut by the top left", [](int) { return 640; }, [](int) { return 480; },
-         [](int w, int h) { return Box{-w / 3, -h / 3, w, h}; }},
+         [](int w, int h) {
+             return Box{-w / 3, -h / 3, w, h};
+         }},
         {"double, cut by the right", [](int) { return 640; }, [](int) { return 480; },
-         [](int w, int h) { return Box{101, 0, 101 + 2 * w, 2 * h}; }},
+         [](int w, int h) {
+             return Box{101, 0, 101 + 2 * w, 2 * h};
+         }},
     };
     av::quietLogging();
     Blitter blitter;
@@ -178,8 +195,7 @@ TEST(Blitter, CutPictureShowsTheWholePicturesPixels) {
             SCOPED_TRACE(std::string(av_get_pix_fmt_name(format)) + " at " + std::to_string(c.left) + "," +
                          std::to_string(c.top));
             GuardedPicture dst(200, 120);
-            ASSERT_EQ(cut.draw(*frame, dst.picture(), Box{c.left, c.top, c.left + 250, c.top + 150}),
-                      DrawPath::Copy);
+            ASSERT_EQ(cut.draw(*frame, dst.picture(), Box{c.left, c.top, c.left + 250, c.top + 150}), DrawPath::Copy);
             EXPECT_EQ(dst.guardsHit(), 0u);
             int wrong = 0;
             for (int y = std::max(c.top, 0); y < std::min(c.top + 150, 120); ++y)
@@ -198,8 +214,10 @@ TEST(Blitter, ConvertsEvery16BitPixelExactly) {
         AVPixelFormat format;
         int greenBits;
         bool bigEndian;
-    } formats[] = {{AV_PIX_FMT_RGB555LE, 5, false}, {AV_PIX_FMT_RGB555BE, 5, true},
-                   {AV_PIX_FMT_RGB565LE, 6, false}, {AV_PIX_FMT_RGB565BE, 6, true}};
+    } formats[] = {{AV_PIX_FMT_RGB555LE, 5, false},
+                   {AV_PIX_FMT_RGB555BE, 5, true},
+                   {AV_PIX_FMT_RGB565LE, 6, false},
+                   {AV_PIX_FMT_RGB565BE, 6, true}};
     auto widen = [](uint32_t v, int bits) { return (v << (8 - bits)) | (v >> (2 * bits - 8)); };
     Blitter blitter;
     for (const Format& fmt : formats) {
@@ -224,7 +242,8 @@ TEST(Blitter, ConvertsEvery16BitPixelExactly) {
             uint32_t r = (v >> (5 + g)) & 31, gr = (v >> 5) & ((1u << g) - 1), b = v & 31;
             uint32_t want = (widen(r, 5) << 16) | (widen(gr, g) << 8) | widen(b, 5);
             uint32_t got = dst.at(int(v % 256), int(v / 256));
-            if (got != want && ++wrong <= 3) ADD_FAILURE() << std::hex << "pixel 0x" << v << ": 0x" << got << ", want 0x" << want;
+            if (got != want && ++wrong <= 3)
+                ADD_FAILURE() << std::hex << "pixel 0x" << v << ": 0x" << got << ", want 0x" << want;
         }
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(dst.guardsHit(), 0u);
@@ -235,13 +254,13 @@ TEST(Blitter, ConvertsEvery16BitPixelExactly) {
 // range for the YUV formats and full range for the JPEG ones, whatever the
 // chroma layout and whichever way the picture is converted.
 TEST(Blitter, ScaledYuvKeepsItsColour) {
-    const AVPixelFormat formats[] = {AV_PIX_FMT_YUV420P,  AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P,
-                                     AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV444P,  AV_PIX_FMT_YUVJ444P,
-                                     AV_PIX_FMT_YUV410P,  AV_PIX_FMT_NV12};
+    const AVPixelFormat formats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUVJ422P,
+                                     AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV410P, AV_PIX_FMT_NV12};
     struct Colour {
         uint8_t y, u, v;
     } colours[] = {{16, 128, 128}, {235, 128, 128}, {81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {200, 20, 200}};
-    const Box boxes[] = {{0, 0, 640, 480}, {0, 0, 100, 75}, {3, 5, 333, 250}, {7, 9, 95, 81}};  // the last half the width
+    const Box boxes[] = {
+        {0, 0, 640, 480}, {0, 0, 100, 75}, {3, 5, 333, 250}, {7, 9, 95, 81}};  // the last half the width
     Blitter blitter;
     for (AVPixelFormat format : formats) {
         const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
@@ -253,7 +272,8 @@ TEST(Blitter, ScaledYuvKeepsItsColour) {
             f->height = 144;
             ASSERT_GE(av_frame_get_buffer(f.get(), 0), 0);
             int ch = AV_CEIL_RSHIFT(f->height, d->log2_chroma_h), cw = AV_CEIL_RSHIFT(f->width, d->log2_chroma_w);
-            for (int y = 0; y < f->height; ++y) std::fill_n(f->data[0] + ptrdiff_t(y) * f->linesize[0], f->width, c.y);
+            for (int y = 0; y < f->height; ++y)
+                std::fill_n(f->data[0] + ptrdiff_t(y) * f->linesize[0], f->width, c.y);
             for (int y = 0; y < ch; ++y) {
                 if (format == AV_PIX_FMT_NV12) {
                     uint8_t* row = f->data[1] + ptrdiff_t(y) * f->linesize[1];
@@ -275,7 +295,8 @@ TEST(Blitter, ScaledYuvKeepsItsColour) {
                 uint32_t got = dst.at((box.left + box.right) / 2, (box.top + box.bottom) / 2);
                 for (int i = 0; i < 3; ++i) {
                     int component = int((got >> (16 - 8 * i)) & 0xFF);
-                    EXPECT_NEAR(component, std::clamp(want[i], 0.0, 255.0), 2.5) << "component " << "RGB"[i];
+                    EXPECT_NEAR(component, std::clamp(want[i], 0.0, 255.0), 2.5) << "component "
+                                                                                 << "RGB"[i];
                 }
                 EXPECT_EQ(got >> 24, 0u);
             }

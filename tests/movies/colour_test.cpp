@@ -37,10 +37,10 @@ TEST(Colour, TagsDecideAndUntaggedPicturesAreGuessedAsPlayersDo) {
          AVCOL_TRC_UNSPECIFIED, AVCOL_SPC_BT709, false, Transfer::Sdr},
         {"taller than 576", AV_PIX_FMT_YUV420P, 1024, 577, AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_UNSPECIFIED,
          AVCOL_TRC_UNSPECIFIED, AVCOL_SPC_BT709, false, Transfer::Sdr},
-        {"HD tagged BT.601", AV_PIX_FMT_YUV420P, 1920, 1080, AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG,
-         AVCOL_TRC_BT709, AVCOL_SPC_BT470BG, false, Transfer::Sdr},
-        {"SD tagged BT.709, full", AV_PIX_FMT_YUV420P, 640, 480, AVCOL_SPC_BT709, AVCOL_RANGE_JPEG,
-         AVCOL_TRC_BT709, AVCOL_SPC_BT709, true, Transfer::Sdr},
+        {"HD tagged BT.601", AV_PIX_FMT_YUV420P, 1920, 1080, AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG, AVCOL_TRC_BT709,
+         AVCOL_SPC_BT470BG, false, Transfer::Sdr},
+        {"SD tagged BT.709, full", AV_PIX_FMT_YUV420P, 640, 480, AVCOL_SPC_BT709, AVCOL_RANGE_JPEG, AVCOL_TRC_BT709,
+         AVCOL_SPC_BT709, true, Transfer::Sdr},
         {"JPEG, HD", AV_PIX_FMT_YUVJ422P, 1920, 1080, AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_UNSPECIFIED,
          AVCOL_TRC_UNSPECIFIED, AVCOL_SPC_SMPTE170M, true, Transfer::Sdr},
         {"240M", AV_PIX_FMT_YUV420P, 1920, 1080, AVCOL_SPC_SMPTE240M, AVCOL_RANGE_MPEG, AVCOL_TRC_SMPTE240M,
@@ -53,8 +53,8 @@ TEST(Colour, TagsDecideAndUntaggedPicturesAreGuessedAsPlayersDo) {
          AVCOL_RANGE_MPEG, AVCOL_TRC_BT2020_10, AVCOL_SPC_BT2020_NCL, false, Transfer::Sdr},
         {"PQ", AV_PIX_FMT_YUV420P10LE, 3840, 2160, AVCOL_SPC_BT2020_NCL, AVCOL_RANGE_MPEG, AVCOL_TRC_SMPTE2084,
          AVCOL_SPC_BT2020_NCL, false, Transfer::Pq},
-        {"HLG", AV_PIX_FMT_YUV420P10LE, 1920, 1080, AVCOL_SPC_BT2020_NCL, AVCOL_RANGE_MPEG,
-         AVCOL_TRC_ARIB_STD_B67, AVCOL_SPC_BT2020_NCL, false, Transfer::Hlg},
+        {"HLG", AV_PIX_FMT_YUV420P10LE, 1920, 1080, AVCOL_SPC_BT2020_NCL, AVCOL_RANGE_MPEG, AVCOL_TRC_ARIB_STD_B67,
+         AVCOL_SPC_BT2020_NCL, false, Transfer::Hlg},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -136,8 +136,10 @@ TEST(Colour, EveryDrawingPathConvertsWithTheFramesMatrixAndRange) {
     struct Matrix {
         AVColorSpace space;
         double kr, kb;
-    } matrices[] = {{AVCOL_SPC_BT470BG, 0.299, 0.114},   {AVCOL_SPC_BT709, 0.2126, 0.0722},
-                    {AVCOL_SPC_SMPTE240M, 0.212, 0.087}, {AVCOL_SPC_FCC, 0.30, 0.11},
+    } matrices[] = {{AVCOL_SPC_BT470BG, 0.299, 0.114},
+                    {AVCOL_SPC_BT709, 0.2126, 0.0722},
+                    {AVCOL_SPC_SMPTE240M, 0.212, 0.087},
+                    {AVCOL_SPC_FCC, 0.30, 0.11},
                     {AVCOL_SPC_BT2020_NCL, 0.2627, 0.0593}};
     const AVPixelFormat formats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUV420P10LE,
                                      AV_PIX_FMT_YUV422P};

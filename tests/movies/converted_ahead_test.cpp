@@ -71,8 +71,8 @@ std::vector<Pixels> blitterPictures(const std::string& path, Orientation o, int 
 }
 
 struct Case {
-    std::string movie;  // a file of the modern corpus, or of the shaped movies
-    int w, h;           // the box
+    std::string movie;           // a file of the modern corpus, or of the shaped movies
+    int w, h;                    // the box
     int laterW = 0, laterH = 0;  // the box it changes to half-way, if it does
 };
 
@@ -152,12 +152,12 @@ std::string corpusFile(const std::string& name) {
 
 TEST(ConvertedAhead, ShowsTheBlittersPixelsOfEveryFrame) {
     const Case cases[] = {
-        {"hevc-pq", 320, 180},            // tone-mapped
-        {"hevc-709-10bit", 480, 270},     // 10-bit
-        {"h264-444-709", 333, 187},       // full chroma, filtered
-        {"vp9-709-full", 800, 450},       // full range, grown
-        {"h264-709-hd", 640, 360},        // 8-bit averaged down
-        {"h264-601-sd", 1440, 960},       // repeated pixels
+        {"hevc-pq", 320, 180},                // tone-mapped
+        {"hevc-709-10bit", 480, 270},         // 10-bit
+        {"h264-444-709", 333, 187},           // full chroma, filtered
+        {"vp9-709-full", 800, 450},           // full range, grown
+        {"h264-709-hd", 640, 360},            // 8-bit averaged down
+        {"h264-601-sd", 1440, 960},           // repeated pixels
         {"h264-709-hd", 640, 360, 320, 180},  // the box changes half-way
     };
     for (const Case& c : cases) {

@@ -77,9 +77,11 @@ std::string writeWithBFrames(const std::string& path, int w, int h, int frames, 
         av_frame_make_writable(f.get());
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                f->data[0][y * f->linesize[0] + x] = uint8_t(std::abs(x - n * w / frames) < w / 16 ? 235 : 16 + (y & 63));
+                f->data[0][y * f->linesize[0] + x] =
+                    uint8_t(std::abs(x - n * w / frames) < w / 16 ? 235 : 16 + (y & 63));
         for (int p = 1; p < 3; ++p)
-            for (int y = 0; y < h / 2; ++y) std::fill_n(f->data[p] + y * f->linesize[p], w / 2, uint8_t(128 + 40 * p));
+            for (int y = 0; y < h / 2; ++y)
+                std::fill_n(f->data[p] + y * f->linesize[p], w / 2, uint8_t(128 + 40 * p));
         f->pts = int64_t(n) * units;
         avcodec_send_frame(enc.get(), f.get());
         drain();
@@ -156,18 +158,20 @@ namespace {
 // What a viewer saw of a movie played against the real clock as the
 // controller plays it: take the frame due, sleep until the next is due.
 struct RealTimePlay {
-    int shown = 0;              // frame changes
-    uint32_t longestHold = 0;   // ms a frame stayed
-    uint32_t longestCall = 0;   // ms one advance() took
-    uint32_t endedAt = 0;       // ms at which the movie had ended (0: not within `limitMs`)
-    uint32_t firstShownAt = 0;  // ms at which the first picture showed
-    uint32_t movieTimeThen = 0; // the movie's time then, in its units
+    int shown = 0;               // frame changes
+    uint32_t longestHold = 0;    // ms a frame stayed
+    uint32_t longestCall = 0;    // ms one advance() took
+    uint32_t endedAt = 0;        // ms at which the movie had ended (0: not within `limitMs`)
+    uint32_t firstShownAt = 0;   // ms at which the first picture showed
+    uint32_t movieTimeThen = 0;  // the movie's time then, in its units
 };
 
 RealTimePlay playInRealTime(Player& p, uint32_t limitMs) {
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
-    auto ms = [&] { return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count()); };
+    auto ms = [&] {
+        return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+    };
     p.setClock(ms);
     p.preroll();
     p.start(0);
@@ -307,7 +311,9 @@ TEST(DecodeQueue, ADecoderBehindGoesOnToFrameThreads) {
     });
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
-    auto ms = [&] { return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count()); };
+    auto ms = [&] {
+        return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+    };
     p->setClock(ms);
     p->preroll();
     p->start(0);
@@ -335,8 +341,8 @@ TEST(DecodeQueue, ADecoderBehindGoesOnToFrameThreads) {
 // ahead right after it took one).
 TEST(SoundInStep, DeviceClockDriftIsCorrected) {
     const int rate = 8000;
-    movies::demo::MoviePlan plan{movies::demo::Video::Animation, 16, 16, 10, 36000,
-                                 movies::demo::Sound::PcmU8,     rate, 1,  -1, 0, true};
+    movies::demo::MoviePlan plan{
+        movies::demo::Video::Animation, 16, 16, 10, 36000, movies::demo::Sound::PcmU8, rate, 1, -1, 0, true};
     static qms::test::TempDir dir;
     static const std::string path = [&] {
         std::string p = (dir.path() / "LONG.MOV").string(), error;
@@ -427,8 +433,8 @@ class RealClockHost : public host::NullHost {
 public:
     RealClockHost() : start_(std::chrono::steady_clock::now()) {}
     uint32_t ticks() override {
-        return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
-                            .count());
+        return uint32_t(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
     }
     std::optional<host::InputEvent> pollEvent() override {
         if (auto e = woken.take()) return e;
@@ -527,8 +533,8 @@ TEST(LateDecoder, NeitherStarvesTheScreenNorInputNorTimers) {
     wc.lpfnWndProc = lateProc;
     wc.lpszClassName = "QmsLateTest";
     ASSERT_TRUE(RegisterClass(&wc));
-    HWND hwnd = CreateWindowEx(WS_EX_TOPMOST, "QmsLateTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0,
-                               nullptr);
+    HWND hwnd =
+        CreateWindowEx(WS_EX_TOPMOST, "QmsLateTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);
     ASSERT_NE(hwnd, 0);
     SetFocus(hwnd);
     ASSERT_EQ(QTInitialize(nullptr), noErr);

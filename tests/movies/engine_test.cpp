@@ -30,16 +30,15 @@ std::unique_ptr<Player> mustOpen(const std::string& path) {
 }
 
 // Every pixel of `fb`: inside `box` as `inside` says, black outside.
-void expectOnlyBox(const host::Framebuffer& fb, const Box& box,
-                   const std::function<uint32_t(int, int)>& inside) {
+void expectOnlyBox(const host::Framebuffer& fb, const Box& box, const std::function<uint32_t(int, int)>& inside) {
     int wrong = 0;
     for (int y = 0; y < fb.height; ++y)
         for (int x = 0; x < fb.width; ++x) {
             bool in = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
             uint32_t want = in ? inside(x - box.left, y - box.top) : 0;
             if (fb.at(x, y) != want && wrong++ < 5)
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << fb.at(x, y)
-                              << ", want " << want;
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << fb.at(x, y) << ", want "
+                              << want;
         }
     EXPECT_EQ(wrong, 0);
 }
@@ -52,9 +51,8 @@ TEST(MovieOpen, RejectsWhatCannotPlay) {
         std::string path;
         OpenResult want;
     } rows[] = {
-        {f.missing, OpenResult::NotFound},     {f.folder, OpenResult::NotFound},
-        {f.notMovie, OpenResult::NotAMovie},   {f.empty, OpenResult::NotAMovie},
-        {f.headerLost, OpenResult::NotAMovie}, {f.noVideo, OpenResult::NoVideo},
+        {f.missing, OpenResult::NotFound}, {f.folder, OpenResult::NotFound},      {f.notMovie, OpenResult::NotAMovie},
+        {f.empty, OpenResult::NotAMovie},  {f.headerLost, OpenResult::NotAMovie}, {f.noVideo, OpenResult::NoVideo},
         {f.ten, OpenResult::Ok},
     };
     for (const auto& row : rows) {
@@ -67,9 +65,7 @@ TEST(MovieOpen, RejectsWhatCannotPlay) {
 
 namespace {
 
-std::string be32(uint32_t v) {
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+std::string be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 std::string atom(const char* type, const std::string& body) { return be32(uint32_t(8 + body.size())) + type + body; }
 std::string bigAtom(const char* type, const std::string& body) {
     uint64_t n = 16 + body.size();
@@ -100,13 +96,12 @@ TEST(MovieHeader, FindsMvhdHoweverAtomsAreSized) {
         std::optional<MovieHeader> want;
     } rows[] = {
         {"plain", ftyp + atom("moov", mvhd0(600, 6000, 0x0100)), MovieHeader{600, 6000, 0x0100}},
-        {"after a 64-bit sized mdat", ftyp + bigAtom("mdat", std::string(100, 'x')) +
-                                          atom("moov", atom("udta", "") + mvhd0(30, 90, 0x0080)),
+        {"after a 64-bit sized mdat",
+         ftyp + bigAtom("mdat", std::string(100, 'x')) + atom("moov", atom("udta", "") + mvhd0(30, 90, 0x0080)),
          MovieHeader{30, 90, 0x0080}},
         {"version 1, 64-bit duration", atom("moov", mvhd1(1000, 0x1'0000'0000ull, 0x00FF)),
          MovieHeader{1000, 0xFFFFFFFFu, 0x00FF}},
-        {"moov running to the end", ftyp + be32(0) + "moov" + mvhd0(600, 1, 0x0100),
-         MovieHeader{600, 1, 0x0100}},
+        {"moov running to the end", ftyp + be32(0) + "moov" + mvhd0(600, 1, 0x0100), MovieHeader{600, 1, 0x0100}},
         {"time scale 0 is kept", atom("moov", mvhd0(0, 50, 0x0100)), MovieHeader{0, 50, 0x0100}},
         {"no moov", ftyp + atom("mdat", "abc"), std::nullopt},
         {"moov without mvhd", atom("moov", atom("trak", "")), std::nullopt},
@@ -146,8 +141,14 @@ TEST(MovieEngine, TimeRunsWithTheClockAndStopsAtTheDuration) {
         uint32_t at;
         uint32_t want;
     } rows[] = {
-        {1000, 1000, 0},     {1000, 3500, 1500},  {1000, 6000, 3000},        {1000, 8500, 4500},
-        {1000, 10999, 5999}, {1000, 11000, 6000}, {1000, 12000, 6000},       {1000, 900000, 6000},
+        {1000, 1000, 0},
+        {1000, 3500, 1500},
+        {1000, 6000, 3000},
+        {1000, 8500, 4500},
+        {1000, 10999, 5999},
+        {1000, 11000, 6000},
+        {1000, 12000, 6000},
+        {1000, 900000, 6000},
         // the tick count wraps around during the movie
         {0xFFFFF000u, 0xFFFFF000u + 2500, 1500},
     };
@@ -314,9 +315,7 @@ TEST(MovieEngine, ShowsTheFrameDueAtTheClock) {
         host::Framebuffer fb(640, 480);
         p->advance(row.at);
         EXPECT_EQ(p->draw(fb, box), DrawPath::Copy);
-        expectOnlyBox(fb, box, [&](int x, int y) {
-            return demo::patternPixel(f.smallPlan, row.frame, x, y);
-        });
+        expectOnlyBox(fb, box, [&](int x, int y) { return demo::patternPixel(f.smallPlan, row.frame, x, y); });
     }
     EXPECT_FALSE(p->nextFrameDue().has_value());
 }
@@ -337,16 +336,22 @@ TEST(MovieEngine, DrawsIntoItsBoxByTheCheapestExactPath) {
     } rows[] = {
         {"same size", {100, 50, 164, 98}, DrawPath::Copy, pattern},
         {"double", {0, 0, 128, 96}, DrawPath::Replicate, [&](int x, int y) { return pattern(x / 2, y / 2); }},
-        {"three wide, two high", {5, 5, 197, 101}, DrawPath::Replicate,
+        {"three wide, two high",
+         {5, 5, 197, 101},
+         DrawPath::Replicate,
          [&](int x, int y) { return pattern(x / 3, y / 2); }},
         {"one and a half", {0, 0, 96, 72}, DrawPath::Scale, nullptr},
         {"off the top left", {-10, -20, 54, 28}, DrawPath::Copy, pattern},
-        {"double off the bottom right", {600, 440, 728, 536}, DrawPath::Replicate,
+        {"double off the bottom right",
+         {600, 440, 728, 536},
+         DrawPath::Replicate,
          [&](int x, int y) { return pattern(x / 2, y / 2); }},
         {"scaled off the right", {620, 0, 716, 72}, DrawPath::Scale, nullptr},
         {"wholly off screen", {700, 0, 764, 48}, DrawPath::None, anyColour},
         {"empty", {10, 10, 10, 60}, DrawPath::None, anyColour},
-        {"huge, mostly off screen: nearest pixel", {-30000, -30000, 30000, 30000}, DrawPath::Scale,
+        {"huge, mostly off screen: nearest pixel",
+         {-30000, -30000, 30000, 30000},
+         DrawPath::Scale,
          [&](int x, int y) { return pattern(int(int64_t(x) * 64 / 60000), int(int64_t(y) * 48 / 60000)); }},
     };
     for (const auto& row : rows) {
@@ -414,8 +419,7 @@ TEST(MovieEngine, SoundFollowsTheClockScaledByTheGain) {
         {"movie volume half", Gain{0x0080, 0xFFFF, 0xFFFF},
          [](int16_t s, int16_t g, bool) { return std::abs(2 * g - s) <= 2; }},
         {"silent volume", Gain{0, 0xFFFF, 0xFFFF}, [](int16_t, int16_t g, bool) { return g == 0; }},
-        {"negative volume is silent", Gain{-0x0100, 0xFFFF, 0xFFFF},
-         [](int16_t, int16_t g, bool) { return g == 0; }},
+        {"negative volume is silent", Gain{-0x0100, 0xFFFF, 0xFFFF}, [](int16_t, int16_t g, bool) { return g == 0; }},
         {"device off", Gain{0x0100, 0, 0}, [](int16_t, int16_t g, bool) { return g == 0; }},
         {"louder than full saturates", Gain{0x7FFF, 0xFFFF, 0xFFFF},
          [](int16_t s, int16_t g, bool) {

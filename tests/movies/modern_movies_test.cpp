@@ -66,8 +66,8 @@ Rgb ffmpegFrame(const std::string& path, double seconds, int w, int h, const std
     char ss[32];
     std::snprintf(ss, sizeof ss, "%.3f", seconds);
     const std::string command = "ffmpeg -nostdin -v error -ss " + std::string(ss) + " -i '" + path +
-                                "' -frames:v 1 -vf '" + (filters.empty() ? "" : filters + ",") + "scale=" +
-                                std::to_string(w) + ":" + std::to_string(h) +
+                                "' -frames:v 1 -vf '" + (filters.empty() ? "" : filters + ",") +
+                                "scale=" + std::to_string(w) + ":" + std::to_string(h) +
                                 ":flags=bilinear,format=rgb24' -f rawvideo -";
     Rgb out;
     FILE* p = popen(command.c_str(), "r");

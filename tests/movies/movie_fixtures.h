@@ -15,17 +15,17 @@ struct MovieFixtures {
     TempDir dir;
     std::string folder;  // holds everything below, mapped as the disc's MOVIE folder
     // 10 s at 600 units a second (10 frames), 160x120, 8-bit sound.
-    movies::demo::MoviePlan tenPlan{movies::demo::Video::Animation, 160, 120, 10, 600,
-                                    movies::demo::Sound::PcmU8, 11025, 1, -1, 0, true};
+    movies::demo::MoviePlan tenPlan{
+        movies::demo::Video::Animation, 160, 120, 10, 600, movies::demo::Sound::PcmU8, 11025, 1, -1, 0, true};
     // Lossless 320x240, 12 frames of 50 units, sound in the output's own format.
-    movies::demo::MoviePlan bigPlan{movies::demo::Video::Animation, 320, 240, 12, 50,
-                                    movies::demo::Sound::PcmS16be, 44100, 2, -1, 1, true};
+    movies::demo::MoviePlan bigPlan{
+        movies::demo::Video::Animation, 320, 240, 12, 50, movies::demo::Sound::PcmS16be, 44100, 2, -1, 1, true};
     // Lossless 64x48, 5 frames of 120 units (200 ms), no sound.
-    movies::demo::MoviePlan smallPlan{movies::demo::Video::Animation, 64, 48, 5, 120,
-                                      movies::demo::Sound::None, 0, 0, -1, 2, true};
+    movies::demo::MoviePlan smallPlan{
+        movies::demo::Video::Animation, 64, 48, 5, 120, movies::demo::Sound::None, 0, 0, -1, 2, true};
     // 3 s with sound, cut in half: the header is whole, the data is not.
-    movies::demo::MoviePlan cutPlan{movies::demo::Video::Animation, 160, 120, 30, 60,
-                                    movies::demo::Sound::PcmU8, 11025, 1, -1, 3, true};
+    movies::demo::MoviePlan cutPlan{
+        movies::demo::Video::Animation, 160, 120, 30, 60, movies::demo::Sound::PcmU8, 11025, 1, -1, 3, true};
     std::string ten, big, small, cut, headerLost, noVideo, notMovie, empty, missing;
 
     MovieFixtures() {
@@ -51,8 +51,7 @@ struct MovieFixtures {
         MoviePlan atEnd = cutPlan;
         atEnd.moovFirst = false;
         headerLost = cutInHalf(make("LOST.MOV", atEnd));
-        noVideo = make("NOVIDEO.MOV",
-                       MoviePlan{Video::None, 0, 0, 0, 60, Sound::PcmS16be, 22050, 1, 1.0, 0, true});
+        noVideo = make("NOVIDEO.MOV", MoviePlan{Video::None, 0, 0, 0, 60, Sound::PcmS16be, 22050, 1, 1.0, 0, true});
         notMovie = dir.write("MOVIE/NOTMOVIE.MOV", std::string(2000, 'x') + "not a movie\r\n").string();
         empty = dir.write("MOVIE/EMPTY.MOV", "").string();
         missing = (d / "NONE.MOV").string();

@@ -13,9 +13,7 @@ namespace {
 
 // A display matrix as a track header holds it: a point (x, y) of the stored
 // picture goes to (a x + c y, b x + d y), y downwards, in 16.16.
-std::vector<int32_t> matrix(int32_t a, int32_t b, int32_t c, int32_t d) {
-    return {a, b, 0, c, d, 0, 0, 0, 1 << 30};
-}
+std::vector<int32_t> matrix(int32_t a, int32_t b, int32_t c, int32_t d) { return {a, b, 0, c, d, 0, 0, 0, 1 << 30}; }
 constexpr int32_t k1 = 1 << 16;
 
 }  // namespace
@@ -66,8 +64,10 @@ std::vector<uint32_t> turned(Orientation o, int w, int h) {
     std::vector<uint32_t> out;
     for (int y = 0; y < h + 2; ++y)
         for (int x = 0; x < w + 2; ++x)
-            if (box.contains(x, y)) out.push_back(d.row(y)[x]);
-            else EXPECT_EQ(d.row(y)[x], 0u) << "written outside the box at " << x << ", " << y;
+            if (box.contains(x, y))
+                out.push_back(d.row(y)[x]);
+            else
+                EXPECT_EQ(d.row(y)[x], 0u) << "written outside the box at " << x << ", " << y;
     return out;
 }
 
@@ -80,13 +80,13 @@ TEST(Orientation, TurnsEachPixelWhereItsOrientationSays) {
         std::vector<uint32_t> want;
     } rows[] = {
         {{false, false, false}, 3, 2, {1, 2, 3, 4, 5, 6}},
-        {{false, true, false}, 3, 2, {3, 2, 1, 6, 5, 4}},   // mirrored
-        {{false, true, true}, 3, 2, {6, 5, 4, 3, 2, 1}},    // turned 180
-        {{false, false, true}, 3, 2, {4, 5, 6, 1, 2, 3}},   // mirrored, turned 180: upside down
-        {{true, false, true}, 2, 3, {4, 1, 5, 2, 6, 3}},    // turned 90: the left column on top
-        {{true, true, false}, 2, 3, {3, 6, 2, 5, 1, 4}},    // turned 270
-        {{true, true, true}, 2, 3, {6, 3, 5, 2, 4, 1}},     // mirrored, turned 90
-        {{true, false, false}, 2, 3, {1, 4, 2, 5, 3, 6}},   // mirrored, turned 270
+        {{false, true, false}, 3, 2, {3, 2, 1, 6, 5, 4}},  // mirrored
+        {{false, true, true}, 3, 2, {6, 5, 4, 3, 2, 1}},   // turned 180
+        {{false, false, true}, 3, 2, {4, 5, 6, 1, 2, 3}},  // mirrored, turned 180: upside down
+        {{true, false, true}, 2, 3, {4, 1, 5, 2, 6, 3}},   // turned 90: the left column on top
+        {{true, true, false}, 2, 3, {3, 6, 2, 5, 1, 4}},   // turned 270
+        {{true, true, true}, 2, 3, {6, 3, 5, 2, 4, 1}},    // mirrored, turned 90
+        {{true, false, false}, 2, 3, {1, 4, 2, 5, 3, 6}},  // mirrored, turned 270
     };
     for (const Row& r : rows) EXPECT_EQ(turned(r.o, r.w, r.h), r.want) << r.o.describe();
 }

@@ -32,7 +32,8 @@ void paint(AVFrame& f) {
     for (int p = 0; p < 3; ++p)
         for (int y = 0; y < planeHeight(f, p); ++y)
             for (int x = 0; x < planeWidth(f, p); ++x) {
-                double v = 128 + 90 * std::sin(x * 0.05 + p) * std::cos(y * 0.031 - p) + 20 * std::sin(x * 1.3 + y * 0.7);
+                double v =
+                    128 + 90 * std::sin(x * 0.05 + p) * std::cos(y * 0.031 - p) + 20 * std::sin(x * 1.3 + y * 0.7);
                 if ((x / 37 + y / 23 + p) % 5 == 0) v = p == 1 ? 16 : 240;
                 f.data[p][ptrdiff_t(y) * f.linesize[p] + x] = uint8_t(std::clamp(v, 0.0, 255.0));
             }
@@ -77,13 +78,14 @@ TEST(ShrinkYuv, MatchesTheExactAverages) {
     } cases[] = {
         {AV_PIX_FMT_YUV420P, 1280, 720, AV_PIX_FMT_YUV422P, 640, 480},    // chroma rows grow
         {AV_PIX_FMT_YUVJ420P, 1280, 960, AV_PIX_FMT_YUVJ422P, 640, 480},  // exact halves
-        {AV_PIX_FMT_YUV422P, 1280, 1440, AV_PIX_FMT_YUV422P, 640, 480},  // three rows to one
-        {AV_PIX_FMT_YUV444P, 1282, 723, AV_PIX_FMT_YUV444P, 641, 481},  // odd widths: the tail
-        {AV_PIX_FMT_YUV410P, 640, 480, AV_PIX_FMT_YUV422P, 320, 300},   // chroma kept across
-        {AV_PIX_FMT_YUVA420P, 352, 288, AV_PIX_FMT_YUV422P, 176, 144},  // the alpha plane left out
+        {AV_PIX_FMT_YUV422P, 1280, 1440, AV_PIX_FMT_YUV422P, 640, 480},   // three rows to one
+        {AV_PIX_FMT_YUV444P, 1282, 723, AV_PIX_FMT_YUV444P, 641, 481},    // odd widths: the tail
+        {AV_PIX_FMT_YUV410P, 640, 480, AV_PIX_FMT_YUV422P, 320, 300},     // chroma kept across
+        {AV_PIX_FMT_YUVA420P, 352, 288, AV_PIX_FMT_YUV422P, 176, 144},    // the alpha plane left out
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(av_get_pix_fmt_name(c.from)) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        SCOPED_TRACE(std::string(av_get_pix_fmt_name(c.from)) + " " + std::to_string(c.w) + "x" +
+                     std::to_string(c.h));
         av::Frame src = blankFrame(c.from, c.w, c.h);
         av::Frame dst = blankFrame(c.to, c.outW, c.outH);
         ASSERT_TRUE(src && dst);

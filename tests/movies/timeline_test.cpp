@@ -66,8 +66,7 @@ Timeline play(const std::string& path, uint32_t untilMs) {
     size_t quietSince = 0;
     for (size_t i = 0; i < sound.size() / 2; ++i) {
         if (std::abs(sound[2 * i]) < 1000) continue;
-        if (t.beepsMs.empty() || i - quietSince > size_t(kRate / 10))
-            t.beepsMs.push_back(uint32_t(i * 1000 / kRate));
+        if (t.beepsMs.empty() || i - quietSince > size_t(kRate / 10)) t.beepsMs.push_back(uint32_t(i * 1000 / kRate));
         quietSince = i;
     }
     return t;

@@ -35,8 +35,8 @@ protected:
         wc.lpfnWndProc = testProc;
         wc.lpszClassName = "QmsMovieTest";
         ASSERT_TRUE(RegisterClass(&wc));
-        hwnd = CreateWindowEx(WS_EX_TOPMOST, "QmsMovieTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0,
-                              0, 0, nullptr);
+        hwnd = CreateWindowEx(WS_EX_TOPMOST, "QmsMovieTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0,
+                              nullptr);
         ASSERT_NE(hwnd, 0);
     }
     void TearDown() override {
@@ -150,10 +150,14 @@ TEST_F(Toolbox, OpenMovieFileResults) {
         const char* path;
         OSErr want;
     } rows[] = {
-        {"E:\\MOVIE\\TEN.MOV", noErr},           {"e:\\movie\\ten.mov", noErr},
-        {"E:\\MOVIE\\NONE.MOV", fnfErr},         {"Q:\\MOVIE\\TEN.MOV", fnfErr},
-        {"E:\\MOVIE\\NOTMOVIE.MOV", noMovieFound}, {"E:\\MOVIE\\NOVIDEO.MOV", noMovieFound},
-        {"E:\\MOVIE\\LOST.MOV", noMovieFound},   {"E:\\MOVIE\\CUT.MOV", noErr},
+        {"E:\\MOVIE\\TEN.MOV", noErr},
+        {"e:\\movie\\ten.mov", noErr},
+        {"E:\\MOVIE\\NONE.MOV", fnfErr},
+        {"Q:\\MOVIE\\TEN.MOV", fnfErr},
+        {"E:\\MOVIE\\NOTMOVIE.MOV", noMovieFound},
+        {"E:\\MOVIE\\NOVIDEO.MOV", noMovieFound},
+        {"E:\\MOVIE\\LOST.MOV", noMovieFound},
+        {"E:\\MOVIE\\CUT.MOV", noErr},
     };
     for (const auto& row : rows) {
         MovieFile ref = -1;
@@ -315,8 +319,8 @@ bool lit(uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF
 class ShapedToolbox : public Toolbox {
 protected:
     void mapDrive(const qms::test::ShapedMovies& m) {
-        world.windir.write("drives.ini", "[Drives]\r\nE=cdrom," + movieFixtures().dir.str() + "\r\nF=cdrom," +
-                                             m.drive() + "\r\n");
+        world.windir.write("drives.ini",
+                           "[Drives]\r\nE=cdrom," + movieFixtures().dir.str() + "\r\nF=cdrom," + m.drive() + "\r\n");
     }
     // The screen: lit inside `picture`, black elsewhere; false with the
     // first pixel that is not.
@@ -325,8 +329,8 @@ protected:
             for (int x = 0; x < 640; ++x) {
                 bool in = x >= picture.left && x < picture.right && y >= picture.top && y < picture.bottom;
                 if (in ? !lit(pixel(x, y)) : pixel(x, y) != 0)
-                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << std::hex
-                                                         << pixel(x, y);
+                    return ::testing::AssertionFailure()
+                           << "pixel (" << x << ", " << y << ") is " << std::hex << pixel(x, y);
             }
         return ::testing::AssertionSuccess();
     }
@@ -341,13 +345,13 @@ protected:
 
 TEST_F(ShapedToolbox, TheMovieBoxIsTheShapeItIsShownInTurnedUpright) {
     qms::test::ShapedMovies m{"sar32_27.mp4", "sar40_33.mp4", "sar4_3.mp4", "pasp32_27.mp4", "rot90.mp4",
-                              "rot180.mp4", "rot270.mp4", "mirror.mp4", "phone.mp4"};
+                              "rot180.mp4",   "rot270.mp4",   "mirror.mp4", "phone.mp4"};
     mapDrive(m);
     start();
     struct Row {
         const char* path;
-        int w, h;    // the movie box
-        RECT box;    // where it is drawn: of its shape, scaled down to the screen
+        int w, h;  // the movie box
+        RECT box;  // where it is drawn: of its shape, scaled down to the screen
         uint32_t topLeft, topRight, bottomLeft, bottomRight;
     } rows[] = {
         // Stored: red top left, green top right, blue bottom left, yellow bottom right.

@@ -23,8 +23,9 @@ namespace disc = qms::movies::disc;
 namespace {
 
 void movie(const TempDir& dir, const std::string& name, demo::Video video = demo::Video::Animation) {
-    demo::MoviePlan plan{video, 64, 48, 3, 60, video == demo::Video::None ? demo::Sound::PcmS16be : demo::Sound::None,
-                         22050, 1, 0.3, 0, true};
+    demo::MoviePlan plan{
+        video, 64, 48,  3, 60,  video == demo::Video::None ? demo::Sound::PcmS16be : demo::Sound::None,
+        22050, 1,  0.3, 0, true};
     std::string error;
     fs::create_directories((dir.path() / name).parent_path());
     ASSERT_TRUE(demo::writeMovie((dir.path() / name).string(), plan, error)) << error;
@@ -46,16 +47,16 @@ TEST(VideosFolder, TheFolderOwnMoviesByName) {
     movie(dir, "B.mov");
     movie(dir, "10.mov");
     movie(dir, "9.mov");
-    movie(dir, "sub/inner.mov");   // not the folder's own
-    movie(dir, ".hidden.mov");     // a hidden file
+    movie(dir, "sub/inner.mov");  // not the folder's own
+    movie(dir, ".hidden.mov");    // a hidden file
     movie(dir, "sound.mov", demo::Video::None);
     photo(dir, "photo.png");
     fs::copy_file(dir.path() / "photo.png", dir.path() / "renamed.mov");  // a photo by its bytes
     dir.write("notes.txt", "not a movie\n");
-    fs::create_symlink(dir.path() / "b.mov", dir.path() / "link.mov");  // followed
+    fs::create_symlink(dir.path() / "b.mov", dir.path() / "link.mov");         // followed
     fs::create_symlink(dir.path() / "gone.mov", dir.path() / "dangling.mov");  // no file
-    fs::create_symlink(dir.path() / "sub", dir.path() / "folder.mov");          // no file
-    fs::create_symlink(dir.path() / "loop.mov", dir.path() / "loop.mov");       // no file either
+    fs::create_symlink(dir.path() / "sub", dir.path() / "folder.mov");         // no file
+    fs::create_symlink(dir.path() / "loop.mov", dir.path() / "loop.mov");      // no file either
 
     auto l = qms::movies::listVideosFolder(dir.str());
     std::vector<std::string> dosPaths, hostFiles;

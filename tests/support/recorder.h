@@ -249,7 +249,8 @@ private:
 
 // Compares `got` with the table `expected` in order; an optional expected
 // entry that does not match is skipped. Prints both sides on a mismatch.
-inline ::testing::AssertionResult sequence::sameSequence(const std::vector<Msg>& got, const std::vector<Msg>& expected) {
+inline ::testing::AssertionResult sequence::sameSequence(const std::vector<Msg>& got,
+                                                         const std::vector<Msg>& expected) {
     constexpr unsigned kKind = sent | posted | hook | defwinproc;
     auto matches = [&](const Msg& e, const Msg& g) {
         return e.message == g.message && (e.flags & kKind) == (g.flags & kKind) && (!e.hwnd || e.hwnd == g.hwnd) &&
@@ -266,8 +267,9 @@ inline ::testing::AssertionResult sequence::sameSequence(const std::vector<Msg>&
             ++ei;
         } else {
             fault = "expected entry " + std::to_string(ei) + " (" + MessageLog::describe(expected[ei], true) + ") " +
-                    (gi < got.size() ? "but got entry " + std::to_string(gi) + " (" + MessageLog::describe(got[gi]) + ")"
-                                     : "but the log ended");
+                    (gi < got.size()
+                         ? "but got entry " + std::to_string(gi) + " (" + MessageLog::describe(got[gi]) + ")"
+                         : "but the log ended");
             break;
         }
     }
@@ -276,7 +278,8 @@ inline ::testing::AssertionResult sequence::sameSequence(const std::vector<Msg>&
     if (fault.empty()) return ::testing::AssertionSuccess();
     std::ostringstream out;
     out << fault << "\n  expected:\n";
-    for (size_t i = 0; i < expected.size(); ++i) out << "    " << i << ": " << MessageLog::describe(expected[i], true) << "\n";
+    for (size_t i = 0; i < expected.size(); ++i)
+        out << "    " << i << ": " << MessageLog::describe(expected[i], true) << "\n";
     out << "  got:\n";
     for (size_t i = 0; i < got.size(); ++i) out << "    " << i << ": " << MessageLog::describe(got[i]) << "\n";
     return ::testing::AssertionFailure() << out.str();
@@ -304,9 +307,7 @@ protected:
 
     // A message to a recorder window: write down in `seen` what the test
     // wants; a value answers the message, none passes it to DefWindowProc.
-    virtual std::optional<LRESULT> record(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        return std::nullopt;
-    }
+    virtual std::optional<LRESULT> record(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return std::nullopt; }
 
     HWND window(int x, int y, int w, int h, DWORD style = WS_POPUP | WS_VISIBLE, HWND parent = 0, int id = 0,
                 HINSTANCE instance = 0) {

@@ -61,9 +61,7 @@ struct Controls : qms::test::Recorder {
         return buf;
     }
     void mouse(K kind, int x, int y) { queuePointer(kind, x, y); }
-    bool saw(const std::string& what) const {
-        return std::find(seen.begin(), seen.end(), what) != seen.end();
-    }
+    bool saw(const std::string& what) const { return std::find(seen.begin(), seen.end(), what) != seen.end(); }
 };
 
 TEST_F(Controls, PasswordEditKeepsItsTextOutOfTheWindowAndTheTrace) {
@@ -185,7 +183,7 @@ TEST_F(Controls, ComboBoxListSelectionAndNotifications) {
 
     SetFocus(c);
     EXPECT_TRUE(saw("WM_COMMAND 1007 0x0003"));  // CBN_SETFOCUS
-    SendMessage(c, WM_KEYDOWN, VK_DOWN, 0);       // no selection: the first item
+    SendMessage(c, WM_KEYDOWN, VK_DOWN, 0);      // no selection: the first item
     EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 0);
     SendMessage(c, WM_KEYDOWN, VK_END, 0);
     EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);
@@ -257,8 +255,8 @@ TEST_F(Controls, ScrollBarRangePositionKeysAndMouse) {
     SendMessage(s, WM_KEYDOWN, VK_PRIOR, 0);
     SendMessage(s, WM_KEYDOWN, VK_HOME, 0);
     SendMessage(s, WM_KEYDOWN, VK_END, 0);
-    EXPECT_EQ(seen, (std::vector<std::string>{"WM_HSCROLL 1 0", "WM_HSCROLL 8 0", "WM_HSCROLL 2 0",
-                                                "WM_HSCROLL 6 0", "WM_HSCROLL 7 0"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"WM_HSCROLL 1 0", "WM_HSCROLL 8 0", "WM_HSCROLL 2 0", "WM_HSCROLL 6 0",
+                                              "WM_HSCROLL 7 0"}));
     EXPECT_EQ(lastScrollBar, s) << "the high word of lParam is the scroll bar";
     EXPECT_EQ(GetScrollPos(s, SB_CTL), 3) << "the bar moves only when its parent sets it";
 
@@ -379,7 +377,6 @@ TEST_F(Controls, SystemMenuCloseCanBeGreyedAndRestored) {
     EXPECT_FALSE(qms::win::user::systemMenuItemGrayed(w, SC_CLOSE));
     EXPECT_FALSE(qms::win::user::systemMenuDefault(w, WM_SYSKEYDOWN, VK_F4, 1L << 29));
 }
-
 
 std::vector<INT> g_hookCodes;
 LRESULT recordHook(INT code, WPARAM, LPARAM) {

@@ -22,15 +22,15 @@ using test::systemFont;
 
 // CP932 bytes of a few characters, spelled out so the tests do not depend
 // on the converter.
-constexpr const char* kA = "\x82\xa0";   // あ
-constexpr const char* kI = "\x82\xa2";   // い
-constexpr const char* kU = "\x82\xa4";   // う
-constexpr const char* kE = "\x82\xa6";   // え
-constexpr const char* kO = "\x82\xa8";   // お
-constexpr const char* kMaru = "\x81\x42";  // 。 (never starts a line)
-constexpr const char* kKakko = "\x81\x75"; // 「 (never ends a line)
-constexpr const char* kSo = "\x83\x5c";  // ソ: trail byte 0x5C
-constexpr const char* kKanaA = "\xb1";   // ｱ half-width
+constexpr const char* kA = "\x82\xa0";      // あ
+constexpr const char* kI = "\x82\xa2";      // い
+constexpr const char* kU = "\x82\xa4";      // う
+constexpr const char* kE = "\x82\xa6";      // え
+constexpr const char* kO = "\x82\xa8";      // お
+constexpr const char* kMaru = "\x81\x42";   // 。 (never starts a line)
+constexpr const char* kKakko = "\x81\x75";  // 「 (never ends a line)
+constexpr const char* kSo = "\x83\x5c";     // ソ: trail byte 0x5C
+constexpr const char* kKanaA = "\xb1";      // ｱ half-width
 
 std::string cat(std::initializer_list<std::string_view> parts) {
     std::string s;
@@ -102,9 +102,9 @@ TEST(DrawFont, ExtentsCountHalfAndFullWidthCells) {
         {kA, 16},
         {cat({kA, kI, kU}), 48},
         {kKanaA, 8},
-        {cat({"A", kSo, "B"}), 32},       // 0x5C trail byte is not a character of its own
-        {"\x82", 8},                      // a lone lead byte at the end: one cell
-        {cat({"a\tb"}), 24},              // control characters take a cell
+        {cat({"A", kSo, "B"}), 32},  // 0x5C trail byte is not a character of its own
+        {"\x82", 8},                 // a lone lead byte at the end: one cell
+        {cat({"a\tb"}), 24},         // control characters take a cell
     };
     for (const Case& c : cases) EXPECT_EQ(f->measure(c.text), (Size{c.cx, 16})) << c.text;
     EXPECT_EQ(f->offsetOf(cat({"A", kA, "B"}), 1), 8);
@@ -213,12 +213,12 @@ TEST(DrawFont, WrapBreaksAtSpacesBetweenJapaneseAndAtNewlines) {
         {"", 10, {""}},
         {"abcdefghij", 4, {"abcd", "efgh", "ij"}},  // no place to break: split the word
         {cat({kA, kI, kU, kE, kO}), 6, {cat({kA, kI, kU}), cat({kE, kO})}},
-        {cat({kA, kI}), 3, {kA, kI}},                    // never half a character
-        {cat({kSo, kSo, kSo}), 5, {cat({kSo, kSo}), kSo}},  // 0x5C trail bytes kept whole
-        {cat({kA, kI, kMaru}), 5, {kA, cat({kI, kMaru})}},  // 。 stays with the character before
+        {cat({kA, kI}), 3, {kA, kI}},                         // never half a character
+        {cat({kSo, kSo, kSo}), 5, {cat({kSo, kSo}), kSo}},    // 0x5C trail bytes kept whole
+        {cat({kA, kI, kMaru}), 5, {kA, cat({kI, kMaru})}},    // 。 stays with the character before
         {cat({kA, kKakko, kI}), 5, {kA, cat({kKakko, kI})}},  // 「 stays with the character after
         {cat({"ab", kA, "cd"}), 4, {cat({"ab", kA}), "cd"}},  // Japanese breaks on either side
-        {"x", 0, {"x"}},  // narrower than a character: one character a line
+        {"x", 0, {"x"}},                                      // narrower than a character: one character a line
     };
     for (const Case& c : cases) {
         const auto got = f->wrap(c.text, c.cells * 8);
@@ -233,7 +233,8 @@ TEST(DrawFont, WrappedTextIsClippedToItsBox) {
     const auto& f = systemFont();
     auto fb = test::filled(200, 100, 0xFFFFFF);
     const Rect box{10, 10, 90, 40};  // room for one line and a part
-    const std::string text = cp932::fromUtf8("パスワードが正しくありません。\nパスワードをもう一度入力してください。");
+    const std::string text =
+        cp932::fromUtf8("パスワードが正しくありません。\nパスワードをもう一度入力してください。");
     EXPECT_EQ(f->drawWrapped(gdi::Canvas(fb), box, text, 0x000000), 16 * int(f->wrap(text, 80).size()));
     EXPECT_EQ(test::changedOutside(fb, box, 0xFFFFFF), 0);
     EXPECT_GT(test::countColor(fb, {10, 26, 90, 40}, 0), 0);  // the second line shows in part
@@ -247,7 +248,7 @@ TEST(DrawFont, WrappedMnemonicIsUnderlinedOnItsLine) {
     const int row = 16 + std::min(f->ascent() + 1, 15);
     for (int x = 8; x < 16; ++x) EXPECT_EQ(fb.at(x, row), 0u) << x;
     EXPECT_EQ(test::countColor(fb, {0, row, 8, row + 1}, 0), 0);  // b is not underlined
-    EXPECT_EQ(test::countColor(fb, {0, 15, 40, 16}, 0), 0);      // nor anything on the first line
+    EXPECT_EQ(test::countColor(fb, {0, 15, 40, 16}, 0), 0);       // nor anything on the first line
 }
 
 }  // namespace

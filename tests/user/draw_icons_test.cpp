@@ -39,8 +39,10 @@ TEST(DrawIcons, AllAre32By32WithTransparentCorners) {
 }
 
 TEST(DrawIcons, SystemIconsByIdAndTheirColours) {
-    const std::pair<unsigned, StockIcon> ids[] = {{0x7F00, StockIcon::Application}, {0x7F01, StockIcon::Hand},
-                                                  {0x7F02, StockIcon::Question},    {0x7F03, StockIcon::Exclamation},
+    const std::pair<unsigned, StockIcon> ids[] = {{0x7F00, StockIcon::Application},
+                                                  {0x7F01, StockIcon::Hand},
+                                                  {0x7F02, StockIcon::Question},
+                                                  {0x7F03, StockIcon::Exclamation},
                                                   {0x7F04, StockIcon::Asterisk}};
     for (auto [id, which] : ids) EXPECT_EQ(gdi::systemIcon(id), &gdi::stockIcon(which)) << id;
     EXPECT_EQ(gdi::systemIcon(100), nullptr);
@@ -52,9 +54,9 @@ TEST(DrawIcons, SystemIconsByIdAndTheirColours) {
         for (size_t i = 0; i < icon.pixels.size(); ++i) n += icon.opaque[i] && icon.pixels[i] == color;
         return n;
     };
-    EXPECT_GT(count(StockIcon::Hand, 0xFF0000), 300);         // a red disc
-    EXPECT_GT(count(StockIcon::Hand, 0xFFFFFF), 60);          // with a white bar
-    EXPECT_GT(count(StockIcon::Exclamation, 0xFFFF00), 200);  // a yellow triangle
+    EXPECT_GT(count(StockIcon::Hand, 0xFF0000), 300);                                    // a red disc
+    EXPECT_GT(count(StockIcon::Hand, 0xFFFFFF), 60);                                     // with a white bar
+    EXPECT_GT(count(StockIcon::Exclamation, 0xFFFF00), 200);                             // a yellow triangle
     EXPECT_EQ(gdi::stockIcon(StockIcon::Exclamation).pixels[size_t(14 * 32 + 15)], 0u);  // with a black '!'
 }
 

@@ -161,7 +161,9 @@ TEST(DrawLook, StaticTextWrapsAndGreysOut) {
 
 TEST(DrawLook, PasswordEditShowsStarsAndItsCaret) {
     const Rect r = rectXYWH(10, 10, 120, 22);
-    const std::string typed = "ab\x82\xa0" "c";  // four characters, five bytes
+    const std::string typed =
+        "ab\x82\xa0"
+        "c";  // four characters, five bytes
     EXPECT_EQ(gdi::editShownText(typed, true), "****");
     EXPECT_EQ(gdi::editShownText(typed, false), typed);
 
@@ -183,8 +185,12 @@ TEST(DrawLook, PasswordEditShowsStarsAndItsCaret) {
     EXPECT_EQ(countColor(withCaret.fb, caret, color::Black), caret.height());
 
     // Clicks land on character boundaries, never inside a double-byte one.
-    for (auto [x, index] : {std::pair{t.left - 5, 0}, {t.left + 2, 0}, {t.left + 5, 1}, {t.left + 2 * 7 + 1, 2},
-                            {t.left + 2 * 7 + 5, 4}, {t.left + 100, 5}})
+    for (auto [x, index] : {std::pair{t.left - 5, 0},
+                            {t.left + 2, 0},
+                            {t.left + 5, 1},
+                            {t.left + 2 * 7 + 1, 2},
+                            {t.left + 2 * 7 + 5, 4},
+                            {t.left + 100, 5}})
         EXPECT_EQ(gdi::editIndexAt(r, dlg(), typed, x, true), size_t(index)) << x;
     // Shown plainly, あ is 13 pixels wide: its left half before it, its right half after it.
     EXPECT_EQ(gdi::editIndexAt(r, dlg(), typed, t.left + 2 * 7 + 6, false), 2u);
@@ -197,7 +203,8 @@ TEST(DrawLook, EditSelectionIsHighlighted) {
     gdi::drawEdit(s.canvas, r, dlg(), "secret", {.password = true, .selStart = 0, .selEnd = 6});
     const Rect t = gdi::editTextRect(r, dlg());
     const Rect sel{t.left, t.top, t.left + 6 * dlg().charWidth(), t.top + dlg().height()};
-    EXPECT_EQ(countColor(s.fb, sel, color::Highlight) + countColor(s.fb, sel, color::HighlightText), sel.width() * sel.height());
+    EXPECT_EQ(countColor(s.fb, sel, color::Highlight) + countColor(s.fb, sel, color::HighlightText),
+              sel.width() * sel.height());
     EXPECT_GT(countColor(s.fb, sel, color::HighlightText), 0);
 }
 
@@ -412,21 +419,26 @@ TEST(DrawLook, EveryPrimitiveKeepsInsideTheClip) {
     const std::array<gdi::MenuItem, 2> menu{{{"&Move"}, {"&Close\tAlt+F4", true}}};
     using Draw = std::function<void(const Canvas&, const Rect&)>;
     const std::pair<const char*, Draw> draws[] = {
-        {"button", [&](auto& c, auto& r) { gdi::drawPushButton(c, r, dlg(), "&OK", {.isDefault = true, .focused = true}); }},
+        {"button",
+         [&](auto& c, auto& r) { gdi::drawPushButton(c, r, dlg(), "&OK", {.isDefault = true, .focused = true}); }},
         {"pressed", [&](auto& c, auto& r) { gdi::drawPushButton(c, r, dlg(), "Cancel", {.pressed = true}); }},
-        {"check", [&](auto& c, auto& r) { gdi::drawCheckBox(c, r, dlg(), "&Check", {.checked = true, .focused = true}); }},
+        {"check",
+         [&](auto& c, auto& r) { gdi::drawCheckBox(c, r, dlg(), "&Check", {.checked = true, .focused = true}); }},
         {"group", [&](auto& c, auto& r) { gdi::drawGroupBox(c, r, dlg(), "Group", false); }},
         {"static", [&](auto& c, auto& r) { gdi::drawStaticText(c, r, dlg(), "Some words to wrap", false); }},
-        {"edit", [&](auto& c, auto& r) {
+        {"edit",
+         [&](auto& c, auto& r) {
              gdi::drawEdit(c, r, dlg(), "secret", {.password = true, .caretVisible = true, .caret = 6, .selEnd = 3});
          }},
         {"combo", [&](auto& c, auto& r) { gdi::drawComboField(c, r, dlg(), "three", {.focused = true}); }},
         {"list", [&](auto& c, auto& r) { gdi::drawComboList(c, r, dlg(), items, 2); }},
-        {"scroll", [&](auto& c, auto& r) {
+        {"scroll",
+         [&](auto& c, auto& r) {
              gdi::drawHScroll(c, r, 0, 7, 3, {.pressed = gdi::ScrollPart::PageRight, .thumbInverted = true});
          }},
         {"frame", [&](auto& c, auto& r) { gdi::drawDialogFrame(c, r, sys, "Caption", {.sysMenu = true}); }},
-        {"menu", [&](auto& c, auto& r) { gdi::drawMenu(c, gdi::layoutMenu(sys, r.left, r.top, menu), sys, menu, 1); }},
+        {"menu",
+         [&](auto& c, auto& r) { gdi::drawMenu(c, gdi::layoutMenu(sys, r.left, r.top, menu), sys, menu, 1); }},
         {"icon", [&](auto& c, auto& r) { gdi::drawIcon(c, r.left, r.top, gdi::stockIcon(gdi::StockIcon::Hand)); }},
     };
     const Rect clip{30, 20, 90, 50};

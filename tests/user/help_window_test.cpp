@@ -26,8 +26,8 @@
 
 namespace {
 
-using qms::win::cp932::fromUtf8;
 using qms::host::InputEvent;
+using qms::win::cp932::fromUtf8;
 using qms::win::help::Paragraph;
 using qms::win::help::parseTopic;
 using K = qms::host::InputEvent::Kind;
@@ -51,15 +51,23 @@ TEST(HelpTopic, ReadsItsSubsetOfHtml) {
     } cases[] = {
         {"<html><head><title>ヘルプ</title><style>p { color: red }</style></head>"
          "<body><h1>題</h1><p>一つ目</p><p>二つ目</p></body></html>",
-         "ヘルプ", "題", {"T:一つ目", "T:二つ目"}},
+         "ヘルプ",
+         "題",
+         {"T:一つ目", "T:二つ目"}},
         // Terms and definitions; white space runs are one blank; <br> breaks a line.
-        {"<dl>\n<dt>古い\n  パスワード</dt>\n<dd>入力します。<br>\n次の行</dd></dl>", "", "",
+        {"<dl>\n<dt>古い\n  パスワード</dt>\n<dd>入力します。<br>\n次の行</dd></dl>",
+         "",
+         "",
          {"t:古い パスワード", "d:入力します。\n次の行"}},
         // Entities, inline tags and comments inside a paragraph; capitals in tags.
-        {"<P>a &amp; b &lt;c&gt; &#x3042;&#12354; <B>bold</B><!-- not shown --> &unknown; end", "", "",
+        {"<P>a &amp; b &lt;c&gt; &#x3042;&#12354; <B>bold</B><!-- not shown --> &unknown; end",
+         "",
+         "",
          {"T:a & b <c> ああ bold &unknown; end"}},
         // A paragraph left open ends at the next block; text outside is not shown.
-        {"loose<h1>One</h1>between<p>first<div>x</div><li>item</li><h1>Two</h1>", "", "One",
+        {"loose<h1>One</h1>between<p>first<div>x</div><li>item</li><h1>Two</h1>",
+         "",
+         "One",
          {"T:first", "T:item", "T:Two"}},
         // Scripts are skipped whole, empty paragraphs dropped, an unclosed tag ends the text.
         {"<script>var p = '<p>no</p>';</script><p> </p><p>kept</p><p>cut <b", "", "", {"T:kept", "T:cut"}},
@@ -84,10 +92,10 @@ TEST(HelpTopic, AnEntityIsLookedForWithinItsLimitOnly) {
         const char* text;
     } cases[] = {
         {"<p>&#65;&#x42;c", "ABc"},
-        {"<p>&#x0000041;", "A"},                       // eleven bytes: the longest taken
-        {"<p>&#x00000041;", "&#x00000041;"},           // twelve: the ';' is past the limit
-        {"<p>&&amp;&lt;&", "&&<&"},                    // '&' that start nothing
-        {"<p>&amp", "&amp"},                           // the end of the topic within the limit
+        {"<p>&#x0000041;", "A"},              // eleven bytes: the longest taken
+        {"<p>&#x00000041;", "&#x00000041;"},  // twelve: the ';' is past the limit
+        {"<p>&&amp;&lt;&", "&&<&"},           // '&' that start nothing
+        {"<p>&amp", "&amp"},                  // the end of the topic within the limit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.html);
@@ -206,11 +214,11 @@ TEST_F(Help, WinHelpMapsTheHelpFileAndContextToATopicFile) {
         {"control.hlp", 9000, "コントロール"},
         {"C:\\WINDOWS\\CONTROL.HLP", 9000, "コントロール"},
         {"other.hlp", 12, "ほか"},
-        {"control.hlp", 1234, nullptr},    // no such topic
-        {"con trol.hlp", 9000, nullptr},   // not a name of ours
+        {"control.hlp", 1234, nullptr},            // no such topic
+        {"con trol.hlp", 9000, nullptr},           // not a name of ours
         {"../control.hlp", 9000, "コントロール"},  // the folder part is passed over
-        {"folder.hlp", 1, nullptr},        // a folder, not a file
-        {"large.hlp", 1, nullptr},         // larger than a topic can be
+        {"folder.hlp", 1, nullptr},                // a folder, not a file
+        {"large.hlp", 1, nullptr},                 // larger than a topic can be
         {"", 9000, nullptr},
     };
     for (const Case& c : cases) {

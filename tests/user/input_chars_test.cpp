@@ -95,8 +95,9 @@ TEST_F(Chars, AltTextIsAMenuCharacterAndControlKeysKeepTheirCodes) {
         queue(e);
     }
     pump();
-    EXPECT_TRUE(sameSequence(taken(), {got(a, WM_SYSKEYDOWN, 'R'), got(a, WM_SYSCHAR, 'r'), got(a, WM_KEYDOWN, VK_RETURN),
-                                       got(a, WM_CHAR, 0x0D), got(a, WM_KEYDOWN, 'C'), got(a, WM_CHAR, 0x03)}));
+    EXPECT_TRUE(
+        sameSequence(taken(), {got(a, WM_SYSKEYDOWN, 'R'), got(a, WM_SYSCHAR, 'r'), got(a, WM_KEYDOWN, VK_RETURN),
+                               got(a, WM_CHAR, 0x0D), got(a, WM_KEYDOWN, 'C'), got(a, WM_CHAR, 0x03)}));
 }
 
 TEST_F(Chars, TextWithoutAKeyGoesToTheFocusWithTheInputMethodOnOrOff) {
@@ -114,14 +115,14 @@ TEST(Windows, AWindowThatTheHostCannotShowIsNotMade) {
     world.context->trace().enable("win");
     world.host.startWorks = false;
     qms::test::Recorder::registerClass();
-    EXPECT_EQ(CreateWindowEx(WS_EX_TOPMOST, qms::test::Recorder::kClass, "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0,
-                             nullptr),
+    EXPECT_EQ(CreateWindowEx(WS_EX_TOPMOST, qms::test::Recorder::kClass, "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0,
+                             0, 0, nullptr),
               HWND(0));
     EXPECT_NE(world.traceText.find("the screen cannot be shown"), std::string::npos);
     // Once the screen can be shown, the next window is made.
     world.host.startWorks = true;
-    EXPECT_NE(CreateWindowEx(WS_EX_TOPMOST, qms::test::Recorder::kClass, "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0,
-                             nullptr),
+    EXPECT_NE(CreateWindowEx(WS_EX_TOPMOST, qms::test::Recorder::kClass, "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0,
+                             0, 0, nullptr),
               HWND(0));
 }
 

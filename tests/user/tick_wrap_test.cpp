@@ -31,7 +31,7 @@ TEST(Ticks, CompareModulo2To32) {
         {0xFFFFFFF0u, 0x10, true},  // across the wrap
         {0x10, 0xFFFFFFF0u, false},
         {0xFFFFFFFFu, 0, true},
-        {0, 0x7FFFFFFFu, true},     // the farthest ahead that still counts as later
+        {0, 0x7FFFFFFFu, true},  // the farthest ahead that still counts as later
         {0x80000000u, 0xFFFFFFFFu, true},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {

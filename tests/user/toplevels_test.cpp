@@ -27,10 +27,13 @@ TEST(TopLevels, TheHostShowsTheScreenTheProgramAskedFor) {
         DWORD exStyle, style;
         Mode shown;
     } rows[] = {
-        {"nothing asked, a top-most popup first", std::nullopt, WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, Mode::Configure},
-        {"the saver's screen, a captioned window first", Mode::Saver, 0, WS_POPUP | WS_CAPTION | WS_VISIBLE, Mode::Saver},
+        {"nothing asked, a top-most popup first", std::nullopt, WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE,
+         Mode::Configure},
+        {"the saver's screen, a captioned window first", Mode::Saver, 0, WS_POPUP | WS_CAPTION | WS_VISIBLE,
+         Mode::Saver},
         {"the saver's screen, its top-most popup", Mode::Saver, WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, Mode::Saver},
-        {"desktop windows, a top-most popup first", Mode::Configure, WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, Mode::Configure},
+        {"desktop windows, a top-most popup first", Mode::Configure, WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE,
+         Mode::Configure},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -74,7 +77,9 @@ TEST(TopLevels, VisibleOnesTopMostFirstWithTheirCaptionBars) {
     } rows[] = {
         {"bare", {500, 400, 560, 440}, {0, 0, 0, 0}},
         {"box", {100, 120, 400, 270}, boxBar},
-        {"設定", {40, 30, 340, 230}, {sysMenuBoxRect(Rect{40, 30, 340, 230}).right, dialogBar.top, dialogBar.right, dialogBar.bottom}},
+        {"設定",
+         {40, 30, 340, 230},
+         {sysMenuBoxRect(Rect{40, 30, 340, 230}).right, dialogBar.top, dialogBar.right, dialogBar.bottom}},
     };
     const auto& got = world.host.arranged;
     ASSERT_EQ(got.size(), std::size(rows));

@@ -61,14 +61,16 @@ uint32_t now() {
 
 class Input {
 public:
-    Input(zwp_virtual_keyboard_v1* kb, zwlr_virtual_pointer_v1* ptr, xkb_keymap* map) : kb_(kb), ptr_(ptr), map_(map) {
+    Input(zwp_virtual_keyboard_v1* kb, zwlr_virtual_pointer_v1* ptr, xkb_keymap* map)
+        : kb_(kb), ptr_(ptr), map_(map) {
         shift_ = 1u << xkb_keymap_mod_get_index(map, XKB_MOD_NAME_SHIFT);
     }
 
     // The key and level that make the keysym in the first layout.
     bool find(xkb_keysym_t sym, xkb_keycode_t& code, bool& shifted) const {
         for (xkb_keycode_t k = xkb_keymap_min_keycode(map_); k <= xkb_keymap_max_keycode(map_); ++k)
-            for (xkb_level_index_t level = 0; level < 2 && level < xkb_keymap_num_levels_for_key(map_, k, 0); ++level) {
+            for (xkb_level_index_t level = 0; level < 2 && level < xkb_keymap_num_levels_for_key(map_, k, 0);
+                 ++level) {
                 const xkb_keysym_t* syms = nullptr;
                 int n = xkb_keymap_key_get_syms_by_level(map_, k, 0, level, &syms);
                 for (int i = 0; i < n; ++i)
@@ -115,10 +117,14 @@ private:
 };
 
 bool buttonCode(const std::string& name, uint32_t& code) {
-    if (name.empty() || name == "left") code = BTN_LEFT;
-    else if (name == "right") code = BTN_RIGHT;
-    else if (name == "middle") code = BTN_MIDDLE;
-    else return false;
+    if (name.empty() || name == "left")
+        code = BTN_LEFT;
+    else if (name == "right")
+        code = BTN_RIGHT;
+    else if (name == "middle")
+        code = BTN_MIDDLE;
+    else
+        return false;
     return true;
 }
 

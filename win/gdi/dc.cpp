@@ -20,9 +20,7 @@ struct Brush {
 constexpr Brush kStockBrushes[] = {{RGB(255, 255, 255)}, {RGB(192, 192, 192)}, {RGB(128, 128, 128)},
                                    {RGB(64, 64, 64)},    {RGB(0, 0, 0)},       {0, true}};
 
-const Brush* findBrush(HBRUSH h) {
-    return h >= 1 && h <= NULL_BRUSH + 1 ? &kStockBrushes[h - 1] : nullptr;
-}
+const Brush* findBrush(HBRUSH h) { return h >= 1 && h <= NULL_BRUSH + 1 ? &kStockBrushes[h - 1] : nullptr; }
 
 // Sets one of the DC's colours and returns the one it had (0 without a DC).
 COLORREF exchangeColor(HDC hdc, COLORREF DeviceContext::*which, COLORREF color) {

@@ -13,8 +13,8 @@
 namespace qms::win::gdi {
 
 struct DeviceContext {
-    POINT origin{};               // screen position of the DC's (0,0)
-    std::vector<RECT> clip;       // screen rectangles that may be drawn
+    POINT origin{};          // screen position of the DC's (0,0)
+    std::vector<RECT> clip;  // screen rectangles that may be drawn
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF bkColor = RGB(255, 255, 255);
     HBRUSH brush = 0;
@@ -37,9 +37,7 @@ RECT intersection(const RECT& a, const RECT& b);
 void subtractRect(std::vector<RECT>& rects, const RECT& cut);
 
 // 0x00RRGGBB framebuffer pixel of a COLORREF (0x00BBGGRR).
-constexpr uint32_t pixelOf(COLORREF c) {
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
+constexpr uint32_t pixelOf(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 // Fills a screen rectangle through the DC's clip.
 void fillScreenRect(DeviceContext& dc, const RECT& screenRect, uint32_t pixel);

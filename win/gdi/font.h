@@ -45,10 +45,10 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    int height() const { return height_; }            // cell height
-    int ascent() const { return ascent_; }            // baseline, from the cell top
-    int charWidth() const { return halfWidth_; }      // half-width cell (average width)
-    int maxCharWidth() const { return fullWidth_; }   // full-width cell
+    int height() const { return height_; }           // cell height
+    int ascent() const { return ascent_; }           // baseline, from the cell top
+    int charWidth() const { return halfWidth_; }     // half-width cell (average width)
+    int maxCharWidth() const { return fullWidth_; }  // full-width cell
     // The cell of a character of `bytes` bytes: full width for a double-byte one.
     int cellWidth(size_t bytes) const { return bytes == 2 ? fullWidth_ : halfWidth_; }
     // Dialog base units from this font: a dialog unit is baseX/4 by baseY/8 pixels.

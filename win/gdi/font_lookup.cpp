@@ -56,8 +56,9 @@ Expected<std::string, std::string> findJapaneseFont() {
         if (!coversJapanese(match.get())) continue;
         return std::string(reinterpret_cast<const char*>(file));
     }
-    return Unexpected(std::string("no Japanese font found: fontconfig offers neither IPAGothic nor any font for "
-                                  "\":lang=ja\" (install fonts-ipafont-gothic)"));
+    return Unexpected(
+        std::string("no Japanese font found: fontconfig offers neither IPAGothic nor any font for "
+                    "\":lang=ja\" (install fonts-ipafont-gothic)"));
 }
 
 }  // namespace qms::win::gdi

@@ -296,11 +296,13 @@ void drawComboField(const Canvas& canvas, const Rect& field, const Font& font, s
     if (highlighted) c.fill(hl, color::Highlight);
     const int ty = area.top + (area.height() - font.height()) / 2;
     font.draw(c.narrowed(hl), area.left + 2, ty, selected,
-              look.disabled ? color::GrayText : highlighted ? color::HighlightText : color::WindowText);
+              look.disabled ? color::GrayText
+              : highlighted ? color::HighlightText
+                            : color::WindowText);
 }
 
-void drawComboList(const Canvas& canvas, const Rect& list, const Font& font,
-                   std::span<const std::string_view> items, int selected, int top) {
+void drawComboList(const Canvas& canvas, const Rect& list, const Font& font, std::span<const std::string_view> items,
+                   int selected, int top) {
     const Canvas c = canvas.narrowed(list);
     c.frame(list, color::WindowFrame);
     const Rect in = list.inset(1, 1);
@@ -347,7 +349,8 @@ ScrollPart hscrollHitTest(const ScrollLayout& l, int x, int y) {
     if (l.leftArrow.contains(x, y)) return ScrollPart::LineLeft;
     if (l.rightArrow.contains(x, y)) return ScrollPart::LineRight;
     if (l.thumb.contains(x, y)) return ScrollPart::Thumb;
-    if (l.trough.contains(x, y) && !l.thumb.empty()) return x < l.thumb.left ? ScrollPart::PageLeft : ScrollPart::PageRight;
+    if (l.trough.contains(x, y) && !l.thumb.empty())
+        return x < l.thumb.left ? ScrollPart::PageLeft : ScrollPart::PageRight;
     return ScrollPart::None;
 }
 

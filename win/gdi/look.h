@@ -44,14 +44,14 @@ inline constexpr int kDialogFrame = 4;     // a modal frame on each side
 inline constexpr int kCaptionHeight = 20;  // the caption bar and the line under it
 inline constexpr int kScrollArrow = 17;    // arrow buttons of scroll bars and combo boxes
 inline constexpr int kCheckBoxSize = 13;
-inline constexpr int kIconSize = 32;       // icons, square
+inline constexpr int kIconSize = 32;  // icons, square
 
 // ---- Dialog frame and caption ----------------------------------------------
 
 struct FrameLook {
     bool active = true;
-    bool caption = true;  // WS_CAPTION: a caption bar under the top frame
-    bool sysMenu = false; // the system-menu box at the left of the caption
+    bool caption = true;   // WS_CAPTION: a caption bar under the top frame
+    bool sysMenu = false;  // the system-menu box at the left of the caption
 };
 
 // The client area inside a modal frame drawn on `window`.
@@ -107,8 +107,8 @@ struct EditLook {
     bool password = false;  // ES_PASSWORD: one '*' per character
     bool disabled = false;
     bool caretVisible = false;
-    size_t caret = 0;       // byte index of the caret in the text
-    size_t selStart = 0;    // selected bytes [selStart, selEnd), shown highlighted
+    size_t caret = 0;     // byte index of the caret in the text
+    size_t selStart = 0;  // selected bytes [selStart, selEnd), shown highlighted
     size_t selEnd = 0;
 };
 // The text as the field shows it: the text itself, or '*' per character.
@@ -125,7 +125,7 @@ void drawEdit(const Canvas& canvas, const Rect& r, const Font& font, std::string
 // ---- Drop-down list combo box -------------------------------------------------
 
 struct ComboLook {
-    bool focused = false;        // the selection shown highlighted
+    bool focused = false;  // the selection shown highlighted
     bool disabled = false;
     bool buttonPressed = false;  // the drop button held down
 };
@@ -140,8 +140,8 @@ void drawComboField(const Canvas& canvas, const Rect& field, const Font& font, s
 int comboItemHeight(const Font& font);
 // The open list in `list`: items from `top` down, `selected` highlighted
 // (-1: none).
-void drawComboList(const Canvas& canvas, const Rect& list, const Font& font,
-                   std::span<const std::string_view> items, int selected, int top = 0);
+void drawComboList(const Canvas& canvas, const Rect& list, const Font& font, std::span<const std::string_view> items,
+                   int selected, int top = 0);
 // The index of the item at y in the open list (from `top`), or -1.
 int comboListItemAt(const Rect& list, const Font& font, int itemCount, int y, int top = 0);
 

@@ -31,9 +31,7 @@ std::shared_ptr<Font> fontOfHeight(int height) {
 
 std::shared_ptr<Font> systemFont() { return fontOfHeight(16); }
 
-std::shared_ptr<Font> dialogFont(int points) {
-    return fontOfHeight(Font::heightForPoints(points > 0 ? points : 10));
-}
+std::shared_ptr<Font> dialogFont(int points) { return fontOfHeight(Font::heightForPoints(points > 0 ? points : 10)); }
 
 }  // namespace qms::win::gdi
 

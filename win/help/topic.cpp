@@ -25,8 +25,9 @@ std::optional<Part> partOf(std::string_view name) {
 
 // Tags inside a paragraph that keep its text going.
 bool isInline(std::string_view name) {
-    for (std::string_view t : {"a", "b", "i", "em", "strong", "span", "code", "kbd", "small", "big", "u", "tt",
-                               "var", "samp", "cite", "abbr", "q", "sub", "sup", "font", "ruby", "rt", "rp"})
+    for (std::string_view t :
+         {"a",   "b",    "i",    "em",   "strong", "span", "code", "kbd",  "small", "big", "u", "tt",
+          "var", "samp", "cite", "abbr", "q",      "sub",  "sup",  "font", "ruby",  "rt",  "rp"})
         if (name == t) return true;
     return false;
 }
@@ -56,9 +57,10 @@ size_t decodeEntity(std::string_view at, std::string& out) {
     if (digits.empty()) return 0;
     uint32_t cp = 0;
     for (char c : digits) {
-        int d = c >= '0' && c <= '9' ? c - '0' : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                                              : -1;
+        int d = c >= '0' && c <= '9'          ? c - '0'
+                : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                              : -1;
         if (d < 0) return 0;
         cp = cp * (hex ? 16 : 10) + uint32_t(d);
         if (cp > 0x10FFFF) return 0;

@@ -56,7 +56,8 @@ std::optional<std::string> topicFileName(const std::string& base, DWORD context,
         if (!ok) return std::nullopt;
         c = char(qms::win::cp932::lowerAscii(static_cast<unsigned char>(c)));
     }
-    return stem + "-" + std::to_string((unsigned long)context) + (language ? std::string(".") + language : "") + ".html";
+    return stem + "-" + std::to_string((unsigned long)context) + (language ? std::string(".") + language : "") +
+           ".html";
 }
 
 // The whole file, or nullopt when it cannot be read (missing, a folder,
@@ -114,8 +115,6 @@ BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data) {
             tr.printf("help", "WinHelp \"%s\" HELP_QUIT%s", name.c_str(), closed ? "" : " (nothing open)");
             return TRUE;
         }
-        default:
-            tr.printf("help", "WinHelp \"%s\" command %u: not available", name.c_str(), command);
-            return FALSE;
+        default: tr.printf("help", "WinHelp \"%s\" command %u: not available", name.c_str(), command); return FALSE;
     }
 }

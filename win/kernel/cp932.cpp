@@ -111,7 +111,8 @@ bool endsWithNoCase(std::string_view s, std::string_view tail) {
 bool equalAsciiNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (upperAscii(static_cast<unsigned char>(a[i])) != upperAscii(static_cast<unsigned char>(b[i]))) return false;
+        if (upperAscii(static_cast<unsigned char>(a[i])) != upperAscii(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -132,8 +133,7 @@ std::string toUtf8(std::string_view bytes) {
         out += "\xEF\xBF\xBD";
         unsigned char c = static_cast<unsigned char>(bytes[0]);
         size_t skip = 1;
-        if (isLeadByte(c) && bytes.size() >= 2 && isTrailByte(static_cast<unsigned char>(bytes[1])))
-            skip = 2;
+        if (isLeadByte(c) && bytes.size() >= 2 && isTrailByte(static_cast<unsigned char>(bytes[1]))) skip = 2;
         bytes.remove_prefix(skip);
     }
     return out;

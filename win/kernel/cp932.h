@@ -8,9 +8,7 @@
 namespace qms::win::kernel::cp932 {
 
 // A lead byte starts a two-byte character: 0x81-0x9F and 0xE0-0xFC.
-constexpr bool isLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
+constexpr bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // One byte with an ASCII letter upper-cased; every other byte as it is.
 constexpr unsigned char upperAscii(unsigned char c) {

@@ -185,8 +185,6 @@ std::optional<std::vector<std::string>> dosPathParts(std::string_view rest) {
     return parts;
 }
 
-std::optional<std::string> resolveDosPathForCreate(std::string_view dosPath) {
-    return resolveOnDrive(dosPath, true);
-}
+std::optional<std::string> resolveDosPathForCreate(std::string_view dosPath) { return resolveOnDrive(dosPath, true); }
 
 }  // namespace qms::win::kernel

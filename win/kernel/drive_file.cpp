@@ -155,9 +155,12 @@ Expected<CueTrack, std::string> readCue(const std::string& cuePath) {
             std::string_view mode = gap == std::string_view::npos ? std::string_view() : rest.substr(gap + 1);
             while (!mode.empty() && (mode.front() == ' ' || mode.front() == '\t')) mode.remove_prefix(1);
             CueTrack track;
-            if (cp932::compareNoCase(mode, kMode1_2048.name) == 0) track.layout = kMode1_2048;
-            else if (cp932::compareNoCase(mode, kMode1_2352.name) == 0) track.layout = kMode1_2352;
-            else if (cp932::compareNoCase(mode, kMode2_2352.name) == 0) track.layout = kMode2_2352;
+            if (cp932::compareNoCase(mode, kMode1_2048.name) == 0)
+                track.layout = kMode1_2048;
+            else if (cp932::compareNoCase(mode, kMode1_2352.name) == 0)
+                track.layout = kMode1_2352;
+            else if (cp932::compareNoCase(mode, kMode2_2352.name) == 0)
+                track.layout = kMode2_2352;
             else
                 return cueRefused("its first track is \"" + traceEscaped(mode) +
                                   "\", not a data track (MODE1/2048, MODE1/2352 or MODE2/2352)");
@@ -217,7 +220,8 @@ Expected<std::shared_ptr<DiscImage>, std::string> DiscImage::open(const std::str
                 layout = *l;
                 break;
             }
-        if (!layout) return Unexpected(std::string("no ISO 9660 volume in it (a damaged or cut image, or no data disc?)"));
+        if (!layout)
+            return Unexpected(std::string("no ISO 9660 volume in it (a damaged or cut image, or no data disc?)"));
     }
     image->sectorSize_ = layout->sectorSize;
     image->dataOffset_ = layout->dataOffset;
@@ -239,9 +243,10 @@ ssize_t DiscImage::readUser(uint64_t offset, void* buf, size_t n) const {
         unsigned within = unsigned((offset + done) % kBlock);
         if (sector >= sectors_) break;
         size_t chunk = std::min<size_t>(n - done, kBlock - within);
-        if (sectorSize_ == kBlock) chunk = size_t(std::min<uint64_t>(n - done, (sectors_ - sector) * kBlock - within));
-        ssize_t r = preadFully(fd_, static_cast<char*>(buf) + done, chunk,
-                               sector * sectorSize_ + dataOffset_ + within);
+        if (sectorSize_ == kBlock)
+            chunk = size_t(std::min<uint64_t>(n - done, (sectors_ - sector) * kBlock - within));
+        ssize_t r =
+            preadFully(fd_, static_cast<char*>(buf) + done, chunk, sector * sectorSize_ + dataOffset_ + within);
         if (r < 0) return done ? ssize_t(done) : -1;
         done += size_t(r);
         if (size_t(r) < chunk) break;

@@ -63,8 +63,8 @@ public:
 private:
     DiscImage() = default;
 
-    std::string path_;       // as named in drives.ini
-    int fd_ = -1;            // the sector file (the .bin of a cue)
+    std::string path_;  // as named in drives.ini
+    int fd_ = -1;       // the sector file (the .bin of a cue)
     unsigned sectorSize_ = 2048;
     unsigned dataOffset_ = 0;  // user data within a sector: 0, 16 (MODE1) or 24 (MODE2 form 1)
     uint64_t sectors_ = 0;

@@ -79,8 +79,8 @@ DriveState& driveMap() {
     struct stat sb;
     bool present = ::stat(iniPath.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
     if (st.built && present == st.iniPresent &&
-        (!present || (sb.st_ino == st.iniIno && sb.st_size == st.iniSize &&
-                      sb.st_mtim.tv_sec == st.iniMtime.tv_sec && sb.st_mtim.tv_nsec == st.iniMtime.tv_nsec)))
+        (!present || (sb.st_ino == st.iniIno && sb.st_size == st.iniSize && sb.st_mtim.tv_sec == st.iniMtime.tv_sec &&
+                      sb.st_mtim.tv_nsec == st.iniMtime.tv_nsec)))
         return st;
     st.drives = {};
     st.built = true;
@@ -95,7 +95,8 @@ DriveState& driveMap() {
             if (hasUtf8Bom(*bytes)) bytes->erase(0, 3);
             parseDrivesIni(*bytes, st.drives);
         } else {
-            warnText(std::string("drives.ini cannot be read (") + std::strerror(bytes.error()) + "): no drive letters");
+            warnText(std::string("drives.ini cannot be read (") + std::strerror(bytes.error()) +
+                     "): no drive letters");
         }
     } else {
         detectOpticalDrives(st.drives);
@@ -126,8 +127,10 @@ UINT GetDriveType(INT drive) {
     UINT type = 0;
     if (drive >= 0 && drive < 26) type = driveMap().drives[size_t(drive)].type;
     if (ctx().trace().enabled("drive")) {
-        if (drive >= 0 && drive < 26) ctx().trace().printf("drive", "GetDriveType(%d) %c: = %u", int(drive), 'A' + drive, unsigned(type));
-        else ctx().trace().printf("drive", "GetDriveType(%d) = %u", int(drive), unsigned(type));
+        if (drive >= 0 && drive < 26)
+            ctx().trace().printf("drive", "GetDriveType(%d) %c: = %u", int(drive), 'A' + drive, unsigned(type));
+        else
+            ctx().trace().printf("drive", "GetDriveType(%d) = %u", int(drive), unsigned(type));
     }
     return type;
 }

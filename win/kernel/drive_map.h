@@ -25,9 +25,9 @@ namespace qms::win::kernel {
 inline constexpr UINT kCdromType = DRIVE_REMOTE;
 
 struct Drive {
-    UINT type = 0;       // 0: the letter does not exist
-    std::string folder;  // host folder, empty when none
-    std::shared_ptr<DiscImage> image;  // or the disc image that stands for the drive
+    UINT type = 0;                             // 0: the letter does not exist
+    std::string folder;                        // host folder, empty when none
+    std::shared_ptr<DiscImage> image;          // or the disc image that stands for the drive
     std::shared_ptr<const VideosDisc> videos;  // or the disc made of a folder of movies
 };
 

@@ -37,8 +37,7 @@ std::optional<std::string> resolveDosPathForCreate(std::string_view dosPath);
 // is skipped and ".." goes up, never above `root`; once symbolic links are
 // followed the result must still lie inside `root`. `lastMayBeNew`: the last
 // component need not exist (a new name is used in its UTF-8 form).
-std::optional<std::string> resolveUnder(const std::string& root, std::string_view rest,
-                                        bool lastMayBeNew);
+std::optional<std::string> resolveUnder(const std::string& root, std::string_view rest, bool lastMayBeNew);
 
 // A name in the Windows folder ("control.ini"), matched as `resolveUnder`
 // matches, except that symbolic links may lead anywhere: the folder and what

@@ -80,8 +80,8 @@ std::optional<std::string> hostFolder(std::string_view folderText, size_t lineNu
 std::optional<Drive> parseDriveValue(std::string_view value, char letter, size_t lineNumber) {
     size_t comma = value.find(',');
     std::string_view typeText = trimProfileBlanks(value.substr(0, comma));
-    std::string_view folderText =
-        comma == std::string_view::npos ? std::string_view() : trimProfileBlanks(value.substr(comma + 1));
+    std::string_view folderText = comma == std::string_view::npos ? std::string_view()
+                                                                  : trimProfileBlanks(value.substr(comma + 1));
     folderText = stripProfileQuotes(folderText);
     // A folder of movie files, seen as a CD-ROM drive so that the disc
     // search looks at it.
@@ -104,14 +104,17 @@ std::optional<Drive> parseDriveValue(std::string_view value, char letter, size_t
     struct stat sb;
     if (::stat(drive.folder.c_str(), &sb) != 0) {
         const int err = errno;
-        warn(lineNumber, named + (err == ENOENT || err == ENOTDIR ? std::string("is not there")
-                                                                  : std::string("cannot be reached (") + std::strerror(err) + ")"),
-             false);
+        warn(
+            lineNumber,
+            named + (err == ENOENT || err == ENOTDIR ? std::string("is not there")
+                                                     : std::string("cannot be reached (") + std::strerror(err) + ")"),
+            false);
     } else if (videos) {
         if (S_ISDIR(sb.st_mode))
             drive.videos = makeVideosDisc(drive.folder, letter);
         else
-            warn(lineNumber, named + "is " + (S_ISREG(sb.st_mode) ? "a regular file" : fileKind(sb.st_mode)) + ", not a folder",
+            warn(lineNumber,
+                 named + "is " + (S_ISREG(sb.st_mode) ? "a regular file" : fileKind(sb.st_mode)) + ", not a folder",
                  false);
     } else if (S_ISREG(sb.st_mode)) {
         // A disc image in place of the folder; one that cannot be read
@@ -119,8 +122,10 @@ std::optional<Drive> parseDriveValue(std::string_view value, char letter, size_t
         if (auto image = DiscImage::open(drive.folder))
             drive.image = std::move(*image);
         else
-            warn(lineNumber, "the disc image " + traceQuoted(drive.folder) + " of " + letter + ": cannot be read: " +
-                                 image.error() + "; the drive holds no disc", false);
+            warn(lineNumber,
+                 "the disc image " + traceQuoted(drive.folder) + " of " + letter +
+                     ": cannot be read: " + image.error() + "; the drive holds no disc",
+                 false);
         drive.folder.clear();
     } else if (!S_ISDIR(sb.st_mode)) {
         // Looked at, never opened: opening a FIFO would wait for a writer.
@@ -175,8 +180,8 @@ void parseDrivesIni(const std::string& bytes, Drives& drives) {
         size_t index = driveIndex(key[0]);
         char letter = char('A' + index);
         if (definedOn[index]) {
-            warn(lineNumber, std::string(1, letter) + ": is already given on line " +
-                                 std::to_string(definedOn[index]));
+            warn(lineNumber,
+                 std::string(1, letter) + ": is already given on line " + std::to_string(definedOn[index]));
             continue;
         }
         auto drive = parseDriveValue(stripProfileQuotes(text.value(l)), letter, lineNumber);

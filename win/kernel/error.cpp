@@ -19,24 +19,18 @@ void setLastError(uint32_t code) { ctx().state<LastError>().code = code; }
 
 uint32_t errorFromErrno(int err) {
     switch (err) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return ERROR_DISK_FULL;
-    case ENOENT:
-    case ENOTDIR:
-        return ERROR_PATH_NOT_FOUND;
-    case EISDIR:
-        return ERROR_DIRECTORY;
-    case EWOULDBLOCK:
-    case ENOLCK:
-        return ERROR_LOCK_VIOLATION;
-    default:
-        return ERROR_WRITE_FAULT;
+        case EACCES:
+        case EPERM:
+        case EROFS: return ERROR_ACCESS_DENIED;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return ERROR_DISK_FULL;
+        case ENOENT:
+        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+        case EISDIR: return ERROR_DIRECTORY;
+        case EWOULDBLOCK:
+        case ENOLCK: return ERROR_LOCK_VIOLATION;
+        default: return ERROR_WRITE_FAULT;
     }
 }
 

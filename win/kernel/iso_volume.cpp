@@ -21,11 +21,11 @@ namespace qms::win::kernel {
 namespace {
 
 constexpr unsigned kFirstDescriptor = 16;
-constexpr unsigned kMaxDescriptors = 64;     // a disc has two to four
-constexpr unsigned kMaxContinuations = 4;    // a long name needs one
-constexpr size_t kMaxNameBytes = 1024;       // a longer Rock Ridge name is damage
+constexpr unsigned kMaxDescriptors = 64;         // a disc has two to four
+constexpr unsigned kMaxContinuations = 4;        // a long name needs one
+constexpr size_t kMaxNameBytes = 1024;           // a longer Rock Ridge name is damage
 constexpr uint64_t kMaxFolderBytes = 16u << 20;  // far more than any disc's folder
-constexpr size_t kRecordHeader = 33;         // the fixed part of a record, before its name
+constexpr size_t kRecordHeader = 33;             // the fixed part of a record, before its name
 constexpr unsigned char kFolderFlag = 0x02;
 constexpr unsigned char kMoreExtentsFlag = 0x80;
 constexpr unsigned char kNameContinues = 0x01, kNameOfSelf = 0x02, kNameOfParent = 0x04;
@@ -131,17 +131,18 @@ Expected<IsoVolume, std::string> IsoVolume::open(ReadSector read, uint64_t secto
         }
     }
     if (!primary && !joliet) {
-        return Unexpected(std::string(seenPrimary
-                                          ? "its volume descriptor gives no root folder of 2048-byte sectors (a damaged image?)"
-                                          : "no primary volume descriptor in it (a damaged image?)"));
+        return Unexpected(std::string(
+            seenPrimary ? "its volume descriptor gives no root folder of 2048-byte sectors (a damaged image?)"
+                        : "no primary volume descriptor in it (a damaged image?)"));
     }
     bool primaryFits = primary && folderFits(*primary, sectors);
     bool jolietFits = joliet && folderFits(*joliet, sectors);
     if (!primaryFits && !jolietFits) {
         const IsoEntry& root = primary ? *primary : *joliet;
-        return Unexpected(std::string(root.start / kIsoBlock + (uint64_t(root.size) + kIsoBlock - 1) / kIsoBlock > sectors
-                                          ? "its root folder lies past the end of the image (a cut image?)"
-                                          : "its root folder record is damaged (a damaged image?)"));
+        return Unexpected(
+            std::string(root.start / kIsoBlock + (uint64_t(root.size) + kIsoBlock - 1) / kIsoBlock > sectors
+                            ? "its root folder lies past the end of the image (a cut image?)"
+                            : "its root folder record is damaged (a damaged image?)"));
     }
     if (primaryFits && volume.read_(primary->start / kIsoBlock, s.data())) {
         auto self = parseRecord(s.data(), s.size());
@@ -182,8 +183,10 @@ std::string IsoVolume::rockRidgeName(const unsigned char* area, size_t length) c
                     if (name.size() > kMaxNameBytes) return {};
                 }
             } else if (e[0] == 'C' && e[1] == 'E') {
-                if (n < 28) damaged = true;
-                else next = {le32(e + 4), le32(e + 12), le32(e + 20)};
+                if (n < 28)
+                    damaged = true;
+                else
+                    next = {le32(e + 4), le32(e + 12), le32(e + 20)};
             }
             if (!damaged) at += n;
         }
@@ -212,8 +215,10 @@ bool IsoVolume::forEach(const IsoEntry& folder, const std::function<bool(const I
             at += r->length;
             if (isSelfOrParent(*r)) continue;
             std::string name;
-            if (names_ == Names::Joliet) name = jolietName(r->name, r->nameLength);
-            else if (names_ == Names::RockRidge) name = rockRidgeName(r->sysUse, r->sysUseLength);
+            if (names_ == Names::Joliet)
+                name = jolietName(r->name, r->nameLength);
+            else if (names_ == Names::RockRidge)
+                name = rockRidgeName(r->sysUse, r->sysUseLength);
             if (name.empty()) name.assign(reinterpret_cast<const char*>(r->name), r->nameLength);
             IsoEntry e = entryOf(*r, std::move(name));
             const bool more = r->flags & kMoreExtentsFlag;

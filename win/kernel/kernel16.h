@@ -57,8 +57,8 @@ LPSTR AnsiUpper(LPSTR s);
 INT wsprintf(LPSTR buffer, LPCSTR format, ...);
 
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR file);
-INT GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
-                            INT bufferSize, LPCSTR file);
+INT GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, INT bufferSize,
+                            LPCSTR file);
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
 // Ours, not Windows 3.1's: the writes to `file` between the two calls are held
 // and reach the file together, in one replacement, when EndProfileWrites

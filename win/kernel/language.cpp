@@ -15,13 +15,9 @@ struct LanguageState {
 };
 
 // The language code of a locale name: "ja" of "ja_JP.UTF-8@cjk".
-std::string_view languageCode(std::string_view locale) {
-    return locale.substr(0, locale.find_first_of("_.@"));
-}
+std::string_view languageCode(std::string_view locale) { return locale.substr(0, locale.find_first_of("_.@")); }
 
-bool isCLocale(std::string_view locale) {
-    return locale == "POSIX" || languageCode(locale) == "C";
-}
+bool isCLocale(std::string_view locale) { return locale == "POSIX" || languageCode(locale) == "C"; }
 
 }  // namespace
 

@@ -39,6 +39,7 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR name) {
         const auto& entries = c.state<ModuleExports>().entries;
         if (auto it = entries.find({hModule, name}); it != entries.end()) entry = it->second;
     }
-    c.trace().printf("pen", "GetProcAddress 0x%04X \"%s\" %s", hModule, name ? name : "", entry ? "found" : "not found");
+    c.trace().printf("pen", "GetProcAddress 0x%04X \"%s\" %s", hModule, name ? name : "",
+                     entry ? "found" : "not found");
     return entry;
 }

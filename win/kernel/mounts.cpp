@@ -15,7 +15,8 @@ std::vector<std::string> opticalMountPoints(std::string_view mountsText) {
     size_t pos = 0;
     while (pos < mountsText.size()) {
         size_t nl = mountsText.find('\n', pos);
-        std::string_view line = mountsText.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        std::string_view line =
+            mountsText.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = nl == std::string_view::npos ? mountsText.size() : nl + 1;
         std::vector<std::string_view> fields;
         size_t i = 0;

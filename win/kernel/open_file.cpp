@@ -60,8 +60,8 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT* of, UINT style) {
         cp932::upperInPlace(of->szPathName);
     }
     if (ctx().trace().enabled("drive")) {
-        ctx().trace().printf("drive", "OpenFile(\"%s\", 0x%04X) = %d", qms::win::traceEscaped(cp932::toUtf8(p)).c_str(),
-                             unsigned(style), int(result));
+        ctx().trace().printf("drive", "OpenFile(\"%s\", 0x%04X) = %d",
+                             qms::win::traceEscaped(cp932::toUtf8(p)).c_str(), unsigned(style), int(result));
     }
     return result;
 }

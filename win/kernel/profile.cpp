@@ -146,8 +146,8 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR f
 // (trailing blanks removed; null is the empty text) is copied, cut to
 // bufferSize - 1 bytes. The result is the number of bytes copied without the
 // terminating zero. No buffer or a size of 0 or less copies nothing.
-INT GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
-                            INT bufferSize, LPCSTR file) {
+INT GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, INT bufferSize,
+                            LPCSTR file) {
     int result = 0;
     enum { Value, Names, Nothing } shown = Value;
     if (!buffer || bufferSize <= 0) {
@@ -177,14 +177,17 @@ INT GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
     if (tracingProfiles()) {
         bool secret = isSecretKey(key);
         std::string out;
-        if (shown == Value) out = secret ? "<hidden>" : traceText(std::string_view(buffer, size_t(result)));
-        else if (shown == Names) out = traceList(buffer, result);
+        if (shown == Value)
+            out = secret ? "<hidden>" : traceText(std::string_view(buffer, size_t(result)));
+        else if (shown == Names)
+            out = traceList(buffer, result);
         // The stored password shows neither its text nor its length.
         std::string count = secret && shown == Value ? std::string() : std::to_string(result);
-        ctx().trace().printf("profile", "GetPrivateProfileString(%s, %s, %s, %d, %s) = %s%s%s", traceArg(section).c_str(),
-                             traceArg(key).c_str(), secret && defaultValue ? "<hidden>" : traceArg(defaultValue).c_str(),
-                             int(bufferSize), traceArg(file).c_str(), count.c_str(),
-                             count.empty() || out.empty() ? "" : " ", out.c_str());
+        ctx().trace().printf("profile", "GetPrivateProfileString(%s, %s, %s, %d, %s) = %s%s%s",
+                             traceArg(section).c_str(), traceArg(key).c_str(),
+                             secret && defaultValue ? "<hidden>" : traceArg(defaultValue).c_str(), int(bufferSize),
+                             traceArg(file).c_str(), count.c_str(), count.empty() || out.empty() ? "" : " ",
+                             out.c_str());
     }
     return INT(result);
 }
@@ -229,8 +232,9 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     if (!ok && file && code != ERROR_INVALID_DATA) reportWriteFailure(file, path, why);
     if (tracingProfiles()) {
         bool secret = isSecretKey(key);
-        ctx().trace().printf("profile", "WritePrivateProfileString(%s, %s, %s, %s) = %d%s%s%s", traceArg(section).c_str(),
-                             traceArg(key).c_str(), secret && value ? "<hidden>" : traceArg(value).c_str(), traceArg(file).c_str(),
+        ctx().trace().printf("profile", "WritePrivateProfileString(%s, %s, %s, %s) = %d%s%s%s",
+                             traceArg(section).c_str(), traceArg(key).c_str(),
+                             secret && value ? "<hidden>" : traceArg(value).c_str(), traceArg(file).c_str(),
                              ok ? 1 : 0, ok ? (held ? " (held)" : "") : " (", ok ? "" : why.c_str(), ok ? "" : ")");
     }
     return ok ? TRUE : FALSE;
@@ -272,7 +276,8 @@ BOOL EndProfileWrites(LPCSTR file) {
         if (!ok) reportWriteFailure(file, path, why);
     }
     setLastError(ok ? 0 : code);
-    ctx().trace().printf("profile", "EndProfileWrites(%s) = %d, %zu held write%s%s%s%s", traceArg(file).c_str(), ok ? 1 : 0,
-                         count, count == 1 ? "" : "s", ok ? "" : " (", ok ? "" : why.c_str(), ok ? "" : ")");
+    ctx().trace().printf("profile", "EndProfileWrites(%s) = %d, %zu held write%s%s%s%s", traceArg(file).c_str(),
+                         ok ? 1 : 0, count, count == 1 ? "" : "s", ok ? "" : " (", ok ? "" : why.c_str(),
+                         ok ? "" : ")");
     return ok ? TRUE : FALSE;
 }

@@ -34,8 +34,7 @@ struct FileIdentity {
     }
     bool operator==(const FileIdentity& o) const {
         return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
-               ctime.tv_nsec == o.ctime.tv_nsec;
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
     }
 };
 
@@ -56,9 +55,12 @@ int openRegular(const std::string& path, struct stat& st) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
     int err = 0;
-    if (fstat(fd, &st) != 0) err = errno;
-    else if (!S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    else if (size_t(st.st_size) > kMaxProfileBytes) err = EFBIG;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    else if (size_t(st.st_size) > kMaxProfileBytes)
+        err = EFBIG;
     if (err) {
         ::close(fd);
         errno = err;
@@ -87,7 +89,7 @@ bool readAll(int fd, std::string& out) {
 }  // namespace
 
 Expected<std::string, int> readProfileBytes(const std::string& hostPath, struct stat* opened) {
-    struct stat st{};
+    struct stat st {};
     int fd = openRegular(hostPath, st);
     if (opened) *opened = st;
     if (fd < 0) return Unexpected(errno);

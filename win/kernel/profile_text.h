@@ -81,9 +81,9 @@ public:
 
 private:
     struct Section {
-        size_t header = 0;   // line index of "[name]"
-        size_t endLine = 0;  // line index after the section's last line
-        size_t lastKey = SIZE_MAX;  // line index of its last key line
+        size_t header = 0;                             // line index of "[name]"
+        size_t endLine = 0;                            // line index after the section's last line
+        size_t lastKey = SIZE_MAX;                     // line index of its last key line
         std::unordered_map<std::string, size_t> keys;  // folded name -> first key line
     };
     const Section* findSection(std::string_view section) const;

@@ -80,8 +80,7 @@ void removeStaleTemporaries(const std::string& dir, const std::string& prefix) {
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;
     while (dirent* e = ::readdir(d)) {
-        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0)
-            ::unlinkat(dirfd(d), e->d_name, 0);
+        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) ::unlinkat(dirfd(d), e->d_name, 0);
     }
     ::closedir(d);
 }
@@ -127,7 +126,8 @@ Expected<FileBefore, WriteFailure> readForEdit(const std::string& path, const st
         return before;
     }
     if (!S_ISREG(st.st_mode))
-        return Unexpected(WriteFailure{S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file", ERROR_DIRECTORY});
+        return Unexpected(
+            WriteFailure{S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file", ERROR_DIRECTORY});
     auto bytes = readProfileBytes(path, &st);
     if (!bytes) return writeFailed("cannot read the file", bytes.error());
     before.bytes = std::move(*bytes);
@@ -142,9 +142,9 @@ bool applyEdits(std::string& bytes, const std::vector<ProfileEdit>& edits) {
         ProfileText text(bytes);
         std::optional<std::string> edited;
         switch (e.kind) {
-        case ProfileEdit::SetValue: edited = text.withValue(e.section, e.key, e.value); break;
-        case ProfileEdit::DeleteKey: edited = text.withoutKey(e.section, e.key); break;
-        case ProfileEdit::DeleteSection: edited = text.withoutSection(e.section); break;
+            case ProfileEdit::SetValue: edited = text.withValue(e.section, e.key, e.value); break;
+            case ProfileEdit::DeleteKey: edited = text.withoutKey(e.section, e.key); break;
+            case ProfileEdit::DeleteSection: edited = text.withoutSection(e.section); break;
         }
         if (!edited) continue;  // the file already says so
         bytes = std::move(*edited);

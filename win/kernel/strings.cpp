@@ -99,10 +99,14 @@ struct Conversion {
 // Reads the conversion after its '%' at `p`; returns where the text goes on.
 const char* parseConversion(const char* p, Conversion& c) {
     for (;; ++p) {
-        if (*p == '-') c.left = true;
-        else if (*p == '#') c.alt = true;
-        else if (*p == '0') c.zero = true;
-        else break;
+        if (*p == '-')
+            c.left = true;
+        else if (*p == '#')
+            c.alt = true;
+        else if (*p == '0')
+            c.zero = true;
+        else
+            break;
     }
     while (*p >= '0' && *p <= '9') c.width = c.width * 10 + (*p++ - '0');
     if (*p == '.') {
@@ -166,46 +170,44 @@ INT wsprintf(LPSTR buffer, LPCSTR format, ...) {
         const char* prefix = "";
         bool negative = false;
         switch (c.type) {
-        case '%':
-            out.put('%');
-            continue;
-        case 'c': {
-            char ch = static_cast<char>(va_arg(ap, int));
-            putText(out, c, &ch, 1);
-            continue;
-        }
-        case 's': {
-            const char* s = va_arg(ap, const char*);
-            if (!s) s = "(null)";
-            size_t len = std::strlen(s);
-            if (c.precision >= 0 && size_t(c.precision) < len) len = size_t(c.precision);
-            putText(out, c, s, len);
-            continue;
-        }
-        case 'd':
-        case 'i': {
-            int32_t v = c.isLong ? va_arg(ap, int32_t) : int16_t(va_arg(ap, int));
-            negative = v < 0;
-            uint32_t mag = negative ? uint32_t(0) - uint32_t(v) : uint32_t(v);
-            ndigits = toDigits(mag, 10, false, digits);
-            break;
-        }
-        case 'u': {
-            uint32_t v = c.isLong ? va_arg(ap, uint32_t) : uint16_t(va_arg(ap, int));
-            ndigits = toDigits(v, 10, false, digits);
-            break;
-        }
-        case 'x':
-        case 'X': {
-            uint32_t v = c.isLong ? va_arg(ap, uint32_t) : uint16_t(va_arg(ap, int));
-            ndigits = toDigits(v, 16, c.type == 'X', digits);
-            if (c.alt && v) prefix = c.type == 'X' ? "0X" : "0x";
-            break;
-        }
-        default:
-            // Not a known conversion: the text is copied as it stands.
-            out.put(conversion, size_t(p - conversion));
-            continue;
+            case '%': out.put('%'); continue;
+            case 'c': {
+                char ch = static_cast<char>(va_arg(ap, int));
+                putText(out, c, &ch, 1);
+                continue;
+            }
+            case 's': {
+                const char* s = va_arg(ap, const char*);
+                if (!s) s = "(null)";
+                size_t len = std::strlen(s);
+                if (c.precision >= 0 && size_t(c.precision) < len) len = size_t(c.precision);
+                putText(out, c, s, len);
+                continue;
+            }
+            case 'd':
+            case 'i': {
+                int32_t v = c.isLong ? va_arg(ap, int32_t) : int16_t(va_arg(ap, int));
+                negative = v < 0;
+                uint32_t mag = negative ? uint32_t(0) - uint32_t(v) : uint32_t(v);
+                ndigits = toDigits(mag, 10, false, digits);
+                break;
+            }
+            case 'u': {
+                uint32_t v = c.isLong ? va_arg(ap, uint32_t) : uint16_t(va_arg(ap, int));
+                ndigits = toDigits(v, 10, false, digits);
+                break;
+            }
+            case 'x':
+            case 'X': {
+                uint32_t v = c.isLong ? va_arg(ap, uint32_t) : uint16_t(va_arg(ap, int));
+                ndigits = toDigits(v, 16, c.type == 'X', digits);
+                if (c.alt && v) prefix = c.type == 'X' ? "0X" : "0x";
+                break;
+            }
+            default:
+                // Not a known conversion: the text is copied as it stands.
+                out.put(conversion, size_t(p - conversion));
+                continue;
         }
         putNumber(out, c, negative, prefix, digits, ndigits);
     }

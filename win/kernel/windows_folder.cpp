@@ -67,8 +67,10 @@ Expected<void, std::string> ensureWindowsFolder() {
         // home), not the missing parent that mkdir would then report.
         if (dir.has_parent_path() && !std::filesystem::create_directories(dir.parent_path(), ec) && ec)
             err = ec.value();
-        else if (::mkdir(dir.c_str(), 0700) == 0) ::chmod(dir.c_str(), 0700);
-        else err = errno;
+        else if (::mkdir(dir.c_str(), 0700) == 0)
+            ::chmod(dir.c_str(), 0700);
+        else
+            err = errno;
     }
     if (!std::filesystem::is_directory(dir, ec))
         return Unexpected(std::string(err ? std::strerror(err) : "it is not a folder"));

@@ -30,13 +30,11 @@ using qms::win::ctx;
 UINT waveOutGetVolume(UINT device, DWORD* volume) {
     auto& trace = ctx().trace();
     if (device != 0) {
-        trace.printf("wave", "waveOutGetVolume(%u): bad device, error %d", unsigned(device),
-                     MMSYSERR_BADDEVICEID);
+        trace.printf("wave", "waveOutGetVolume(%u): bad device, error %d", unsigned(device), MMSYSERR_BADDEVICEID);
         return MMSYSERR_BADDEVICEID;
     }
     if (!volume) {
-        trace.printf("wave", "waveOutGetVolume(0): no place for the value, error %d",
-                     MMSYSERR_INVALPARAM);
+        trace.printf("wave", "waveOutGetVolume(0): no place for the value, error %d", MMSYSERR_INVALPARAM);
         return MMSYSERR_INVALPARAM;
     }
     auto& s = qms::win::mmsystem::waveOutState();
@@ -53,8 +51,8 @@ UINT waveOutGetVolume(UINT device, DWORD* volume) {
 UINT waveOutSetVolume(UINT device, DWORD volume) {
     auto& trace = ctx().trace();
     if (device != 0) {
-        trace.printf("wave", "waveOutSetVolume(%u, 0x%08lX): bad device, error %d",
-                     unsigned(device), static_cast<unsigned long>(volume), MMSYSERR_BADDEVICEID);
+        trace.printf("wave", "waveOutSetVolume(%u, 0x%08lX): bad device, error %d", unsigned(device),
+                     static_cast<unsigned long>(volume), MMSYSERR_BADDEVICEID);
         return MMSYSERR_BADDEVICEID;
     }
     qms::win::mmsystem::waveOutState().gain = volume;

@@ -16,6 +16,8 @@ void RegisterPenApp(WORD flags, BOOL reg) {
 
 }  // namespace
 
-void setUp() { kernel::exportEntry(kernel::kPenModule, "RegisterPenApp", reinterpret_cast<FARPROC>(&RegisterPenApp)); }
+void setUp() {
+    kernel::exportEntry(kernel::kPenModule, "RegisterPenApp", reinterpret_cast<FARPROC>(&RegisterPenApp));
+}
 
 }  // namespace qms::win::pen

@@ -23,8 +23,8 @@ struct ComboData {
     int listHeight = 0;  // the template height: field and list together
     bool dropped = false;
     HWND list = 0;
-    int top = 0;         // first item shown in the open list
-    int hover = -1;      // the item the open list highlights
+    int top = 0;     // first item shown in the open list
+    int hover = -1;  // the item the open list highlights
     int selAtOpen = -1;
     bool focused = false;
     bool buttonPressed = false;
@@ -185,9 +185,7 @@ void paintField(HWND h) {
     look.disabled = !IsWindowEnabled(h);
     look.buttonPressed = d.buttonPressed;
     std::string text = d.sel >= 0 && d.sel < count(h) ? d.items[size_t(d.sel)] : std::string();
-    paintControl(h, [&](const gdi::Canvas& cv, gdi::Rect box) {
-        gdi::drawComboField(cv, box, *font, text, look);
-    });
+    paintControl(h, [&](const gdi::Canvas& cv, gdi::Rect box) { gdi::drawComboField(cv, box, *font, text, look); });
 }
 
 using qms::win::cp932::upperAscii;

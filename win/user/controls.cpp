@@ -52,9 +52,7 @@ void drawPushButton(HWND hwnd) {
     auto font = controlFont(hwnd);
     if (!font) return;
     std::string text = w.text;
-    paintControl(hwnd, [&](const gdi::Canvas& cv, gdi::Rect r) {
-        gdi::drawPushButton(cv, r, *font, text, look);
-    });
+    paintControl(hwnd, [&](const gdi::Canvas& cv, gdi::Rect r) { gdi::drawPushButton(cv, r, *font, text, look); });
 }
 
 void drawCheckBox(HWND hwnd) {
@@ -66,9 +64,7 @@ void drawCheckBox(HWND hwnd) {
     auto font = controlFont(hwnd);
     if (!font) return;
     std::string text = get(hwnd).text;
-    paintControl(hwnd, [&](const gdi::Canvas& cv, gdi::Rect r) {
-        gdi::drawCheckBox(cv, r, *font, text, look);
-    });
+    paintControl(hwnd, [&](const gdi::Canvas& cv, gdi::Rect r) { gdi::drawCheckBox(cv, r, *font, text, look); });
 }
 
 void drawGroupBox(HWND hwnd) {
@@ -76,9 +72,7 @@ void drawGroupBox(HWND hwnd) {
     if (!font) return;
     std::string text = get(hwnd).text;
     bool disabled = !IsWindowEnabled(hwnd);
-    paintControl(hwnd, [&](const gdi::Canvas& cv, gdi::Rect r) {
-        gdi::drawGroupBox(cv, r, *font, text, disabled);
-    });
+    paintControl(hwnd, [&](const gdi::Canvas& cv, gdi::Rect r) { gdi::drawGroupBox(cv, r, *font, text, disabled); });
 }
 
 void drawStatic(HWND hwnd) {
@@ -268,7 +262,6 @@ LRESULT staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
-
 
 }  // namespace
 

@@ -12,7 +12,7 @@ constexpr UINT kClickMessage = 0x00F5;
 void registerDialogClass();
 void registerControlClasses();
 
-bool isButton(HWND h);    // any "button" class window
+bool isButton(HWND h);  // any "button" class window
 bool isGroupBox(HWND h);
 bool isStatic(HWND h);
 

@@ -23,8 +23,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
         case WM_SYSKEYDOWN:
             // Alt+F4 closes the top-level window.
-            if (wParam == VK_F4 && (lParam & (1L << 29)))
-                PostMessage(topLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+            if (wParam == VK_F4 && (lParam & (1L << 29))) PostMessage(topLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
             return 0;
         case WM_SYSCHAR:
             if (wParam == VK_SPACE && (lParam & (1L << 29))) {

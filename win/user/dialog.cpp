@@ -33,12 +33,12 @@ struct TemplateStore {
 struct DialogData {
     DLGPROC proc = nullptr;
     bool ended = false;
-    bool looping = false;     // DialogBox's modal loop runs for it
-    HWND disabledOwner = 0;   // the owner DialogBox disabled, until it is enabled again
+    bool looping = false;    // DialogBox's modal loop runs for it
+    HWND disabledOwner = 0;  // the owner DialogBox disabled, until it is enabled again
     INT result = 0;
     HWND savedFocus = 0;
     WORD defId = IDOK;
-    POINT base{8, 16};  // dialog base units in pixels
+    POINT base{8, 16};                // dialog base units in pixels
     std::shared_ptr<gdi::Font> font;  // the font of the dialog and its controls
 };
 
@@ -317,7 +317,7 @@ LRESULT DefDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (f && topLevelOf(f) == dlg) d->savedFocus = f;
             } else {
                 HWND f = d->savedFocus && IsWindow(d->savedFocus) && canTakeFocus(d->savedFocus) ? d->savedFocus
-                                                                                                  : firstTabStop(dlg);
+                                                                                                 : firstTabStop(dlg);
                 if (f)
                     focusControl(dlg, f);
                 else

@@ -50,7 +50,7 @@ std::shared_ptr<NoCoreDumps> noCoreDumps() {
 
 struct EditData {
     std::shared_ptr<NoCoreDumps> noDumps;  // password fields only
-    std::string text;  // CP932
+    std::string text;                      // CP932
     size_t caret = 0;
     size_t anchor = 0;  // the selection runs from anchor to caret
     size_t limit = kDefaultLimit;
@@ -63,7 +63,6 @@ struct EditData {
 EditData& data(HWND h) { return controlData<EditData>(h); }
 
 bool password(HWND h) { return (get(h).style & ES_PASSWORD) != 0; }
-
 
 // The start of the character before byte index i.
 size_t prevChar(const std::string& t, size_t i) {
@@ -168,9 +167,7 @@ void paint(HWND h) {
         look.selStart = selLow(d);
         look.selEnd = selHigh(d);
     }
-    paintControl(h, [&](const gdi::Canvas& cv, gdi::Rect box) {
-        gdi::drawEdit(cv, box, *font, d.text, look);
-    });
+    paintControl(h, [&](const gdi::Canvas& cv, gdi::Rect box) { gdi::drawEdit(cv, box, *font, d.text, look); });
 }
 
 size_t indexAt(HWND h, LPARAM lParam) {

@@ -50,7 +50,8 @@ void queueKey(bool down, int vk) {
     auto& s = state();
     bool sys = s.altDown || vk == VK_F10;
     if (vk == VK_MENU) sys = true;
-    UINT msg = down ? (sys && !s.ctrlDown ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys && !s.ctrlDown ? WM_SYSKEYUP : WM_KEYUP);
+    UINT msg = down ? (sys && !s.ctrlDown ? WM_SYSKEYDOWN : WM_KEYDOWN)
+                    : (sys && !s.ctrlDown ? WM_SYSKEYUP : WM_KEYUP);
     LPARAM lp = 1;
     if (s.altDown) lp |= (1L << 29);
     if (!down) lp |= (1L << 30) | LPARAM(1UL << 31);
@@ -210,12 +211,8 @@ void takeHostEvent(const host::InputEvent& e) {
             if (down) s.keyTexts.emplace_back();
             break;
         }
-        case K::Text:
-            takeText(e);
-            break;
-        case K::Deactivate:
-            deactivateForHost();
-            break;
+        case K::Text: takeText(e); break;
+        case K::Deactivate: deactivateForHost(); break;
         case K::SysCommand:
             tr.printf("input", "syscommand 0x%04X", e.syscmd);
             if (s.active) s.posted.push_back(makeMsg(s.active, WM_SYSCOMMAND, e.syscmd, 0));
@@ -228,11 +225,8 @@ void takeHostEvent(const host::InputEvent& e) {
             tr.printf("host", "script ended while the program runs");
             endRun(124);
             break;
-        case K::Abort:
-            endRun(e.status);
-            break;
-        case K::Wake:
-            break;
+        case K::Abort: endRun(e.status); break;
+        case K::Wake: break;
     }
 }
 

@@ -90,8 +90,7 @@ INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         return 0;
     }
     LPCSTR iconName = iconFor(type);
-    auto layout = gdi::layoutMessageBox(*font, body, iconName != nullptr, 1, title,
-                                             GetSystemMetrics(SM_CXSCREEN));
+    auto layout = gdi::layoutMessageBox(*font, body, iconName != nullptr, 1, title, GetSystemMetrics(SM_CXSCREEN));
     auto size = gdi::dialogWindowSize(layout.client, true);
     INT x = INT((GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2);
     INT y = INT((GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2);
@@ -100,8 +99,8 @@ INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     // A box without an owner stands above every window, top-most ones too, so
     // that it is seen even over the full-screen saver.
     DWORD exStyle = owner ? 0 : WS_EX_TOPMOST;
-    HWND box = CreateWindowEx(exStyle, kBoxClass, title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME, x, y,
-                              INT(size.cx), INT(size.cy), owner, 0, inst, nullptr);
+    HWND box = CreateWindowEx(exStyle, kBoxClass, title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME, x,
+                              y, INT(size.cx), INT(size.cy), owner, 0, inst, nullptr);
     if (!box) return 0;
     auto data = std::make_shared<BoxData>();
     get(box).data = data;
@@ -129,7 +128,8 @@ INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     runModalLoop(
         MSGF_MESSAGEBOX, [&] { return !find(box) || data->ended; },
         [&](MSG& m) {
-            if (m.message != WM_KEYDOWN || !belongsTo(m.hwnd, box) || (m.wParam != VK_RETURN && m.wParam != VK_ESCAPE))
+            if (m.message != WM_KEYDOWN || !belongsTo(m.hwnd, box) ||
+                (m.wParam != VK_RETURN && m.wParam != VK_ESCAPE))
                 return false;
             endBox(box, IDOK);
             return true;

@@ -217,7 +217,8 @@ void releaseWaking() {
 
 void CancelScheduled(HWND hwnd, UINT msg) {
     auto& v = state().scheduled;
-    v.erase(std::remove_if(v.begin(), v.end(), [&](const Scheduled& s) { return s.msg.hwnd == hwnd && s.msg.message == msg; }),
+    v.erase(std::remove_if(v.begin(), v.end(),
+                           [&](const Scheduled& s) { return s.msg.hwnd == hwnd && s.msg.message == msg; }),
             v.end());
 }
 

@@ -23,7 +23,7 @@ struct ScrollData {
     INT max = 0;
     INT pos = 0;
     gdi::ScrollPart pressed = gdi::ScrollPart::None;  // the part held down
-    bool overPressed = false;  // the cursor is still on that part
+    bool overPressed = false;                         // the cursor is still on that part
     bool dragging = false;
     int grab = 0;  // the cursor's distance from the thumb's leading edge
     INT trackPos = 0;

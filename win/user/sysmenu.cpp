@@ -18,7 +18,7 @@ namespace qms::win::user {
 namespace {
 
 struct Item {
-    UINT cmd = 0;  // 0 for a separator
+    UINT cmd = 0;      // 0 for a separator
     std::string text;  // CP932
     UINT flags = MF_ENABLED;
 };
@@ -278,8 +278,7 @@ bool systemMenuDefault(HWND top, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!onSystemMenuBox(top, lParam)) return false;
             trackSystemMenu(top);
             return true;
-        case WM_SYSKEYDOWN:
-            return wParam == VK_F4 && (lParam & (1L << 29)) && systemMenuItemGrayed(top, SC_CLOSE);
+        case WM_SYSKEYDOWN: return wParam == VK_F4 && (lParam & (1L << 29)) && systemMenuItemGrayed(top, SC_CLOSE);
         default: return false;
     }
 }

@@ -28,8 +28,10 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapse, FARPROC proc) {
 
 BOOL KillTimer(HWND hwnd, UINT id) {
     auto& s = state();
-    auto it = std::find_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
-    ctx().trace().printf("timer", "KillTimer %s id %u%s", describe(hwnd).c_str(), id, it == s.timers.end() ? " (none)" : "");
+    auto it =
+        std::find_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    ctx().trace().printf("timer", "KillTimer %s id %u%s", describe(hwnd).c_str(), id,
+                         it == s.timers.end() ? " (none)" : "");
     if (it == s.timers.end()) return FALSE;
     s.timers.erase(it);
     // A WM_TIMER already taken from the queue is not recalled; none waits.

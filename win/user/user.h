@@ -44,12 +44,12 @@ struct Window {
     WNDPROC proc = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
-    RECT rect{};  // window rectangle in screen coordinates
+    RECT rect{};      // window rectangle in screen coordinates
     HWND parent = 0;  // child windows: the parent
     HWND owner = 0;   // pop-ups: the owner
     WORD id = 0;
     HINSTANCE instance = 0;
-    std::string text;  // CP932
+    std::string text;            // CP932
     std::vector<HWND> children;  // in creation (tab) order
     bool destroying = false;
     // Painting.
@@ -94,7 +94,7 @@ struct UserState {
 
     std::deque<MSG> posted;
     std::deque<MSG> input;
-    std::deque<KeyText> keyTexts;       // one per key press in `input`, oldest first
+    std::deque<KeyText> keyTexts;        // one per key press in `input`, oldest first
     std::optional<KeyText> translating;  // that of the key press taken last
     bool textFollowsKey = false;         // the last host event was a key press
     std::vector<Scheduled> scheduled;
@@ -108,7 +108,7 @@ struct UserState {
     // being destroyed: no prompt or box can open, nor run a loop of its own.
     bool closing = false;
 
-    std::vector<FARPROC> msgFilterHooks;  // newest first
+    std::vector<FARPROC> msgFilterHooks;             // newest first
     std::map<std::string, UINT> registeredMessages;  // key: upper-cased name
     UINT nextRegistered = 0xC000;
 

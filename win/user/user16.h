@@ -264,7 +264,6 @@ void* LParamToPtr(LPARAM lp);
 #define SM_PENWINDOWS 41
 #define SM_DBCSENABLED 42
 
-
 // ---- Hooks -------------------------------------------------------------------
 #define WH_MSGFILTER (-1)
 #define MSGF_DIALOGBOX 0
@@ -417,9 +416,8 @@ void* LParamToPtr(LPARAM lp);
 
 // ---- Functions -------------------------------------------------------------------
 BOOL RegisterClass(const WNDCLASS* wc);
-HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, INT x,
-                    INT y, INT width, INT height, HWND parent, HMENU menu, HINSTANCE hInst,
-                    LPVOID param);
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, INT x, INT y, INT width,
+                    INT height, HWND parent, HMENU menu, HINSTANCE hInst, LPVOID param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);

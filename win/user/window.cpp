@@ -178,8 +178,7 @@ BOOL RegisterClass(const WNDCLASS* wc) {
     cls->wc = *wc;
     cls->name = wc->lpszClassName;
     cls->wc.lpszClassName = nullptr;  // the copy owns the name
-    ctx().trace().printf("win", "RegisterClass \"%s\" style 0x%04X", cp932::toUtf8(cls->name).c_str(),
-                         wc->style);
+    ctx().trace().printf("win", "RegisterClass \"%s\" style 0x%04X", cp932::toUtf8(cls->name).c_str(), wc->style);
     s.classes.emplace(key, std::move(cls));
     return TRUE;
 }
@@ -201,8 +200,8 @@ static HWND sendCreation(Window& w, CREATESTRUCT& cs) {
     return find(hwnd) ? hwnd : HWND(0);
 }
 
-HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, INT x, INT y,
-                    INT width, INT height, HWND parent, HMENU menu, HINSTANCE hInst, LPVOID param) {
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, INT x, INT y, INT width,
+                    INT height, HWND parent, HMENU menu, HINSTANCE hInst, LPVOID param) {
     auto& s = state();
     if (s.closing) {
         ctx().trace().printf("win", "CreateWindowEx refused: the run is ending");
@@ -245,8 +244,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         w->parent = parent;
         w->id = WORD(menu);
         RECT pc = clientRectScreen(get(parent));
-        SetRect(&w->rect, INT(pc.left + x), INT(pc.top + y), INT(pc.left + x + width),
-                INT(pc.top + y + height));
+        SetRect(&w->rect, INT(pc.left + x), INT(pc.top + y), INT(pc.left + x + width), INT(pc.top + y + height));
     } else {
         w->owner = parent ? topLevelOf(parent) : 0;
         SetRect(&w->rect, x, y, INT(x + width), INT(y + height));
@@ -259,9 +257,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     else
         placeInZOrder(hwnd);
     ctx().trace().printf("win", "CreateWindowEx %s class \"%s\" style 0x%08lX ex 0x%08lX (%d,%d)-(%d,%d)",
-                         describe(hwnd).c_str(), cp932::toUtf8(raw->cls->name).c_str(),
-                         (unsigned long)raw->style, (unsigned long)exStyle, raw->rect.left,
-                         raw->rect.top, raw->rect.right, raw->rect.bottom);
+                         describe(hwnd).c_str(), cp932::toUtf8(raw->cls->name).c_str(), (unsigned long)raw->style,
+                         (unsigned long)exStyle, raw->rect.left, raw->rect.top, raw->rect.right, raw->rect.bottom);
 
     CREATESTRUCT cs{};
     cs.lpCreateParams = param;
