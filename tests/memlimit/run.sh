@@ -94,27 +94,52 @@ echo "peak ${peak} kB: played $played, out of memory $refused, too little to sta
 [ "$played" -gt 0 ] || die "no limit let the movie play"
 [ "$refused" -gt 0 ] || die "no limit ran out of memory for the movie: the edge was not found"
 
-# Headless, in finer steps over the same edge (a run takes a moment): the
-# open that cannot allocate refuses the movie (OpenMovieFile says out of
-# memory), the thread that cannot start ends it; the script runs to its end
-# either way. Nothing ends the run once it has started.
+# Headless, in finer steps over its own edge (a run takes a moment; the
+# headless program needs less than the one on X, by an amount that moves
+# with the build): the open that cannot allocate refuses the movie
+# (OpenMovieFile says out of memory), the thread that cannot start ends it;
+# the script runs to its end either way. Nothing ends the run once it has
+# started.
 printf 'wait 6000\nend\n' > "$WORK/script"
-opens=0 threads=0
-for limit in $(seq $((peak + 6144)) -256 $((peak - 12288))); do
-  trace="$WORK/headless.$limit"
+# headless LIMIT_KB: one run; its trace in $trace, whether it started in $started.
+headless() {
+  trace="$WORK/headless.$1"
   set +e
   QMS_HOST=headless QMS_SCRIPT="$WORK/script" QMS_TRACE=host,movie QMS_TRACE_FILE="$trace" \
-    prlimit --as=$((limit * 1024)) "$QMSMOV" /s 2>"$WORK/err"
+    prlimit --as=$(($1 * 1024)) "$QMSMOV" /s 2>"$WORK/err"
   STATUS=$?
   set -e
-  if [ "$STATUS" -ne 124 ]; then
-    grep -q ' host: start: ' "$trace" 2>/dev/null && die "headless, $limit kB: ended ($STATUS) after it started"
-    continue
+  started=false
+  if grep -q ' host: start: ' "$trace" 2>/dev/null; then
+    started=true
+    [ "$STATUS" -eq 124 ] || die "headless, $1 kB: ended ($STATUS) after it started"
   fi
-  grep -q 'OpenMovieFile .* = -108 (out of memory' "$trace" && opens=$((opens + 1))
-  grep -q 'movie [0-9]*: out of memory, the movie ends here' "$trace" && threads=$((threads + 1))
+}
+# The lowest limit it starts at, to 256 kB, by halving.
+low=0 high=$((peak + 6144))
+headless $high
+$started || die "headless, $high kB: did not start"
+while [ $((high - low)) -gt 256 ]; do
+  middle=$(((low + high) / 2))
+  headless $middle
+  if $started; then high=$middle; else low=$middle; fi
 done
-echo "headless: the open refused $opens times, the movie ended $threads times"
+# From there up, until a limit lets the movie play to its end.
+opens=0 threads=0 whole=
+for limit in $(seq $high 256 $((high + 40960))); do
+  headless $limit
+  $started || continue
+  if grep -q 'OpenMovieFile .* = -108 (out of memory' "$trace"; then
+    opens=$((opens + 1))
+  elif grep -q 'movie [0-9]*: out of memory, the movie ends here' "$trace"; then
+    threads=$((threads + 1))
+  elif grep -q 'draws movie' "$trace"; then
+    whole=$limit
+    break
+  fi
+done
+echo "headless: starts at $high kB; the open refused $opens times, the movie ended $threads times; plays from ${whole:-none} kB"
+[ -n "$whole" ] || die "headless: no limit up to $((high + 40960)) kB let the movie play"
 # Where the edge falls between the open and the thread moves with the build
 # (the open's own failure is also shown by the movie tests, under FFmpeg's
 # allocation cap); one of them must be met.
