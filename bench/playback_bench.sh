@@ -7,7 +7,8 @@
 #   a 1920x1080 60 fps H.264 movie on a 640x480 screen with three busy loops:
 #     the saver over the whole stage (double size), mpv --geometry=640x480+0+0;
 #   a 3840x2160 60 fps H.264 movie on a 1920x1080 screen with one busy loop:
-#     the saver at its own size in the centre (cut to the screen), mpv --fs.
+#     the saver centred at its own size, which for a movie larger than the
+#     screen is scaled down to fit it (half size here), mpv --fs.
 # The saver and mpv (--vo=x11 --no-audio --loop-file=inf) take turns, PAIRS
 # times each, the order alternating, on one Xvfb server per case; the X
 # server and the reader run on CPUs of their own. Reported per run, over the
@@ -51,7 +52,7 @@ if not have_mpv:
 # the screen, mpv's placement arguments and scale
 cases = [("1920x1080 60 fps into the 640x480 stage, 3 busy loops", (1920, 1080), (640, 480), 3, 2, 1 / 3,
           ["--geometry=640x480+0+0"], 1 / 3),
-         ("3840x2160 60 fps on a 1920x1080 screen, 1 busy loop", (3840, 2160), (1920, 1080), 1, 0, 1,
+         ("3840x2160 60 fps on a 1920x1080 screen, 1 busy loop", (3840, 2160), (1920, 1080), 1, 0, 1 / 2,
           ["--fs"], 1 / 2)]
 
 
